@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/Journal.h"
+
 #include <cstdio>
 
 namespace engine {
@@ -40,6 +42,7 @@ void logWrite(LogPriority priority, const std::string& tag, const std::string& t
   s.lines.push_back({priority, tag, text});
   if (priority >= s.stderrPriority)
     std::fprintf(stderr, "%s/%s: %s\n", priorityLetter(priority), tag.c_str(), text.c_str());
+  Journal::record("log", {{"tag", tag}, {"text", text}});
   if (s.listener) s.listener(s.lines.back());
 }
 
