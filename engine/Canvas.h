@@ -62,6 +62,8 @@ class Canvas {
   Size designSize() const { return design_; }
   // Design units (y up) to canvas pixels (y down).
   const AffineTransform& baseTransform() const { return base_; }
+  // For windows whose design area is not simply stretched (letterboxing).
+  void setBaseTransform(const AffineTransform& designToPixels) { base_ = designToPixels; }
 
   void clear(const Color4B& color);
 

@@ -1,0 +1,44 @@
+#include "engine/Capture.h"
+
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+std::unique_ptr<Canvas> renderScreen() {
+  Director& director = Director::instance();
+  const Size design = director.getWinSize();
+  const View* view = director.getView();
+  const Size frame = view ? view->getFrameSize() : design;
+  const int w = std::max(1, int(std::lround(frame.width))), h = std::max(1, int(std::lround(frame.height)));
+  auto canvas = std::make_unique<Canvas>(w, h, design);
+  if (view) {
+    // The window's own mapping, so letterboxed policies come out as the window shows them.
+    Vec2 o = view->designToWindow({0, 0}), ex = view->designToWindow({1, 0}), ey = view->designToWindow({0, 1});
+    canvas->setBaseTransform({ex.x - o.x, ex.y - o.y, ey.x - o.x, ey.y - o.y, o.x, o.y});
+  }
+  canvas->clear(Color4B(0, 0, 0, 255));
+  if (Scene* root = director.getRootScene()) renderScene(root, *canvas);
+  return canvas;
+}
+
+std::string captureScreen(const std::string& fileName) {
+  std::string path = RenderTexture::savePath(fileName);
+  if (path.empty()) {
+    logPrint(LogPriority::Error, "engine", "capture: nowhere to write \"%s\"", fileName.c_str());
+    return {};
+  }
+  auto canvas = renderScreen();
+  if (!canvas->writePng(path, true)) {
+    logPrint(LogPriority::Error, "engine", "capture: cannot write \"%s\"", path.c_str());
+    return {};
+  }
+  return path;
+}
+
+}  // namespace engine
