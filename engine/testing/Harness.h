@@ -1,0 +1,85 @@
+#pragma once
+// engine::testing: drives the engine headless, frame by frame, the way a player would, and reads
+// back what happened (journal, log, audio, store). Used by the tests and the play-script runner.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Director.h"
+#include "engine/Journal.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+namespace engine::testing {
+
+struct HarnessOptions {
+  std::string assetsDir;       // search path for assets ("" = none)
+  std::string writableDir;     // "" = a fresh temporary directory, removed at the end
+  uint32_t seed = 1;
+  Size frameSize{768, 1024};   // window pixels
+  bool createView = true;      // as a platform would, before launching
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions options = {});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Runs the application's launch the way the platform does.
+  void launch(Application& app);
+
+  void step(int frames = 1);
+  // Advances that many seconds of game time, frame by frame.
+  void advance(double seconds);
+  double now() const;
+
+  // Input in design units (origin bottom-left).
+  void touchDown(Vec2 p, int id = 0);
+  void touchMove(Vec2 p, int id = 0);
+  void touchUp(Vec2 p, int id = 0);
+  // Press, one frame, release, one frame.
+  void tap(Vec2 p);
+  // Press at a, move in a straight line over `seconds` (one move per frame), release at b.
+  void drag(Vec2 a, Vec2 b, double seconds);
+  // Taps the centre of the on-screen part of the front-most shown node with that image;
+  // false (and no tap) when there is none.
+  bool tapImage(const std::string& image);
+  void backKey();
+  void tilt(double x, double y, double z);
+
+  Scene* runningScene() const;
+  // The class of the running scene's layer (as the scene log names it).
+  std::string runningLayerName() const;
+  const std::string& writableDir() const { return writable_; }
+
+  // Journal readers.
+  std::vector<std::string> screens() const;              // analytics views, in order
+  std::vector<std::string> soundsPlayed() const;         // effect files started, in order
+  std::vector<std::string> journalNames(const std::string& kind, const std::string& field) const;
+
+ private:
+  HarnessOptions options_;
+  std::string writable_;
+  bool ownsWritable_ = false;
+};
+
+// ---- scene queries (also used by the play-script runner) -------------------------------------
+// All nodes of the drawn tree in drawing order, back to front.
+std::vector<Node*> nodesInDrawOrder();
+// Visible with all its ancestors, a non-empty world box, at least partly on screen.
+bool isShown(const Node* node);
+// The front-most node showing `image` that is shown (requireShown) or any such node.
+Node* findImage(const std::string& image, bool requireShown = true);
+Rect worldBoundingBox(const Node* node);
+// Centre of the part of the node's world box that lies on screen.
+Vec2 shownCentre(const Node* node);
+bool runsRepeatingAction(const Node* node);
+// The scene graph as JSON (class, image, tag, position, world box, scale, rotation, opacity,
+// visibility, z-orders, running actions and their tags, children).
+nlohmann::json dumpNode(const Node* node);
+
+}  // namespace engine::testing
