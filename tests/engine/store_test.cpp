@@ -1,0 +1,268 @@
+#include "engine/FileUtils.h"
+#include "engine/Journal.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+
+#include "temp_dir.h"
+
+#include <sys/resource.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+using engine::FileUtils;
+using engine::KeyValueStore;
+using engine_test::TempDir;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+size_t storeWarnings() {
+  size_t n = 0;
+  for (const auto& line : engine::LogRecorder::lines())
+    if (line.tag == "store" && line.priority == engine::LogPriority::Warn) ++n;
+  return n;
+}
+
+bool sameFloat(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedWritable_ = FileUtils::instance().getWritablePath();
+    ASSERT_TRUE(FileUtils::instance().setWritablePath(dir.path));
+    store().reload();
+    engine::Journal::clear();
+    engine::LogRecorder::clear();
+  }
+  static KeyValueStore& store() { return KeyValueStore::instance(); }
+  void TearDown() override {
+    if (!savedWritable_.empty()) FileUtils::instance().setWritablePath(savedWritable_);
+  }
+  std::string file() const { return dir / "store.json"; }
+  TempDir dir;
+
+ private:
+  std::string savedWritable_;
+};
+
+// Every type, with keys and values that are awkward for a text file.
+TEST_F(StoreTest, EveryTypeRoundTripsThroughTheFile) {
+  using Value = std::variant<bool, int, float, std::string>;
+  const std::pair<std::string, Value> cases[] = {
+      {"soundOn", true},
+      {"musicOn", false},
+      {"level", 7},
+      {"min", INT_MIN},
+      {"max", INT_MAX},
+      {"volume", 0.1f},
+      {"negZero", -0.0f},
+      {"big", FLT_MAX},
+      {"tiny", FLT_TRUE_MIN},
+      {"nan", NAN},
+      {"inf", INFINITY},
+      {"-inf", -INFINITY},
+      {"name", std::string("Sara")},
+      {"empty", std::string()},
+      {"", std::string("empty key")},
+      {"arabic \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", std::string("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7")},
+      {std::string("nul\0key", 7), std::string("nul\0value", 9)},
+      {"bytes\xFF\xFE", std::string("\xC0\x80\xFF not utf-8")},
+      {"quote\"back\\slash\n", std::string("{\"format\":1,\"entries\":[]}")},
+      {std::string(5000, 'k'), std::string(100000, 'v')},
+  };
+  auto check = [&](const char* when) {
+    for (const auto& [key, value] : cases) {
+      SCOPED_TRACE(std::string(when) + " key " + testing::PrintToString(key));
+      if (auto* b = std::get_if<bool>(&value)) {
+        EXPECT_EQ(store().getBool(key, !*b), *b);
+      } else if (auto* i = std::get_if<int>(&value)) {
+        EXPECT_EQ(store().getInt(key, 12345), *i);
+      } else if (auto* f = std::get_if<float>(&value)) {
+        EXPECT_TRUE(sameFloat(store().getFloat(key, 42.0f), *f));
+      } else {
+        EXPECT_EQ(store().getString(key, "default"), std::get<std::string>(value));
+      }
+    }
+  };
+  for (const auto& [key, value] : cases)
+    std::visit(
+        [&, &key = key](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, bool>) store().setBool(key, v);
+          else if constexpr (std::is_same_v<T, int>) store().setInt(key, v);
+          else if constexpr (std::is_same_v<T, float>) store().setFloat(key, v);
+          else store().setString(key, v);
+        },
+        value);
+  check("in memory");
+  ASSERT_TRUE(store().flush());
+  store().reload();
+  check("after reload");
+  EXPECT_EQ(storeWarnings(), 0u);
+}
+
+TEST_F(StoreTest, AKeyOfAnotherTypeReadsAsTheDefault) {
+  store().setInt("n", 3);
+  store().setString("s", "3");
+  store().setBool("b", true);
+  store().setFloat("f", 3.0f);
+  ASSERT_TRUE(store().flush());
+  store().reload();
+  EXPECT_EQ(store().getString("n", "d"), "d");
+  EXPECT_FLOAT_EQ(store().getFloat("n", -1), -1);
+  EXPECT_EQ(store().getInt("s", -1), -1);
+  EXPECT_EQ(store().getInt("b", -1), -1);
+  EXPECT_EQ(store().getInt("f", -1), -1);
+  EXPECT_FALSE(store().getBool("n", false));
+  EXPECT_EQ(store().getInt("missing", 9), 9);
+  // Setting a key again with another type replaces it.
+  store().setString("n", "now text");
+  EXPECT_EQ(store().getInt("n", -1), -1);
+  EXPECT_EQ(store().getString("n"), "now text");
+}
+
+TEST_F(StoreTest, MissingFileReadsAsDefaultsSilently) {
+  EXPECT_EQ(store().getInt("level", 5), 5);
+  EXPECT_EQ(store().filePath(), FileUtils::instance().getWritablePath() + "store.json");
+  EXPECT_EQ(storeWarnings(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(file()));  // reading writes nothing
+}
+
+TEST_F(StoreTest, UnreadableFileWarnsOnceAndIsRewrittenAtTheNextFlush) {
+  const std::string cases[] = {
+      "",
+      "  \n\t",
+      "{not json",
+      "[1,2,3]",
+      "{\"format\":2,\"entries\":[]}",
+      "{\"format\":1,\"entries\":{}}",
+      std::string("\xFF\x00\x01garbage", 10),
+      "{\"format\":1,\"entries\":[{\"key\":\"level\",\"type\":\"int\",\"value\":4}",  // cut short
+  };
+  for (const auto& content : cases) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    writeFile(file(), content);
+    engine::LogRecorder::clear();
+    store().reload();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store().getInt("level", 1), 1);
+    EXPECT_FALSE(store().getBool("x", false));
+    EXPECT_EQ(storeWarnings(), 1u);
+
+    ASSERT_TRUE(store().flush());  // nothing set: the file is rewritten anyway
+    store().reload();
+    store().getInt("level", 1);
+    EXPECT_EQ(storeWarnings(), 1u);
+    store().setInt("level", 2);
+    ASSERT_TRUE(store().flush());
+    store().reload();
+    EXPECT_EQ(store().getInt("level", 1), 2);
+    EXPECT_EQ(storeWarnings(), 1u);
+  }
+}
+
+TEST_F(StoreTest, BadEntriesAreSkippedWithOneWarningAndTheRestKept) {
+  writeFile(file(), R"({"format":1,"entries":[
+    {"key":"good","type":"int","value":3},
+    {"key":"tooBig","type":"int","value":99999999999},
+    {"key":"wrongType","type":"bool","value":"yes"},
+    {"type":"int","value":1},
+    {"key":"hexBad","type":"string","valueHex":"zz"},
+    {"key":"name","type":"string","value":"Sara"}]})");
+  store().reload();
+  EXPECT_EQ(store().getInt("good"), 3);
+  EXPECT_EQ(store().getString("name"), "Sara");
+  EXPECT_EQ(store().getInt("tooBig", -1), -1);
+  EXPECT_EQ(storeWarnings(), 1u);
+}
+
+TEST_F(StoreTest, UnflushedChangesAreLostOnRestartFlushedOnesKept) {
+  store().setInt("level", 3);
+  ASSERT_TRUE(store().flush());
+  store().setInt("level", 4);
+  store().setBool("other", true);
+  store().reload();  // the program died before flushing
+  EXPECT_EQ(store().getInt("level"), 3);
+  EXPECT_FALSE(store().getBool("other"));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"store.json"});
+}
+
+// A flush that fails part-way (here: the file size limit is hit while writing) keeps the
+// previously flushed file intact and leaves no temporary file behind.
+TEST_F(StoreTest, FailedFlushKeepsEarlierData) {
+  store().setString("name", "Sara");
+  ASSERT_TRUE(store().flush());
+  std::string flushed = readFile(file());
+
+  store().setString("name", std::string(64 * 1024, 'x'));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool ok = store().flush();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readFile(file()), flushed);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"store.json"});
+  EXPECT_EQ(store().getString("name").size(), 64u * 1024);  // still in memory
+  ASSERT_TRUE(store().flush());
+  store().reload();
+  EXPECT_EQ(store().getString("name").size(), 64u * 1024);
+}
+
+TEST_F(StoreTest, ChangingTheWritablePathReadsTheOtherStore) {
+  store().setInt("level", 1);
+  ASSERT_TRUE(store().flush());
+  store().setInt("unflushed", 5);
+
+  TempDir other;
+  ASSERT_TRUE(FileUtils::instance().setWritablePath(other.path));
+  EXPECT_EQ(store().getInt("level", -1), -1);
+  store().setInt("level", 2);
+  ASSERT_TRUE(store().flush());
+
+  ASSERT_TRUE(FileUtils::instance().setWritablePath(dir.path));
+  EXPECT_EQ(store().getInt("level"), 1);
+  EXPECT_EQ(store().getInt("unflushed"), 5);  // kept in the directory it was set in
+}
+
+TEST_F(StoreTest, EverySetIsJournaled) {
+  store().setBool("b", true);
+  store().setInt("i", -3);
+  store().setFloat("f", 0.8f);
+  store().setString("s", "text");
+  store().setString("odd\xFF", "\xFE");
+  store().setInt("i", -3);  // the same value again still counts
+  const auto& entries = engine::Journal::entries();
+  ASSERT_EQ(entries.size(), 6u);
+  for (const auto& e : entries) EXPECT_EQ(e.kind, "store");
+  EXPECT_EQ(entries[0].fields, (nlohmann::json{{"key", "b"}, {"value", true}}));
+  EXPECT_EQ(entries[1].fields, (nlohmann::json{{"key", "i"}, {"value", -3}}));
+  EXPECT_EQ(entries[2].fields["value"].get<double>(), 0.8);
+  EXPECT_EQ(entries[3].fields, (nlohmann::json{{"key", "s"}, {"value", "text"}}));
+  EXPECT_NO_THROW((void)entries[4].toJson().dump());  // non-UTF-8 bytes are made printable
+  EXPECT_EQ(entries[5].fields, entries[1].fields);
+}
+
+}  // namespace
