@@ -1,0 +1,66 @@
+#pragma once
+// Node-building helpers shared by the scenes: sprites placed with the screen factor, skeleton slot
+// visibility, animation lengths, tap sounds, pulse and tap effects, hit tests across spaces and
+// number formatting. None of them keeps state.
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Node;
+class Sprite;
+class SkeletonNode;
+}  // namespace engine
+
+// The screen factor: how much bigger the window is than the 768 x 1024 stage, per axis. The
+// divisors follow the window's orientation: horizontal = width / 768 in portrait (narrower than
+// tall), else width / 1024; vertical = height / 1024 when at least as tall as wide, else
+// height / 768. Read from Director::getWinSize(), so with the game's fixed design resolution
+// both are 1.
+float ScreenFactorX();
+float ScreenFactorY();
+// (ScreenFactorX() + ScreenFactorY()) / 2: the uniform scale of buttons and hint sprites.
+float ScreenFactorMean();
+
+// A sprite showing the whole image, at the position. On a layer (and only a layer) it takes the
+// screen factor as its x and y scale; it is added to the parent at z-order `z` (0 when not
+// given). A missing image: null, nothing added. No parent: made and placed, not scaled or added.
+engine::Sprite* createSprite(engine::Node* parent, const std::string& image, float x, float y);
+engine::Sprite* createSprite(engine::Node* parent, const std::string& image, engine::Vec2 position);
+engine::Sprite* createSprite(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
+engine::Sprite* createSprite(engine::Node* parent, const std::string& image, float x, float y, int z);
+
+// Slot colour alpha 0 (hide) or 1 (show) on the slot of exactly that name; a name the skeleton
+// lacks changes nothing. Attachments and the other colour channels stay.
+void HideSlot(engine::SkeletonNode* skeleton, const std::string& slot);
+void ShowSlot(engine::SkeletonNode* skeleton, const std::string& slot);
+// Hides every slot whose name contains `text` (case-sensitive); an empty text hides them all.
+void HideSlotSubStr(engine::SkeletonNode* skeleton, const std::string& text);
+
+// Seconds of the first animation named exactly `name`; 0 when there is none.
+float GetAnimationDuration(engine::SkeletonNode* skeleton, const std::string& name);
+
+// "other button.mp3" once as an effect.
+void TapSound();
+void TapButtonSound();
+
+// Action tag of the pulse effects.
+constexpr int kPulseActionTag = 5556;
+// Endless pulse from the momentary scale to +0.1 and back, 0.5 s each way. Does not look for a
+// pulse already running: a second call stacks a second one.
+void ScaleInOutEffect(engine::Node* node);
+// One dip from the momentary scale to -0.1 and back, 0.2 s each way; stacks the same way.
+void ScaleInOutEffectOnce(engine::Node* node);
+// A 0.4 s back-out bounce to 1.1 x the mean screen factor and down to it: the node always ends at
+// the mean screen factor, whatever its scale was.
+void TapEffect(engine::Node* node);
+
+// `point` is in `space`'s coordinates. When `space` is the node's parent: the node's bounding box
+// (scale, rotation, anchor) holds it. Otherwise: the unscaled content-size box centred on the
+// node's position carried into `space` holds it (scale, rotation and anchor ignored).
+bool isObjectIntersect(engine::Vec2 point, engine::Node* node, engine::Node* space);
+
+// The integer formatted into `format` ("Hair_%d", "%02d.png"). The format may hold one integer
+// conversion (d, i, u, x, X, o with flags, width, precision) and any "%%"; any other format is
+// logged and returned unformatted.
+std::string getFormatedString(const std::string& format, int value);
