@@ -162,7 +162,11 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn,
   cairo_set_matrix(cr_, &m);
   cairo_set_operator(cr_, blend.toCairoOperator());
   cairo_set_source_surface(cr_, surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr_), pixelExact(full) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  cairo_pattern_set_filter(pattern, pixelExact(full) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  // Edge pixels repeat outwards, so a scaled picture keeps a crisp, opaque border (the drawn
+  // rectangle bounds it) instead of fading into transparency.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_rectangle(cr_, src.origin.x, src.origin.y, src.size.width, src.size.height);
   if (alpha >= 1.0f) {
     cairo_fill(cr_);
