@@ -28,20 +28,17 @@ class PropertyTween : public ActionInterval {
   }
   void start(Node* target) override {
     ActionInterval::start(target);
-    from_ = Prop::get(target);
-    applied_ = Value{};
-    last_ = from_;
+    from_ = last_ = Prop::get(target);
   }
   void update(float t) override {
     if (!target_) return;
     if constexpr (Relative) {
-      // Alone on its property the tween sets start + change, so it lands exactly and a colour
-      // keeps the fractions an 8-bit store would drop step by step; once something else has
-      // changed the property it adds only its own change since the previous step.
-      Value want = value_ * t;
+      // Sets base + change: alone it lands exactly, and a colour keeps the fractions an 8-bit
+      // store would drop step by step. Whatever else changed the property since the previous
+      // step (another tween, the game) moves the base, so changes add up.
       Value now = Prop::get(target_);
-      Prop::set(target_, now == last_ ? from_ + want : now + (want - applied_));
-      applied_ = want;
+      if (!(now == last_)) from_ = from_ + (now - last_);
+      Prop::set(target_, from_ + value_ * t);
       last_ = Prop::get(target_);
     } else {
       Prop::set(target_, t >= 1.0f && t <= 1.0f ? value_ : from_ + (value_ - from_) * t);
@@ -50,8 +47,7 @@ class PropertyTween : public ActionInterval {
 
  protected:
   Value value_{};
-  Value from_{};
-  Value applied_{};
+  Value from_{};  // the start value; for a relative tween the base, moved by outside changes
   Value last_{};  // what the property read right after this tween's previous step
 };
 
@@ -111,7 +107,7 @@ class ScaleBy : public ActionInterval {
 
  private:
   float sx_ = 1, sy_ = 1, lastX_ = 1, lastY_ = 1;  // factors: total, and reached at the previous step
-  float fromX_ = 1, fromY_ = 1, setX_ = 1, setY_ = 1;  // scale at start, and as left by the previous step
+  float fromX_ = 1, fromY_ = 1, setX_ = 1, setY_ = 1;  // base scale, and as left by the previous step
 };
 
 class FadeTo : public PropertyTween<props::Opacity, false> {
@@ -163,8 +159,7 @@ class JumpBy : public ActionInterval {
   Vec2 delta_;
   float height_ = 0;
   int jumps_ = 1;
-  Vec2 applied_;
-  Vec2 from_, last_;  // position at start, and as left by the previous step
+  Vec2 from_, last_;  // base position (moved by outside changes), and as left by the previous step
 };
 class JumpTo : public JumpBy {
  public:
