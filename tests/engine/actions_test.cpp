@@ -1,7 +1,10 @@
 // Actions driven directly, the way the action manager drives them: start(), then step(dt) until
 // done, then stop().
 #include "engine/Actions.h"
+#include "engine/Director.h"
 #include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/testing/Harness.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,6 +213,28 @@ TEST_F(ActionsTest, ChildThatStopsItsSequenceEndsItAtOnce) {
   begin(seq);
   step(seq, 15000);
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(before.stops, 1);
+  EXPECT_EQ(after.starts, 0);
+  EXPECT_EQ(after.stops, 0);
+}
+
+// Run by the director: removing the node with clean-up from inside its own sequence stops the
+// sequence there, and every child that started gets its one stop.
+TEST(ActionsInScene, RemoveSelfInsideASequenceEndsIt) {
+  engine::testing::Harness h;
+  Scene* scene = Scene::create();
+  Layer* layer = Layer::create();
+  scene->addChild(layer);
+  Director::instance().runWithScene(scene);
+  h.step();
+  Node* n = Node::create();
+  layer->addChild(n);
+  Probe before, after;
+  n->runAction(Sequence::create(TimedRecorder::create(50000, &before), RemoveSelf::create(),
+                                TimedRecorder::create(50000, &after)));
+  h.advance(0.2);
+  EXPECT_EQ(layer->getChildrenCount(), 0u);
+  EXPECT_EQ(before.starts, 1);
   EXPECT_EQ(before.stops, 1);
   EXPECT_EQ(after.starts, 0);
   EXPECT_EQ(after.stops, 0);
