@@ -1,0 +1,243 @@
+// Particle systems from small plist descriptions, stepped by the director's frame.
+#include "engine/ParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Canvas.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kParticles = std::string(TEST_FIXTURES_DIR) + "/particles";
+
+engine::testing::HarnessOptions options(uint32_t seed) {
+  engine::testing::HarnessOptions o;
+  o.assetsDir = kParticles;
+  o.seed = seed;
+  return o;
+}
+
+int engineLogsMentioning(const std::string& text) {
+  int n = 0;
+  for (const auto& line : LogRecorder::lines())
+    if (line.tag == "engine" && line.text.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+class ParticleTest : public ::testing::Test {
+ protected:
+  explicit ParticleTest(uint32_t seed = 1)
+      : harness(options(seed)) {
+    TextureCache::instance().removeAllTextures();
+    scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    harness.step();
+  }
+  ~ParticleTest() override { TextureCache::instance().removeAllTextures(); }
+
+  // Adds a system to the running scene.
+  ParticleSystem* add(const std::string& file, Node* parent = nullptr) {
+    ParticleSystem* p = ParticleSystem::create(file);
+    if (p) (parent ? parent : scene)->addChild(p);
+    return p;
+  }
+
+  engine::testing::Harness harness;
+  Scene* scene = nullptr;
+};
+
+TEST_F(ParticleTest, DescriptionIsReadFromThePlist) {
+  ParticleSystem* p = ParticleSystem::create("burst.plist");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->className(), "ParticleSystem");
+  EXPECT_EQ(p->imageName(), "burst.plist");
+  EXPECT_EQ(p->getTotalParticles(), 50);
+  EXPECT_FLOAT_EQ(p->getDuration(), 1.0f);
+  EXPECT_FLOAT_EQ(p->getLife(), 0.5f);
+  EXPECT_FLOAT_EQ(p->getEmissionRate(), 100.0f);  // maxParticles / lifespan
+  EXPECT_FLOAT_EQ(p->getAngle(), 90.0f);
+  EXPECT_FLOAT_EQ(p->getSpeed(), 100.0f);
+  EXPECT_EQ(p->getGravity(), Vec2(0, -100));
+  EXPECT_EQ(p->getPosVar(), Vec2(10, 5));
+  EXPECT_EQ(p->getPosition(), Vec2(160, 240));  // the source position places the emitter
+  EXPECT_FLOAT_EQ(p->getStartSize(), 16.0f);
+  EXPECT_FLOAT_EQ(p->getEndSize(), 4.0f);
+  EXPECT_EQ(p->getStartColor(), (Color4F{1.0f, 0.8f, 0.2f, 1.0f}));
+  EXPECT_EQ(p->getEndColor(), (Color4F{1.0f, 0.5f, 0.0f, 0.0f}));
+  EXPECT_EQ(p->getBlendFunc(), (BlendFunc{BlendFunc::SRC_ALPHA, BlendFunc::ONE}));
+  EXPECT_EQ(p->getEmitterMode(), ParticleSystem::EmitterMode::Gravity);
+  EXPECT_EQ(p->getTextureFile(), "dot.png");
+  ASSERT_NE(p->getTexture(), nullptr);  // found beside the description
+  EXPECT_EQ(p->getTexture()->getPixelsWide(), 8);
+  EXPECT_TRUE(p->isActive());
+  EXPECT_EQ(p->getParticleCount(), 0);
+
+  ParticleSystem* orbit = ParticleSystem::create("orbit.plist");
+  ASSERT_NE(orbit, nullptr);
+  EXPECT_EQ(orbit->getEmitterMode(), ParticleSystem::EmitterMode::Radius);
+  EXPECT_FLOAT_EQ(orbit->getDuration(), ParticleSystem::kDurationInfinity);
+}
+
+TEST_F(ParticleTest, MissingOrForeignDescriptionGivesNullAndOneLogLine) {
+  for (const char* file : {"no_such.plist", "not_particles.plist", "dot.png"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ParticleSystem::create(file), nullptr);
+    EXPECT_EQ(engineLogsMentioning(file), 1);
+  }
+  // A missing picture leaves a working emitter that draws nothing, reported once.
+  ParticleSystem* orbit = add("orbit.plist");
+  ASSERT_NE(orbit, nullptr);
+  EXPECT_EQ(orbit->getTexture(), nullptr);
+  harness.advance(0.5);
+  EXPECT_GT(orbit->getParticleCount(), 0);
+  Canvas canvas(64, 64);
+  orbit->draw(canvas, orbit->getNodeToWorldTransform(), 1.0f);
+  EXPECT_EQ(engineLogsMentioning("missing_dot.png"), 1);
+}
+
+TEST_F(ParticleTest, EmitsAtItsRateUpToItsTotal) {
+  ParticleSystem* p = add("fountain.plist");  // 20 per second, each living 1 s, at most 20
+  ASSERT_NE(p, nullptr);
+  struct Sample {
+    double at;
+    int low, high;
+  };
+  const Sample samples[] = {{0.25, 4, 5}, {0.5, 9, 10}, {0.95, 18, 19}, {3.0, 19, 20}, {10.0, 19, 20}};
+  double now = 0;
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.at);
+    harness.advance(s.at - now);
+    now = s.at;
+    EXPECT_GE(p->getParticleCount(), s.low);
+    EXPECT_LE(p->getParticleCount(), s.high);
+  }
+  EXPECT_TRUE(p->isActive());
+
+  // Nothing runs outside the running scene.
+  p->retain();
+  p->removeFromParent();
+  int count = p->getParticleCount();
+  harness.advance(2.0);
+  EXPECT_EQ(p->getParticleCount(), count);
+  p->release();
+}
+
+TEST_F(ParticleTest, DurationEndsEmissionAndAutoRemoveTakesTheSystemAway) {
+  ParticleSystem* kept = add("burst.plist");
+  ParticleSystem* removed = add("burst.plist");
+  ASSERT_TRUE(kept && removed);
+  removed->setAutoRemoveOnFinish(true);
+  harness.advance(0.9);
+  EXPECT_TRUE(kept->isActive());
+  EXPECT_GE(kept->getParticleCount(), 45);  // 100 per second, half a second each: full
+  harness.advance(0.2);                     // 1.1 s: the second of emission is over
+  EXPECT_FALSE(kept->isActive());
+  EXPECT_GT(kept->getParticleCount(), 0);  // the last ones live out their half second
+  EXPECT_EQ(removed->getParent(), scene);
+  harness.advance(0.5);
+  EXPECT_EQ(kept->getParticleCount(), 0);
+  EXPECT_EQ(kept->getParent(), scene);
+  EXPECT_EQ(scene->getChildrenCount(), 1u);  // the auto-removing one is gone
+  harness.step(3);
+}
+
+TEST_F(ParticleTest, StopLetsParticlesDieAndResetStartsAgain) {
+  ParticleSystem* p = add("fountain.plist");
+  ASSERT_NE(p, nullptr);
+  harness.advance(0.5);
+  int before = p->getParticleCount();
+  ASSERT_GT(before, 0);
+  p->stopSystem();
+  EXPECT_FALSE(p->isActive());
+  harness.advance(0.7);
+  EXPECT_LT(p->getParticleCount(), before);  // the oldest died, none was added
+  EXPECT_GT(p->getParticleCount(), 0);
+  harness.advance(0.4);
+  EXPECT_EQ(p->getParticleCount(), 0);
+
+  p->resetSystem();
+  EXPECT_TRUE(p->isActive());
+  harness.advance(0.5);
+  EXPECT_GE(p->getParticleCount(), 9);
+  p->resetSystem();  // drops what is alive
+  EXPECT_EQ(p->getParticleCount(), 0);
+
+  // A system added stopped stays empty until reset.
+  ParticleSystem* q = add("fountain.plist");
+  q->stopSystem();
+  harness.advance(1.0);
+  EXPECT_EQ(q->getParticleCount(), 0);
+}
+
+// The x of the first drawn column of a single particle on a 100 x 100 canvas, or -1.
+int particleColumn(ParticleSystem* p) {
+  Canvas canvas(100, 100);
+  p->draw(canvas, p->getNodeToWorldTransform(), 1.0f);
+  for (int x = 0; x < 100; ++x)
+    for (int y = 0; y < 100; ++y)
+      if (canvas.pixel(x, y).a > 128) return x;
+  return -1;
+}
+
+TEST_F(ParticleTest, PositionTypeDecidesWhetherParticlesFollowTheEmitter) {
+  struct Case {
+    const char* name;
+    ParticleSystem::PositionType type;
+    bool moveParent;
+    int column;  // where the particle shows after the move (emitted with its left edge at 47)
+  };
+  const Case cases[] = {
+      {"free, emitter moved", ParticleSystem::PositionType::Free, false, 47},
+      {"free, parent moved", ParticleSystem::PositionType::Free, true, 47},
+      {"relative, emitter moved", ParticleSystem::PositionType::Relative, false, 47},
+      {"relative, parent moved", ParticleSystem::PositionType::Relative, true, 77},
+      {"grouped, emitter moved", ParticleSystem::PositionType::Grouped, false, 77},
+      {"grouped, parent moved", ParticleSystem::PositionType::Grouped, true, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    ParticleSystem* p = add("still.plist", parent);  // one 6 x 6 particle at the emitter
+    ASSERT_NE(p, nullptr);
+    p->setPositionType(c.type);
+    p->setEmissionRate(60);
+    p->setPosition(Vec2(50, 50));
+    harness.step(2);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    EXPECT_EQ(particleColumn(p), 47);
+    if (c.moveParent) parent->setPosition(Vec2(30, 0));
+    else p->setPosition(Vec2(80, 50));
+    harness.step();
+    EXPECT_EQ(particleColumn(p), c.column);
+    parent->removeFromParent();
+  }
+}
+
+// What a fountain looks like after 0.75 s under a seed.
+std::vector<uint8_t> fountainPicture(uint32_t seed) {
+  engine::testing::Harness h(options(seed));
+  Scene* scene = Scene::create();
+  Director::instance().runWithScene(scene);
+  ParticleSystem* p = ParticleSystem::create("fountain.plist");
+  p->setPosition(Vec2(50, 10));
+  scene->addChild(p);
+  h.advance(0.75);
+  Canvas canvas(100, 100);
+  p->draw(canvas, p->getNodeToWorldTransform(), 1.0f);
+  TextureCache::instance().removeAllTextures();
+  return canvas.encodePng();
+}
+
+TEST(ParticleRuns, SameSeedSameParticles) {
+  std::vector<uint8_t> first = fountainPicture(7);
+  EXPECT_EQ(fountainPicture(7), first);
+  EXPECT_NE(fountainPicture(8), first);
+}
+
+}  // namespace
