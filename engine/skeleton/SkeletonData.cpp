@@ -204,11 +204,11 @@ class SkeletonLoader {
         att.width = number(j, path, "width", static_cast<float>(region->width)) * scale_;
         att.height = number(j, path, "height", static_cast<float>(region->height)) * scale_;
         if (att.width < 0 || att.height < 0) fail(path, "width and height must not be negative");
-        float hw = att.width * att.scaleX / 2, hh = att.height * att.scaleY / 2;
         float r = att.rotation * kPi / 180, cs = std::cos(r), sn = std::sin(r);
+        att.toBone = {cs * att.scaleX, sn * att.scaleX, -sn * att.scaleY, cs * att.scaleY, att.x, att.y};
+        float hw = att.width / 2, hh = att.height / 2;
         const Vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-        for (int k = 0; k < 4; ++k)
-          att.corners[k] = {att.x + cs * local[k].x - sn * local[k].y, att.y + sn * local[k].x + cs * local[k].y};
+        for (int k = 0; k < 4; ++k) att.corners[k] = att.toBone.apply(local[k]);
         slot.attachments.push_back(std::move(att));
       }
     }

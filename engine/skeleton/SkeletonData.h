@@ -23,6 +23,8 @@ struct RegionAttachment {
   std::string name;
   int region = 0;  // index into the atlas's regions
   float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
+  // Maps the unscaled rectangle centred on the origin (width x height) to bone space.
+  AffineTransform toBone;
   // Corners in bone space: bottom-left, bottom-right, top-right, top-left.
   Vec2 corners[4];
 };

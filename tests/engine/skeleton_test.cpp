@@ -6,9 +6,18 @@
 #include <fstream>
 #include <string>
 
+#include "engine/Actions.h"
+#include "engine/Canvas.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonNode.h"
 #include "engine/skeleton/SkeletonPose.h"
+#include "engine/testing/Harness.h"
 
 namespace engine {
 namespace {
@@ -379,6 +388,168 @@ TEST(SkeletonRefuses, MalformedAtlasMissingFilesAndBadScale) {
   EXPECT_NE(error.find("arm.json: line 2: expected"), std::string::npos) << error;
   EXPECT_EQ(SkeletonData::loadFiles(kDir + "arm.json", kDir + "arm.atlas", 0, error), nullptr);
   EXPECT_NE(error.find("load scale must be a positive number"), std::string::npos) << error;
+}
+
+// ---- the node in a running scene ----------------------------------------------------------
+
+testing::HarnessOptions skeletonAssets() {
+  testing::HarnessOptions o;
+  o.assetsDir = kDir;
+  return o;
+}
+
+class SkeletonNodeTest : public ::testing::Test {
+ protected:
+  testing::Harness harness{skeletonAssets()};
+  Scene* scene = nullptr;
+  Layer* layer = nullptr;
+
+  void SetUp() override {
+    TextureCache::instance().removeAllTextures();
+    scene = Scene::create();
+    layer = Layer::create();
+    scene->addChild(layer);
+    Director::instance().runWithScene(scene);
+    harness.step();
+  }
+  void TearDown() override {
+    TextureCache::instance().removeAllTextures();
+    AutoreleasePool::drain();
+  }
+  SkeletonNode* addArm(Vec2 at = {}) {
+    SkeletonNode* node = SkeletonNode::createWithFile("arm.json", "arm.atlas");
+    EXPECT_NE(node, nullptr);
+    node->setPosition(at);
+    layer->addChild(node);
+    return node;
+  }
+  static int errorsMentioning(const std::string& text) {
+    int n = 0;
+    for (const LogLine& line : LogRecorder::lines())
+      n += line.priority == LogPriority::Error && line.text.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(SkeletonNodeTest, AnimatesInTheFrameAfterActionsAndBeforeTimers) {
+  SkeletonNode* arm = addArm();
+  EXPECT_EQ(arm->className(), "SkeletonNode");
+  // Set by an action, it has already moved by one frame when that frame ends.
+  arm->runAction(CallFunc::create([arm] { arm->setAnimation(0, "wave", false); }));
+  harness.step();
+  ASSERT_NE(arm->getCurrent(), nullptr);
+  EXPECT_NEAR(arm->getCurrent()->getTrackTime(), kFrame, 1e-6);
+  // Timers of the frame see the pose of the frame.
+  int checked = 0;
+  layer->schedule([&](float) {
+    if (TrackEntry* e = arm->getCurrent()) {
+      EXPECT_NEAR(arm->findBone("upper")->getRotation(), 90 * e->getTrackTime(), 1e-3);
+      ++checked;
+    }
+  }, 0, "probe");
+  harness.step(29);
+  EXPECT_EQ(checked, 29);
+  EXPECT_NEAR(arm->findBone("upper")->getRotation(), 45, 1e-3);
+  harness.step(31);
+  EXPECT_EQ(arm->getCurrent(), nullptr);
+  layer->unschedule("probe");
+  // Out of the running scene it stands still.
+  arm->setAnimation(0, "wave", true);
+  arm->retain();
+  arm->removeFromParentAndCleanup(false);
+  harness.step(10);
+  EXPECT_EQ(arm->getCurrent()->getTrackTime(), 0);
+  arm->release();
+}
+
+TEST_F(SkeletonNodeTest, NodeApiFollowsTheTrackRules) {
+  SkeletonNode* arm = addArm();
+  arm->setTimeScale(2);
+  arm->setAnimation(1, "grab", false);
+  arm->addAnimation(1, "wave", true);
+  EXPECT_TRUE(arm->hasQueued(1));
+  EXPECT_EQ(arm->getCurrent(0), nullptr);
+  harness.advance(0.5);  // one second of skeleton time: grab ended at 0.25
+  ASSERT_NE(arm->getCurrent(1), nullptr);
+  EXPECT_EQ(arm->getCurrent(1)->getAnimationName(), "wave");
+  EXPECT_TRUE(arm->getCurrent(1)->getLoop());
+  EXPECT_FLOAT_EQ(arm->getCurrent(1)->getDuration(), 1);
+  EXPECT_EQ(arm->getTrackCount(), 2);
+  EXPECT_EQ(arm->setAnimation(0, "Wave", false), nullptr);
+  EXPECT_EQ(arm->getTrackCount(), 2);
+  arm->clearTracks();
+  EXPECT_EQ(arm->getCurrent(1), nullptr);
+  EXPECT_EQ(arm->getTrackCount(), 2);
+  std::vector<std::pair<std::string, float>> anims;
+  for (const SkeletonAnimation* a : arm->getAnimations()) anims.emplace_back(a->getName(), a->getDuration());
+  EXPECT_EQ(anims.front(), (std::pair<std::string, float>("wave", 1)));
+  EXPECT_EQ(anims.size(), 5u);
+  EXPECT_EQ(arm->findAnimation("nope"), nullptr);
+  EXPECT_TRUE(arm->setAttachment("hand", "fist"));
+  EXPECT_FALSE(arm->setAttachment("hand", "glove"));
+  EXPECT_FALSE(arm->setAttachment("foot", "fist"));
+  EXPECT_EQ(arm->findSlot("hand")->getAttachmentName(), "fist");
+  arm->findSlot("hand")->setAlpha(0.25f);
+  arm->setToSetupPose();
+  EXPECT_EQ(arm->findSlot("hand")->getAttachmentName(), "hand");
+  EXPECT_EQ(arm->findSlot("hand")->getAlpha(), 0.25f);
+}
+
+TEST_F(SkeletonNodeTest, BoundingBoxInParentSpaceAndChildrenInSkeletonSpace) {
+  SkeletonNode* arm = addArm({100, 200});
+  arm->setScale(2);
+  float reach = 8 * std::sqrt(2.0f);
+  Rect box = arm->getBoundingBox();
+  EXPECT_NEAR(box.getMinX(), 100 - 2 * reach, 1e-3);
+  EXPECT_NEAR(box.getMaxX(), 100 + 2 * 34, 1e-3);
+  EXPECT_NEAR(box.getMinY(), 200 - 2 * 4, 1e-3);
+  EXPECT_NEAR(box.getMaxY(), 200 + 2 * (20 + reach), 1e-3);
+  // A child placed at a bone's world position shows on the bone.
+  Node* pin = Node::create();
+  arm->addChild(pin);
+  arm->setAnimation(0, "wave", false);
+  harness.advance(1.2);
+  SkeletonBone* lower = arm->findBone("lower");
+  pin->setPosition(lower->getWorldX(), lower->getWorldY());
+  Vec2 world = pin->convertToWorldSpace({0, 0});
+  EXPECT_NEAR(world.x, 100 + 2 * 10, 1e-3);
+  EXPECT_NEAR(world.y, 200 + 2 * 20, 1e-3);
+}
+
+TEST_F(SkeletonNodeTest, RefusedFilesGiveNoNodeAndOneClearError) {
+  LogRecorder::clear();
+  EXPECT_EQ(SkeletonNode::createWithFile("nobody.json", "arm.atlas"), nullptr);
+  EXPECT_EQ(errorsMentioning("nobody.json: file not found"), 1);
+  EXPECT_EQ(SkeletonNode::createWithFile("arm.json", "nobody.atlas"), nullptr);
+  EXPECT_EQ(errorsMentioning("nobody.atlas: file not found"), 1);
+  EXPECT_EQ(SkeletonNode::createWithFile("arm.atlas", "arm.atlas"), nullptr);
+  EXPECT_EQ(errorsMentioning("arm.atlas: parse error at line 1"), 1);
+  EXPECT_EQ(SkeletonNode::createWithFile("arm.json", "arm.atlas", -1), nullptr);
+  EXPECT_EQ(errorsMentioning("load scale"), 1);
+}
+
+TEST_F(SkeletonNodeTest, DrawsRegionsTintedAndFadedBySlotColour) {
+  SkeletonNode* arm = addArm({50, 20});
+  Canvas canvas(100, 100);
+  auto pixelAt = [&](float x, float y) {  // design point, y up
+    return canvas.pixel(static_cast<int>(x), 100 - 1 - static_cast<int>(y));
+  };
+  renderScene(scene, canvas);
+  // (-8, 3) of the skeleton lies on the body only; (40, 0) on nothing.
+  EXPECT_EQ(pixelAt(42.5f, 23.5f), (Color4B{200, 120, 80, 255}));
+  EXPECT_EQ(pixelAt(90.5f, 20.5f).a, 0);
+  // The hand (8 x 8 about (30, 0)) is yellow.
+  EXPECT_EQ(pixelAt(80.5f, 20.5f), (Color4B{240, 220, 60, 255}));
+  arm->findSlot("body")->setColor({1, 0.5f, 0, 1});
+  arm->findSlot("hand")->setAlpha(0);
+  canvas.clear({0, 0, 0, 0});
+  renderScene(scene, canvas);
+  Color4B tinted = pixelAt(42.5f, 23.5f);
+  EXPECT_NEAR(tinted.r, 200, 1);
+  EXPECT_NEAR(tinted.g, 60, 1);
+  EXPECT_EQ(tinted.b, 0);
+  EXPECT_EQ(pixelAt(80.5f, 20.5f).a, 0);
+  EXPECT_EQ(arm->getBoundingBox().getMaxX(), 50 + 34);  // hidden slots still count
 }
 
 }  // namespace
