@@ -170,6 +170,15 @@ TEST_F(ArmRig, AddOnEmptyTrackStartsAtOnce) {
   EXPECT_FALSE(state.hasQueued(2));
   run(0.5f);
   EXPECT_NEAR(bone("upper").getRotation(), 45, 1e-3);
+  // With a delay it holds the track and waits before posing.
+  state.clearTracks();
+  TrackEntry* late = state.addAnimation(0, "lift", false, 0.5f);
+  EXPECT_EQ(state.getCurrent(0), late);
+  run(0.25f);
+  EXPECT_NEAR(late->getTrackTime(), -0.25f, 1e-5);
+  EXPECT_NEAR(bone("upper").getRotation(), 45, 1e-3);
+  run(0.5f);
+  EXPECT_NEAR(bone("upper").getRotation(), -30, 1e-3);
 }
 
 TEST_F(ArmRig, FinishedNonLoopingEntryEmptiesTrackAndKeepsPose) {
