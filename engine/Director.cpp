@@ -215,6 +215,8 @@ void Director::reset() {
   interval_ = 1.0 / 60.0;
   frameCarry_ = 0;
   frames_ = 0;
+  scheduler_->setCurrentFrame(0);
+  actions_->setCurrentFrame(0);
   paused_ = false;
   stats_ = false;
   glAttrs_ = {};

@@ -94,7 +94,8 @@ void Scheduler::runTimers(int64_t dt, uint64_t frame) {
     RefPtr<Node> keep(t->target);
     // Interval 0 repeating timers fire exactly once per frame; others once per whole interval.
     while (!t->dead) {
-      int64_t due = t->fired ? t->interval : t->delay;
+      // The first fire comes after the delay, or after one interval when there is none.
+      int64_t due = t->fired ? t->interval : (t->delay > 0 ? t->delay : t->interval);
       if (t->fired && t->interval == 0) {
         if (t->elapsed <= 0) break;
         t->elapsed = 0;
