@@ -56,6 +56,22 @@ void MenuItemImage::setDisabledImage(const std::string& file) {
   disabled_ = load(file);
 }
 
+void MenuItemImage::setNormalImage(Sprite* sprite) {
+  normalFile_ = sprite ? sprite->imageName() : std::string();
+  normal_ = sprite ? sprite->getTexture() : nullptr;
+  setContentSize(normal_ ? normal_->getContentSize() : Size());
+}
+
+void MenuItemImage::setSelectedImage(Sprite* sprite) {
+  selectedFile_ = sprite ? sprite->imageName() : std::string();
+  selected_ = sprite ? sprite->getTexture() : nullptr;
+}
+
+void MenuItemImage::setDisabledImage(Sprite* sprite) {
+  disabledFile_ = sprite ? sprite->imageName() : std::string();
+  disabled_ = sprite ? sprite->getTexture() : nullptr;
+}
+
 Texture* MenuItemImage::shownTexture() const {
   if (!isEnabled() && disabled_) return disabled_.get();
   if (isEnabled() && isSelected() && selected_) return selected_.get();

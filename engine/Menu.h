@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -68,6 +69,10 @@ class MenuItemImage : public MenuItem {
   void setNormalImage(const std::string& file);
   void setSelectedImage(const std::string& file);
   void setDisabledImage(const std::string& file);
+  // The same, taking the picture a sprite shows (null clears it).
+  void setNormalImage(Sprite* sprite);
+  void setSelectedImage(Sprite* sprite);
+  void setDisabledImage(Sprite* sprite);
   const std::string& getNormalImage() const { return normalFile_; }
   const std::string& getSelectedImage() const { return selectedFile_; }
   const std::string& getDisabledImage() const { return disabledFile_; }

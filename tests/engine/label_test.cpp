@@ -2,12 +2,18 @@
 // and what a drawn label puts on the canvas.
 #include "engine/Label.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "engine/Canvas.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/testing/Harness.h"
+#include "temp_dir.h"
 
 using namespace engine;
 
@@ -16,6 +22,13 @@ namespace {
 // The message of the rate-us screen: long Arabic text with line breaks.
 const char* const kArabic = "مرحبا بكم أصدقاءنا الأعزاء \n إذا احببتم هذه اللعبة";
 const char* const kLong = "the quick brown fox jumps over the lazy dog and keeps on running far away";
+
+int engineLogsMentioning(const std::string& text) {
+  int n = 0;
+  for (const auto& line : LogRecorder::lines())
+    if (line.tag == "engine" && line.text.find(text) != std::string::npos) ++n;
+  return n;
+}
 
 class LabelTest : public ::testing::Test {
  protected:
@@ -133,11 +146,37 @@ TEST_F(LabelTest, MissingTrueTypeFileFallsBackToTheSystemFontOfItsName) {
   ASSERT_NE(l, nullptr);
   EXPECT_GT(l->getContentSize().width, 0);
   EXPECT_EQ(l->getFontFamily(), Label::createWithSystemFont("x", "no_such_font", 30)->getFontFamily());
-  int reports = 0;
   Label::createWithTTF("Again", "fonts/no_such_font.ttf", 30);
-  for (const auto& line : LogRecorder::lines())
-    if (line.text.find("no_such_font.ttf") != std::string::npos) ++reports;
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(engineLogsMentioning("no_such_font.ttf"), 1);
+}
+
+TEST_F(LabelTest, TrueTypeFileIsRegisteredAndUsedByItsFamily) {
+  // Any installed font file, copied under a name fontconfig does not know.
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Serif"));
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, want, &result);
+  ASSERT_NE(match, nullptr);
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
+  ASSERT_EQ(FcPatternGetString(match, FC_FAMILY, 0, &family), FcResultMatch);
+  std::string fontFamily = reinterpret_cast<const char*>(family);
+  engine_test::TempDir dir;
+  std::filesystem::copy_file(reinterpret_cast<const char*>(file), dir / "gamefont.ttf");
+  FcPatternDestroy(match);
+  FcPatternDestroy(want);
+  FileUtils::instance().addSearchPath(dir.path);
+
+  Label* l = Label::createWithTTF("Hello", "gamefont.ttf", 30);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->getFontFamily(), fontFamily);
+  EXPECT_EQ(l->getSystemFontName(), "gamefont.ttf");
+  EXPECT_GT(l->getContentSize().width, 0);
+  // The same file again: already registered, the same family.
+  EXPECT_EQ(Label::createWithTTF("Hi", "gamefont.ttf", 20)->getFontFamily(), fontFamily);
+  EXPECT_EQ(engineLogsMentioning("gamefont"), 0);
 }
 
 // Counts canvas pixels whose alpha passes a threshold inside a pixel rectangle.

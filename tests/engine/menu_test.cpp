@@ -59,6 +59,14 @@ TEST_F(MenuTest, ItemHasItsPictureSizeAndTheMenuStandsAtTheWindowCentre) {
   EXPECT_EQ(item->imageName(), "quadrants_48x32.png");
   EXPECT_EQ(menu->getPosition(), Vec2(384, 512));
   EXPECT_EQ(menu->getChildrenCount(), 1u);
+
+  // A new normal picture resizes the item; one taken from a sprite too.
+  item->setNormalImage("half_white_16x16.png");
+  EXPECT_EQ(item->getContentSize(), Size(16, 16));
+  EXPECT_EQ(item->imageName(), "half_white_16x16.png");
+  item->setNormalImage(Sprite::create("frame_2.png"));
+  EXPECT_EQ(item->getContentSize(), Size(14, 14));
+  EXPECT_EQ(item->imageName(), "frame_2.png");
 }
 
 TEST_F(MenuTest, TapOnAnItemFiresItAndSwallowsTheTouch) {
