@@ -1,0 +1,181 @@
+#include "toolkit/Helpers.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+using namespace engine;
+
+// ---- screen factor -----------------------------------------------------------------------------
+
+float ScreenFactorX() {
+  Size win = Director::instance().getWinSize();
+  return win.width < win.height ? win.width / 768.0f : win.width / 1024.0f;
+}
+
+float ScreenFactorY() {
+  Size win = Director::instance().getWinSize();
+  return win.height >= win.width ? win.height / 1024.0f : win.height / 768.0f;
+}
+
+float ScreenFactorMean() { return (ScreenFactorX() + ScreenFactorY()) / 2.0f; }
+
+// ---- sprites -----------------------------------------------------------------------------------
+
+Sprite* createSprite(Node* parent, const std::string& image, Vec2 position, int z) {
+  Sprite* sprite = Sprite::create(image);
+  if (!sprite) return nullptr;  // the texture cache has logged the missing file
+  sprite->setPosition(position);
+  if (!parent) return sprite;
+  // Only a layer stands for the stage; children of sprites and skeletons live in their parent's
+  // own units.
+  if (parent->isLayer()) {
+    sprite->setScaleX(ScreenFactorX());
+    sprite->setScaleY(ScreenFactorY());
+  }
+  parent->addChild(sprite, z);
+  return sprite;
+}
+
+Sprite* createSprite(Node* parent, const std::string& image, Vec2 position) {
+  return createSprite(parent, image, position, 0);
+}
+
+Sprite* createSprite(Node* parent, const std::string& image, float x, float y) {
+  return createSprite(parent, image, Vec2(x, y), 0);
+}
+
+Sprite* createSprite(Node* parent, const std::string& image, float x, float y, int z) {
+  return createSprite(parent, image, Vec2(x, y), z);
+}
+
+// ---- sounds ------------------------------------------------------------------------------------
+
+void TapSound() { AudioPlayer::instance().playEffect("other button.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+void TapButtonSound() { TapSound(); }
+
+// ---- effects -----------------------------------------------------------------------------------
+
+void ScaleInOutEffect(Node* node) {
+  if (!node) return;
+  float sx = node->getScaleX(), sy = node->getScaleY();
+  Action* pulse = RepeatForever::create(
+      Sequence::create(ScaleTo::create(0.5f, sx + 0.1f, sy + 0.1f), ScaleTo::create(0.5f, sx, sy)));
+  pulse->setTag(kPulseActionTag);
+  node->runAction(pulse);
+}
+
+void ScaleInOutEffectOnce(Node* node) {
+  if (!node) return;
+  float sx = node->getScaleX(), sy = node->getScaleY();
+  Action* dip =
+      Sequence::create(ScaleTo::create(0.2f, sx - 0.1f, sy - 0.1f), ScaleTo::create(0.2f, sx, sy));
+  dip->setTag(kPulseActionTag);
+  node->runAction(dip);
+}
+
+void TapEffect(Node* node) {
+  if (!node) return;
+  float m = ScreenFactorMean();
+  node->runAction(
+      EaseBackOut::create(Sequence::create(ScaleTo::create(0.2f, 1.1f * m), ScaleTo::create(0.2f, m))));
+}
+
+// ---- hit test ----------------------------------------------------------------------------------
+
+bool isObjectIntersect(Vec2 point, Node* node, Node* space) {
+  if (!node) return false;
+  Node* parent = node->getParent();
+  if (parent && parent == space) return node->getBoundingBox().containsPoint(point);
+  // Across spaces only the node's centre is carried over; the box is its plain content size.
+  Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+  Vec2 c = space ? space->convertToNodeSpace(world) : world;
+  const Size& size = node->getContentSize();
+  return Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height).containsPoint(point);
+}
+
+// ---- text --------------------------------------------------------------------------------------
+
+namespace {
+
+// The conversion character of the format's single integer conversion, 0 when it has none, or -1
+// when it holds anything printf would read another argument for (or a wild width).
+int integerConversion(const std::string& f) {
+  int found = 0;
+  auto digits = [&f](std::size_t& i) {
+    std::size_t start = i;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    return i - start;
+  };
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    if (++i < f.size() && f[i] == '%') continue;
+    while (i < f.size() && f[i] != '\0' && std::strchr("-+ #0", f[i])) ++i;
+    if (digits(i) > 3) return -1;
+    if (i < f.size() && f[i] == '.') {
+      ++i;
+      if (digits(i) > 3) return -1;
+    }
+    if (i >= f.size() || f[i] == '\0' || !std::strchr("diuxXo", f[i]) || found) return -1;
+    found = f[i];
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string getFormatedString(const std::string& format, int value) {
+  int conversion = integerConversion(format);
+  if (conversion < 0) {
+    logPrint(LogPriority::Error, "toolkit", "getFormatedString: \"%s\" is not a format with one integer",
+             format.c_str());
+    return format;
+  }
+  bool isSigned = conversion == 'd' || conversion == 'i';
+  auto print = [&](char* out, std::size_t size) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return isSigned ? std::snprintf(out, size, format.c_str(), value)
+                    : std::snprintf(out, size, format.c_str(), static_cast<unsigned>(value));
+#pragma GCC diagnostic pop
+  };
+  int length = print(nullptr, 0);
+  if (length < 0) return format;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  print(text.data(), text.size() + 1);
+  return text;
+}
+
+// ---- skeletons ---------------------------------------------------------------------------------
+
+void HideSlot(SkeletonNode* skeleton, const std::string& slot) {
+  if (!skeleton) return;
+  if (SkeletonSlot* s = skeleton->findSlot(slot)) s->setAlpha(0);
+}
+
+void ShowSlot(SkeletonNode* skeleton, const std::string& slot) {
+  if (!skeleton) return;
+  if (SkeletonSlot* s = skeleton->findSlot(slot)) s->setAlpha(1);
+}
+
+void HideSlotSubStr(SkeletonNode* skeleton, const std::string& text) {
+  if (!skeleton) return;
+  for (SkeletonSlot* s : skeleton->getSlots())
+    if (s->getName().find(text) != std::string::npos) s->setAlpha(0);
+}
+
+float GetAnimationDuration(SkeletonNode* skeleton, const std::string& name) {
+  if (!skeleton) return 0;
+  for (const SkeletonAnimation* a : skeleton->getAnimations())
+    if (a->getName() == name) return a->getDuration();
+  return 0;
+}

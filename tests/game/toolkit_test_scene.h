@@ -1,0 +1,54 @@
+#pragma once
+// A running scene with one layer, for the toolkit tests: the engine's harness with the fixture
+// images and skeletons on the search path.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/testing/Harness.h"
+
+inline engine::testing::HarnessOptions toolkitOptions(engine::Size frame = {768, 1024}) {
+  engine::testing::HarnessOptions o;
+  o.assetsDir = TEST_FIXTURES_DIR "/images";
+  o.frameSize = frame;
+  return o;
+}
+
+class ToolkitScene {
+ public:
+  explicit ToolkitScene(engine::Size frame = {768, 1024}, bool designResolution = false)
+      : harness(toolkitOptions(frame)) {
+    engine::FileUtils::instance().addSearchPath(TEST_FIXTURES_DIR "/skeletons");
+    engine::TextureCache::instance().removeAllTextures();
+    if (designResolution)
+      engine::Director::instance().getView()->setDesignResolutionSize(768, 1024,
+                                                                      engine::ResolutionPolicy::ExactFit);
+    scene = engine::Scene::create();
+    layer = engine::Layer::create();
+    scene->addChild(layer);
+    engine::Director::instance().runWithScene(scene);
+    harness.step();
+  }
+  ~ToolkitScene() {
+    engine::TextureCache::instance().removeAllTextures();
+    engine::AutoreleasePool::drain();
+  }
+
+  // Effect records of one file, in start order.
+  static std::vector<engine::EffectRecord> effectsOf(const std::string& file) {
+    std::vector<engine::EffectRecord> out;
+    for (const auto& r : engine::AudioPlayer::instance().effectRecords())
+      if (r.file == file) out.push_back(r);
+    return out;
+  }
+
+  engine::testing::Harness harness;
+  engine::Scene* scene = nullptr;
+  engine::Layer* layer = nullptr;
+};
