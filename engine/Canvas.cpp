@@ -1,5 +1,7 @@
 #include "engine/Canvas.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,12 +44,6 @@ bool usable(const AffineTransform& t) {
 
 bool near(float v, float target) { return std::fabs(v - target) < 1e-4f; }
 
-// True when the map only moves whole pixels (and perhaps mirrors): no resampling is needed.
-bool pixelExact(const AffineTransform& t) {
-  return near(t.b, 0) && near(t.c, 0) && near(std::fabs(t.a), 1) && near(std::fabs(t.d), 1) &&
-         near(t.tx, std::round(t.tx)) && near(t.ty, std::round(t.ty));
-}
-
 inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
   uint32_t t = c * a + 128;
   return (t + (t >> 8)) >> 8;
@@ -70,9 +66,13 @@ Canvas::Canvas(int width, int height, const Size& design)
   base_ = {sx, 0, 0, -sy, 0, float(height_)};
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   cr_ = cairo_create(surface_);
+  dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_,
+                                  reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
+                                  cairo_image_surface_get_stride(surface_));
 }
 
 Canvas::~Canvas() {
+  pixman_image_unref(dst_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
   if (scratch_) cairo_surface_destroy(scratch_);
@@ -137,44 +137,112 @@ cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, const Rect& src, Color
   return scratch_;
 }
 
-void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn,
-                             const AffineTransform& toWorld, const Rect& dest, float alpha, Color3B tint,
-                             BlendFunc blend, bool flipX, bool flipY) {
-  if (!surface || alpha <= 0.0f) return;
+namespace {
+
+pixman_op_t pixmanOp(const BlendFunc& blend) {
+  switch (blend.toCairoOperator()) {
+    case CAIRO_OPERATOR_ADD: return PIXMAN_OP_ADD;
+    case CAIRO_OPERATOR_SOURCE: return PIXMAN_OP_SRC;
+    case CAIRO_OPERATOR_MULTIPLY: return PIXMAN_OP_MULTIPLY;
+    case CAIRO_OPERATOR_SCREEN: return PIXMAN_OP_SCREEN;
+    case CAIRO_OPERATOR_DEST_OUT: return PIXMAN_OP_OUT_REVERSE;
+    case CAIRO_OPERATOR_DEST: return PIXMAN_OP_DST;
+    default: return PIXMAN_OP_OVER;
+  }
+}
+
+bool axisAligned(const AffineTransform& t) { return (near(t.b, 0) && near(t.c, 0)) || (near(t.a, 0) && near(t.d, 0)); }
+
+float snapUnit(float v) { return near(v, 0) ? 0.0f : v > 0 ? 1.0f : -1.0f; }
+
+}  // namespace
+
+// Pictures are composited with pixman directly: cairo would rasterise a mask for every turned
+// rectangle, which costs several times the blend itself. The source is a pixman view of the
+// picture's rectangle (no pixel copy), so neighbouring parts of an atlas never bleed in.
+void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const AffineTransform& toWorld,
+                             const Rect& dest, float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY) {
+  if (!surface || !(alpha > 0.0f)) return;
   if (!(srcIn.size.width > 0 && srcIn.size.height > 0) || !(dest.size.width > 0 && dest.size.height > 0)) return;
   Rect src = srcIn;
   if (tint != Color3B::WHITE) {
     surface = tinted(surface, srcIn, tint, &src);
     if (!surface) return;
   }
-  // Texture pixels (y down) -> node space (y up) inside dest.
+  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  const int sx0 = std::clamp(int(std::floor(src.getMinX())), 0, sw), sx1 = std::clamp(int(std::ceil(src.getMaxX())), 0, sw);
+  const int sy0 = std::clamp(int(std::floor(src.getMinY())), 0, sh), sy1 = std::clamp(int(std::ceil(src.getMaxY())), 0, sh);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+
+  // Picture pixels (relative to the view, y down) -> node space (y up) inside dest -> canvas.
   const float kx = dest.size.width / src.size.width, ky = dest.size.height / src.size.height;
+  const float ox = src.origin.x - float(sx0), oy = src.origin.y - float(sy0);
   AffineTransform local;
   local.a = flipX ? -kx : kx;
-  local.tx = flipX ? dest.getMaxX() + src.origin.x * kx : dest.getMinX() - src.origin.x * kx;
+  local.tx = flipX ? dest.getMaxX() + ox * kx : dest.getMinX() - ox * kx;
   local.d = flipY ? ky : -ky;
-  local.ty = flipY ? dest.getMinY() - src.origin.y * ky : dest.getMaxY() + src.origin.y * ky;
-  const AffineTransform full = base_ * toWorld * local;
-  if (!usable(full)) return;
+  local.ty = flipY ? dest.getMinY() - oy * ky : dest.getMaxY() + oy * ky;
+  AffineTransform m = base_ * toWorld * local;
+  if (!usable(m)) return;
 
-  cairo_matrix_t m = toCairo(full);
-  cairo_save(cr_);
-  cairo_set_matrix(cr_, &m);
-  cairo_set_operator(cr_, blend.toCairoOperator());
-  cairo_set_source_surface(cr_, surface, 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(cr_);
-  cairo_pattern_set_filter(pattern, pixelExact(full) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-  // Edge pixels repeat outwards, so a scaled picture keeps a crisp, opaque border (the drawn
-  // rectangle bounds it) instead of fading into transparency.
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr_, src.origin.x, src.origin.y, src.size.width, src.size.height);
-  if (alpha >= 1.0f) {
-    cairo_fill(cr_);
-  } else {
-    cairo_clip(cr_);
-    cairo_paint_with_alpha(cr_, alpha);
+  const bool aligned = axisAligned(m);
+  // Moved, mirrored or turned by right angles only: snapped to whole pixels (at most half a
+  // pixel off) and copied without resampling. Odd-sized pictures centred on a whole position
+  // would otherwise sit on half pixels and need a blurring, much slower filtered draw.
+  const bool exact = aligned && near(std::fabs(m.a) + std::fabs(m.b), 1) && near(std::fabs(m.c) + std::fabs(m.d), 1);
+  if (exact) {
+    m = {snapUnit(m.a), snapUnit(m.b), snapUnit(m.c), snapUnit(m.d), std::round(m.tx), std::round(m.ty)};
   }
-  cairo_restore(cr_);
+  const Rect box = m.apply(Rect(ox, oy, src.size.width, src.size.height));
+  int dx0, dy0, dx1, dy1;
+  if (aligned) {
+    // The picture covers exactly these pixels; its edge pixels extend to fill them.
+    dx0 = int(std::lround(box.getMinX())), dx1 = int(std::lround(box.getMaxX()));
+    dy0 = int(std::lround(box.getMinY())), dy1 = int(std::lround(box.getMaxY()));
+  } else {
+    // Turned: the bounding box; outside the picture the filter fades to nothing, which
+    // smooths the edges.
+    dx0 = int(std::floor(box.getMinX())), dx1 = int(std::ceil(box.getMaxX()));
+    dy0 = int(std::floor(box.getMinY())), dy1 = int(std::ceil(box.getMaxY()));
+  }
+  dx0 = std::max(dx0, 0), dy0 = std::max(dy0, 0), dx1 = std::min(dx1, width_), dy1 = std::min(dy1, height_);
+  if (dx1 <= dx0 || dy1 <= dy0) return;
+
+  cairo_surface_flush(surface);
+  cairo_surface_flush(surface_);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + sy0 * stride) + sx0;
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  pixman_image_t* view = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0,
+                                                  bits, stride);
+  pixman_image_t* mask = nullptr;
+  if (alpha < 1.0f) {
+    pixman_color_t c{0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 65535.0f))};
+    mask = pixman_image_create_solid_fill(&c);
+  }
+  if (!exact || m.a != 1.0f || m.d != 1.0f) {
+    const AffineTransform inv = m.inverse();  // canvas pixels -> picture pixels
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(inv.a);
+    t.matrix[0][1] = pixman_double_to_fixed(inv.c);
+    t.matrix[0][2] = pixman_double_to_fixed(inv.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(inv.b);
+    t.matrix[1][1] = pixman_double_to_fixed(inv.d);
+    t.matrix[1][2] = pixman_double_to_fixed(inv.ty);
+    pixman_image_set_transform(view, &t);
+    pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, dx0, dy0, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
+  } else {
+    // A plain shift: the fast copying paths.
+    const int tx = int(m.tx), ty = int(m.ty);
+    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, dx0 - tx, dy0 - ty, 0, 0, dx0, dy0, dx1 - dx0,
+                             dy1 - dy0);
+  }
+  if (mask) pixman_image_unref(mask);
+  pixman_image_unref(view);
+  cairo_surface_mark_dirty_rectangle(surface_, dx0, dy0, dx1 - dx0, dy1 - dy0);
 }
 
 void Canvas::fillRect(const Rect& rect, const AffineTransform& toWorld, const Color4B& c, float alpha,

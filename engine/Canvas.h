@@ -1,5 +1,6 @@
 #pragma once
-// The software drawing target: a cairo image surface of premultiplied ARGB32 pixels.
+// The software drawing target: a cairo image surface of premultiplied ARGB32 pixels. Pictures
+// are composited through pixman, shapes through cairo.
 //
 // Callers draw in design units (origin bottom-left, y up); the canvas maps them to its pixels
 // (origin top-left, y down) with its base transform. Texture rectangles are in texture pixels
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "engine/Types.h"
+
+typedef union pixman_image pixman_image_t;
 
 namespace engine {
 
@@ -112,6 +115,7 @@ class Canvas {
   AffineTransform base_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  pixman_image_t* dst_ = nullptr;  // the same pixels, for compositing pictures
   cairo_surface_t* scratch_ = nullptr;  // reused for tinted copies
   int scratchW_ = 0, scratchH_ = 0;
 };
