@@ -5,6 +5,7 @@
 // frame's action step. The manager retains the action and its target while it runs.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -28,7 +29,7 @@ class ActionManager {
   void update(int64_t dtMicros, uint64_t frame);
   // The frame number that runAction calls made now belong to.
   void setCurrentFrame(uint64_t frame) { currentFrame_ = frame; }
-  std::size_t size() const;
+  std::size_t size() const { return live_; }
   void clear();
   ~ActionManager();
 
@@ -36,13 +37,18 @@ class ActionManager {
   struct Entry {
     Action* action;  // retained
     Node* target;    // retained
+    uint64_t frame;  // the frame it was run in: it starts in a later one
     bool started = false;
     bool dead = false;
-    uint64_t frame = 0;  // the frame it was run in: it starts in a later one
   };
-  void kill(Entry& e);
-  void compact();
-  std::vector<Entry> entries_;
+  void kill(Entry* e);
+  // Drops dead entries; cheap enough to run whenever the dead outnumber the living.
+  void compact(bool force = false);
+  std::vector<Entry*> entries_;                                  // in start order
+  std::unordered_map<const Node*, std::vector<Entry*>> byTarget_;  // same entries, per node
+  std::vector<Entry*> spare_;  // finished entries kept for reuse
+  std::size_t live_ = 0;
+  std::size_t dead_ = 0;
   int depth_ = 0;
   uint64_t currentFrame_ = 0;
 };
