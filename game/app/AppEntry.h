@@ -1,0 +1,9 @@
+#pragma once
+// Entry points for programs that host the game (the desktop program, tools).
+#include "engine/Director.h"
+
+// The application, created through the native initialisation hook when there is none yet.
+engine::Application& careerApplication();
+// Opens a level's introduction, as a level tile does: sets Introductionlevel and replaces the
+// running scene. False when the level is outside 1..27 or there is no introduction screen.
+bool careerOpenLevel(int level);

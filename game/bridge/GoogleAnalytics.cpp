@@ -1,0 +1,24 @@
+#include "bridge/GoogleAnalytics.h"
+
+#include "bridge/JavaClasses.h"
+#include "engine/FileUtils.h"
+#include "engine/Jni.h"
+#include "engine/Journal.h"
+#include "engine/Log.h"
+
+namespace {
+constexpr const char* kTag = "GoogleAnalyticsJni";
+constexpr const char* kStringArg = "(Ljava/lang/String;)V";
+}  // namespace
+
+void GoogleAnalytics::setTrackerWithTrackingId(const std::string& id) {
+  if (!engine::JniHelper::callStaticVoidMethod(java_classes::kAnalytics, "setTrackerWithTrackingId", kStringArg, id))
+    engine::logPrint(engine::LogPriority::Debug, kTag, "Failed to find static method of setTrackerWithTrackingId");
+}
+
+void GoogleAnalytics::sendScreen(const std::string& name) {
+  engine::logPrint(engine::LogPriority::Debug, kTag, "called");
+  engine::Journal::record("screen", {{"name", engine::toValidUtf8(name)}});
+  if (!engine::JniHelper::callStaticVoidMethod(java_classes::kAnalytics, "sendScreen", kStringArg, name))
+    engine::logPrint(engine::LogPriority::Debug, kTag, "Failed to find static method of sendScreen");
+}

@@ -1,0 +1,100 @@
+#include "screens/MoreAppBTNCommon.h"
+
+#include <new>
+
+#include "bridge/BridgeGlobals.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+
+namespace {
+constexpr int kButtonZ = 20;
+// The wobble: a pause of 1 to 1.5 s, then a small swing.
+constexpr float kWobbleTilt = -3, kWobbleSwing = 6;
+constexpr float kWobbleTiltSeconds = 0.15f, kWobbleSwingSeconds = 0.3f, kWobbleBackSeconds = 0.15f;
+}  // namespace
+
+MoreAppBTNCommon* MoreAppBTNCommon::createWithScene(engine::Vec2 position) {
+  auto* layer = new (std::nothrow) MoreAppBTNCommon();
+  if (layer && layer->initWithScene(position)) {
+    layer->autorelease();
+    return layer;
+  }
+  delete layer;
+  return nullptr;
+}
+
+MoreAppBTNCommon::~MoreAppBTNCommon() = default;
+
+bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
+  if (!Layer::init()) return false;
+  pictureIndex_ = 0;
+  button_ = engine::Sprite::create();
+  if (!button_) return false;
+  addChild(button_, kButtonZ);
+  button_->setVisible(false);
+
+  float pause = 1.0f + 0.5f * static_cast<float>(static_cast<double>(engine::random32()) / 4294967295.0);
+  button_->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::DelayTime::create(pause), engine::RotateTo::create(kWobbleTiltSeconds, kWobbleTilt),
+      engine::RotateTo::create(kWobbleSwingSeconds, kWobbleSwing), engine::RotateTo::create(kWobbleBackSeconds, 0))));
+
+  listener_ = engine::TouchListener::create();
+  listener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
+  listener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
+  listener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
+  auto& events = engine::Director::instance().getEventDispatcher();
+  events.addEventListenerWithSceneGraphPriority(listener_, this);
+  events.setEnabled(true);
+
+  scheduleUpdate();
+  return true;
+}
+
+void MoreAppBTNCommon::update(float /*dt*/) {
+  if (MoreAppBTNImgPath.empty() || button_->isVisible() || pictureIndex_ >= MoreAppBTNImgPath.size()) return;
+  if (!engine::FileUtils::instance().isFileExist(MoreAppBTNImgPath[pictureIndex_])) return;
+  pictureIndex_ = 0;
+  button_->setTexture(MoreAppBTNImgPath[0]);
+  button_->setVisible(true);
+  schedule(&MoreAppBTNCommon::RefreshMoreBTN, static_cast<float>(MoreBTNRefreshRate));
+  unscheduleUpdate();
+}
+
+void MoreAppBTNCommon::RefreshMoreBTN(float /*dt*/) {
+  // The Java side may have sent a shorter list meanwhile: stay inside the one there is now.
+  if (MoreAppBTNImgPath.empty()) {
+    waitForPictures();
+    return;
+  }
+  ++pictureIndex_;
+  if (pictureIndex_ >= MoreAppBTNImgPath.size()) pictureIndex_ = 0;
+  button_->setTexture(MoreAppBTNImgPath[pictureIndex_]);
+}
+
+void MoreAppBTNCommon::waitForPictures() {
+  engine::log("more-games button: no pictures any more, hidden until new ones come");
+  button_->setVisible(false);
+  pictureIndex_ = 0;
+  unschedule(&MoreAppBTNCommon::RefreshMoreBTN);
+  scheduleUpdate();
+}
+
+bool MoreAppBTNCommon::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+  if (button_->isVisible() && button_->getBoundingBox().containsPoint(touchPoint_) &&
+      pictureIndex_ < MoreAppBTNImgUrl.size() && !MoreAppBTNImgUrl[pictureIndex_].empty())
+    engine::openURL(MoreAppBTNImgUrl[pictureIndex_]);
+  return true;
+}
+
+void MoreAppBTNCommon::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+}
+
+void MoreAppBTNCommon::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The cross-promotion button of the main menu and the level selection: a picture handed over by
+// the Java side that wobbles, changes every MoreBTNRefreshRate seconds and opens its link when
+// touched. Invisible until the pictures have come and the first picture file exists.
+#include "engine/EventDispatcher.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class MoreAppBTNCommon : public engine::Layer {
+ public:
+  // The position is not used: the caller places the layer.
+  static MoreAppBTNCommon* createWithScene(engine::Vec2 position);
+  bool initWithScene(engine::Vec2 position);
+  // Shows the next picture.
+  void RefreshMoreBTN(float dt);
+
+  ~MoreAppBTNCommon() override;
+  void update(float dt) override;
+  using Layer::onTouchesBegan;
+  using Layer::onTouchesMoved;
+  using Layer::onTouchesEnded;
+  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+
+  engine::Sprite* getButton() const { return button_; }
+  unsigned getPictureIndex() const { return pictureIndex_; }
+
+ private:
+  // Back to waiting for pictures (the Java side sent an empty list).
+  void waitForPictures();
+
+  engine::Sprite* button_ = nullptr;
+  unsigned pictureIndex_ = 0;
+  engine::TouchListener* listener_ = nullptr;
+  engine::Vec2 touchPoint_;
+};

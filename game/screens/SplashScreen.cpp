@@ -1,0 +1,52 @@
+#include "screens/SplashScreen.h"
+
+#include "bridge/demoClass.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#if __has_include("screens/MainScreen.h")
+#include "screens/MainScreen.h"
+#define CAREER_HAVE_MAIN_SCREEN 1
+#else
+#include "screens/MainScreenPending.h"
+#endif
+
+namespace {
+constexpr float kSplashSeconds = 1.0f;
+}
+
+engine::Scene* SplashScreen::createScene() {
+  engine::Scene* scene = engine::Scene::create();
+  SplashScreen* layer = SplashScreen::create();
+  if (!scene || !layer) return nullptr;
+  scene->addChild(layer);
+  return scene;
+}
+
+bool SplashScreen::init() {
+  if (!Layer::init()) return false;
+  demoClass::YubPromotion_HideMoreButton();
+
+  engine::Size win = engine::Director::instance().getWinSize();
+  // Screen factor per axis, for a 768 x 1024 picture in either orientation.
+  float sx = win.height > win.width ? win.width / 768 : win.width / 1024;
+  float sy = win.height > win.width ? win.height / 1024 : win.height / 768;
+  splash_ = engine::Sprite::create("Splash.jpg");
+  if (splash_) {
+    splash_->setPosition(win.width / 2, win.height / 2);
+    splash_->setScale(sx, sy);
+    addChild(splash_);
+  }
+  scheduleOnce(&SplashScreen::RunMyScene, kSplashSeconds);
+  return true;
+}
+
+void SplashScreen::RunMyScene(float /*dt*/) {
+  demoClass::Initialize_AdmobBanner();
+  demoClass::LoadYubPromotion();
+#ifdef CAREER_HAVE_MAIN_SCREEN
+  engine::Director::instance().replaceScene(MainScreen::createScene());
+#else
+  engine::Director::instance().replaceScene(MainScreenPending::createScene());
+#endif
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The first scene: the splash picture for one second, then the main menu. No touch or back key.
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class SplashScreen : public engine::Layer {
+ public:
+  static engine::Scene* createScene();
+  static SplashScreen* create() { return engine::createObject<SplashScreen>(); }
+  bool init() override;
+  void RunMyScene(float dt);
+
+ private:
+  engine::Sprite* splash_ = nullptr;
+};

@@ -1,0 +1,306 @@
+// Start-up: the launch steps on fresh and used stores, the trips to the background and back, the
+// splash and the application owner.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "app/AppEntry.h"
+#include "app/GameApplication.h"
+#include "app/Globals.h"
+#include "bridge/BridgeGlobals.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Journal.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/testing/Harness.h"
+
+namespace {
+
+using engine::KeyValueStore;
+using engine::testing::Harness;
+using engine::testing::HarnessOptions;
+
+HarnessOptions withAssets(engine::Size frame = {768, 1024}) {
+  HarnessOptions o;
+  o.assetsDir = TEST_ASSETS_DIR;
+  o.frameSize = frame;
+  return o;
+}
+
+bool logged(const std::string& tag, const std::string& text) {
+  for (const auto& line : engine::LogRecorder::lines())
+    if (line.tag == tag && line.text == text) return true;
+  return false;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameGlobals();
+    ResetBridgeGlobals();
+  }
+  KeyValueStore& store() { return KeyValueStore::instance(); }
+  GameApplication app;
+};
+
+TEST_F(StartupTest, FirstLaunchOnAnEmptyStore) {
+  Harness h(withAssets());
+  engine::Director::instance().setGLContextAttrs({5, 6, 5, 0, 16, 0, 4});
+  h.launch(app);
+
+  const auto& gl = engine::Director::instance().getGLContextAttrs();
+  EXPECT_EQ((std::array{gl.red, gl.green, gl.blue, gl.alpha, gl.depth, gl.stencil, gl.multisamplingCount}),
+            (std::array{8, 8, 8, 8, 24, 8, 0}));
+
+  // Everything written is flushed: read it back from the file.
+  store().reload();
+  EXPECT_EQ(store().getInt(template_keys::kCounter, -1), 1000);
+  EXPECT_EQ(store().getInt(template_keys::kIndex, -1), 1);
+  EXPECT_FALSE(store().getBool(template_keys::kFirstRun, true));
+  EXPECT_TRUE(store().getBool(template_keys::kFlagPrefix, true)) << "no template pass on the first launch";
+  EXPECT_EQ(store().getFloat("AdScaleRatio", -1), 1.0f);
+  EXPECT_EQ(store().getFloat("Scale_Ratio", -1), 1.0f);
+  EXPECT_FALSE(store().getBool("Ad_Gravity_Bottom", true));
+
+  EXPECT_EQ(LanguageID, 13);
+  EXPECT_TRUE(isIphone5);
+  EXPECT_FALSE(isIphone6);
+  EXPECT_FALSE(isIphone);
+  EXPECT_EQ(I5_Height, 44);
+  EXPECT_EQ(I5_Width, 44);
+  EXPECT_FLOAT_EQ(BtnScaleY, 0.8f);
+
+  auto& director = engine::Director::instance();
+  EXPECT_FALSE(director.isDisplayStats());
+  EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60);
+  ASSERT_NE(director.getView(), nullptr);
+  EXPECT_EQ(director.getView()->getDesignResolutionSize(), engine::Size(768, 1024));
+  EXPECT_EQ(director.getView()->getResolutionPolicy(), engine::ResolutionPolicy::ExactFit);
+  EXPECT_EQ(h.runningLayerName(), "SplashScreen");
+
+  // The tracker id went to the analytics helper, which is not there without a JVM.
+  auto java = h.journalNames("java", "method");
+  EXPECT_EQ(java, std::vector<std::string>{"setTrackerWithTrackingId"});
+  EXPECT_TRUE(logged("GoogleAnalyticsJni", "Failed to find static method of setTrackerWithTrackingId"));
+}
+
+TEST_F(StartupTest, LaunchCreatesAViewWhenThePlatformHasNone) {
+  HarnessOptions o = withAssets();
+  o.createView = false;
+  Harness h(o);
+  h.launch(app);
+  ASSERT_NE(engine::Director::instance().getView(), nullptr);
+  EXPECT_EQ(GlobalSizeX, 768);
+  EXPECT_EQ(GlobalSizeY, 1024);
+  EXPECT_EQ(h.runningLayerName(), "SplashScreen");
+}
+
+struct TemplateCase {
+  const char* what;
+  int storedCounter;            // 0: nothing stored
+  std::vector<std::string> names;  // stored under "1000", "1001", ...
+  std::vector<std::string> clearedFlags;
+  std::vector<std::string> keptFlags;
+};
+
+class TemplatePassTest : public StartupTest, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(TemplatePassTest, ClearsTheFlagsTheStoredNamesPointAt) {
+  const TemplateCase& c = GetParam();
+  Harness h(withAssets());
+  if (c.storedCounter) store().setInt(template_keys::kCounter, c.storedCounter);
+  for (size_t i = 0; i < c.names.size(); ++i) store().setString(std::to_string(1000 + i), c.names[i]);
+  for (const auto& f : c.clearedFlags) store().setBool(template_keys::kFlagPrefix + f, true);
+  for (const auto& f : c.keptFlags) store().setBool(template_keys::kFlagPrefix + f, true);
+  store().setInt(template_keys::kIndex, 7);
+  store().setBool(template_keys::kFirstRun, true);
+  store().flush();
+
+  h.launch(app);
+  store().reload();
+  for (const auto& f : c.clearedFlags) EXPECT_FALSE(store().getBool(template_keys::kFlagPrefix + f, true)) << f;
+  for (const auto& f : c.keptFlags) EXPECT_TRUE(store().getBool(template_keys::kFlagPrefix + f, false)) << f;
+  EXPECT_EQ(store().getInt(template_keys::kCounter, -1), 1000);
+  EXPECT_EQ(store().getInt(template_keys::kIndex, -1), 1);
+  EXPECT_FALSE(store().getBool(template_keys::kFirstRun, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, TemplatePassTest,
+    ::testing::Values(
+        TemplateCase{"fresh counter: no pass", 0, {"Ocean"}, {}, {"Ocean"}},
+        // Every launch after the first: one pass, for "1000".
+        TemplateCase{"used store", 1000, {"Ocean", "Forest"}, {"Ocean"}, {"Forest"}},
+        TemplateCase{"used store, nothing under 1000: the empty name", 1000, {}, {""}, {"Ocean"}},
+        TemplateCase{"larger counter: a pass per key up to it", 1001, {"Ocean", "Forest", "Desert"},
+                     {"Ocean", "Forest"}, {"Desert"}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(StartupTest, SecondLaunchRunsExactlyOnePass) {
+  Harness h(withAssets());
+  h.launch(app);
+  store().setString("1000", "Ocean");
+  store().setBool(std::string(template_keys::kFlagPrefix) + "Ocean", true);
+  store().flush();
+  ResetGameGlobals();
+  {
+    GameApplication again;
+    Harness h2(HarnessOptions{TEST_ASSETS_DIR, h.writableDir()});
+    h2.launch(again);
+  }
+  store().reload();
+  EXPECT_FALSE(store().getBool(std::string(template_keys::kFlagPrefix) + "Ocean", true));
+  EXPECT_EQ(store().getInt(template_keys::kCounter, -1), 1000);
+}
+
+struct LanguageCase {
+  std::optional<bool> localFlag;
+  std::optional<int> storedId;
+  int expected;
+};
+
+class LanguageTest : public StartupTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageTest, UsesTheStoredIdOnlyWhenTheLocalFlagIsSet) {
+  const LanguageCase& c = GetParam();
+  Harness h(withAssets());
+  if (c.localFlag) store().setBool("IsLocalAppLanguage", *c.localFlag);
+  if (c.storedId) store().setInt("MyMultiLanguageID", *c.storedId);
+  h.launch(app);
+  EXPECT_EQ(LanguageID, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LanguageTest,
+                         ::testing::Values(LanguageCase{std::nullopt, std::nullopt, 13},
+                                           LanguageCase{std::nullopt, 5, 13}, LanguageCase{false, 5, 13},
+                                           LanguageCase{true, 7, 7}, LanguageCase{true, std::nullopt, 0}));
+
+struct FrameCase {
+  float width, height;
+  bool iphone6;
+};
+
+class PhoneFrameTest : public StartupTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(PhoneFrameTest, OnlyTheFourLargePhoneFramesSetIphone6) {
+  const FrameCase& c = GetParam();
+  Harness h(withAssets({c.width, c.height}));
+  h.launch(app);
+  EXPECT_EQ(isIphone6, c.iphone6);
+  EXPECT_TRUE(isIphone5);
+  EXPECT_EQ(I5_Height, 44);
+  EXPECT_EQ(I5_Width, 44);
+  EXPECT_EQ(GlobalSizeX, c.width);
+  EXPECT_EQ(GlobalSizeY, c.height);
+  EXPECT_EQ(My_ScreenSize, engine::Size(c.width, c.height));
+  // The stage is the fixed portrait one whatever the frame.
+  EXPECT_EQ(engine::Director::instance().getWinSize(), engine::Size(768, 1024));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PhoneFrameTest,
+                         ::testing::Values(FrameCase{750, 1334, true}, FrameCase{1242, 2208, true},
+                                           FrameCase{1334, 750, true}, FrameCase{2208, 1242, true},
+                                           FrameCase{640, 1136, false}, FrameCase{1080, 1920, false},
+                                           FrameCase{768, 1024, false}, FrameCase{1334, 1334, false}));
+
+struct SwitchCase {
+  int music, effects;
+};
+
+class BackgroundTest : public StartupTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(BackgroundTest, SilentInTheBackgroundAndOnlySwitchedOnChannelsComeBack) {
+  const SwitchCase& c = GetParam();
+  music = c.music;
+  effects = c.effects;
+  Harness h(withAssets());
+  h.launch(app);
+  auto& audio = engine::AudioPlayer::instance();
+  audio.setBackgroundMusicVolume(c.music ? 0.5f : 0.0f);
+  audio.setEffectsVolume(c.effects ? 1.0f : 0.0f);
+  audio.playBackgroundMusic("MAIN SCREEN.mp3");
+  unsigned voice = audio.playEffect("voice.mp3");
+  h.step();
+
+  app.applicationDidEnterBackground();
+  EXPECT_TRUE(engine::Director::instance().isPaused());
+  EXPECT_EQ(audio.getBackgroundMusicVolume(), 0.0f);
+  EXPECT_EQ(audio.getEffectsVolume(), 0.0f);
+  EXPECT_FALSE(audio.isEffectPlaying(voice));
+  EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "the music plays on, silent";
+
+  app.applicationWillEnterForeground();
+  EXPECT_FALSE(engine::Director::instance().isPaused());
+  EXPECT_TRUE(audio.isEffectPlaying(voice));
+  EXPECT_EQ(audio.getBackgroundMusicVolume(), c.music ? 0.5f : 0.0f);
+  EXPECT_EQ(audio.getEffectsVolume(), c.effects ? 1.0f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, BackgroundTest,
+                         ::testing::Values(SwitchCase{1, 1}, SwitchCase{0, 1}, SwitchCase{1, 0}, SwitchCase{0, 0}));
+
+TEST_F(StartupTest, BackgroundStopsSceneTime) {
+  Harness h(withAssets());
+  h.launch(app);
+  app.applicationDidEnterBackground();
+  h.advance(3.0);
+  EXPECT_EQ(h.runningLayerName(), "SplashScreen") << "the splash waits while the app is away";
+  app.applicationWillEnterForeground();
+  h.advance(1.1);
+  EXPECT_NE(h.runningLayerName(), "SplashScreen");
+}
+
+TEST_F(StartupTest, SplashFillsTheWindowAndLeavesAfterOneSecondWithoutAnAnalyticsView) {
+  Harness h(withAssets());
+  h.launch(app);
+  h.step();
+  engine::Node* splash = engine::testing::findImage("Splash.jpg");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(engine::testing::worldBoundingBox(splash), engine::Rect(0, 0, 768, 1024));
+
+  // Touches and the back key change nothing.
+  h.tap({384, 512});
+  h.backKey();
+  h.step(59 - 4);
+  EXPECT_EQ(h.runningLayerName(), "SplashScreen");
+  EXPECT_TRUE(h.screens().empty());
+  EXPECT_TRUE(h.journalNames("url", "url").empty());
+
+  h.step();  // the 60th frame: one second
+  EXPECT_NE(h.runningLayerName(), "SplashScreen");
+  EXPECT_EQ(engine::testing::findImage("Splash.jpg"), nullptr);
+  double left = -1;
+  for (const auto& e : engine::Journal::entries())
+    if (e.kind == "scene" && left < 0 && e.t > 0) left = e.t;
+  EXPECT_NEAR(left, 1.0, 1e-6);
+  for (const auto& e : engine::Journal::entries())
+    if (e.kind == "screen") {
+      EXPECT_GE(e.t, 1.0) << "the splash reports no view";
+    }
+}
+
+TEST_F(StartupTest, TheHookKeepsExactlyOneApplication) {
+  careerNativeInit(nullptr);
+  GameApplication* first = gameApplication();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(engine::Application::getInstance(), first);
+  EXPECT_TRUE(logged("main", "native init: creating the application"));
+  EXPECT_EQ(&careerApplication(), first) << "no second one while one is held";
+
+  careerNativeInit(nullptr);
+  EXPECT_NE(gameApplication(), nullptr);
+  EXPECT_EQ(engine::Application::getInstance(), gameApplication());
+}
+
+TEST_F(StartupTest, OpeningALevelOutsideTheGameDoesNothing) {
+  Harness h(withAssets());
+  h.launch(app);
+  EXPECT_FALSE(careerOpenLevel(0));
+  EXPECT_FALSE(careerOpenLevel(28));
+  EXPECT_EQ(Introductionlevel, 0);
+}
+
+}  // namespace
