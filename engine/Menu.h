@@ -105,9 +105,9 @@ class Menu : public Layer {
 
   static constexpr float kDefaultPadding = 5;
   // Lines the items up through the menu's origin, centred, with `padding` between them.
-  void alignItemsVertically() { alignItemsVerticallyWithPadding(kDefaultPadding); }
+  void alignItemsVertically(float padding = kDefaultPadding) { alignItemsVerticallyWithPadding(padding); }
   void alignItemsVerticallyWithPadding(float padding);
-  void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(kDefaultPadding); }
+  void alignItemsHorizontally(float padding = kDefaultPadding) { alignItemsHorizontallyWithPadding(padding); }
   void alignItemsHorizontallyWithPadding(float padding);
 
   // The item held under the finger, or null.
