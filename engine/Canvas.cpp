@@ -97,6 +97,8 @@ void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const
                          const Rect& destRect, float alpha, Color3B tint, BlendFunc blend, bool flipX,
                          bool flipY) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return;
   drawSurfaceImpl(surface, sourceRect, toWorld, destRect, alpha, tint, blend, flipX, flipY);
 }
 

@@ -76,7 +76,7 @@ class Canvas {
   void drawTexture(const Texture& texture, const Rect& sourceRect, const AffineTransform& toWorld,
                    const Rect& destRect, float alpha, Color3B tint = Color3B::WHITE,
                    BlendFunc blend = BlendFunc::NORMAL, bool flipX = false, bool flipY = false);
-  // The same for any cairo image surface (labels, particles, skeleton atlases).
+  // The same for any cairo image surface of ARGB32 or RGB24 pixels (others draw nothing).
   void drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const AffineTransform& toWorld,
                    const Rect& destRect, float alpha, Color3B tint = Color3B::WHITE,
                    BlendFunc blend = BlendFunc::NORMAL, bool flipX = false, bool flipY = false);

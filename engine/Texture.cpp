@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/FileUtils.h"
@@ -17,38 +18,28 @@ inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Copies an ARGB8888 SDL surface into a new cairo surface, premultiplying. The result is RGB24
-// when no pixel is transparent, so cairo can copy instead of blend when drawing it.
-cairo_surface_t* surfaceFromSdl(SDL_Surface* argb) {
-  const int w = argb->w, h = argb->h;
-  bool opaque = true;
-  for (int y = 0; y < h && opaque; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < w; ++x) {
-      if ((row[x] >> 24) != 0xff) {
-        opaque = false;
-        break;
-      }
-    }
-  }
-  cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(out);
-    return nullptr;
-  }
-  cairo_surface_flush(out);
-  uint8_t* dst = cairo_image_surface_get_data(out);
-  const int stride = cairo_image_surface_get_stride(out);
-  for (int y = 0; y < h; ++y) {
-    auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    auto* o = reinterpret_cast<uint32_t*>(dst + y * stride);
-    if (opaque) {
-      std::memcpy(o, in, static_cast<size_t>(w) * 4);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = in[x];
+const cairo_user_data_key_t kPixelsKey{};
+
+// Pixels of the SDL formats the decoder hands out, read as straight 0xAARRGGBB.
+template <int R, int G, int B, int A>
+inline uint32_t readPixel(const uint8_t* p) {
+  uint32_t a = 0xff;
+  if constexpr (A >= 0) a = p[A];
+  return (a << 24) | (uint32_t(p[R]) << 16) | (uint32_t(p[G]) << 8) | uint32_t(p[B]);
+}
+
+// Converts and premultiplies in one pass into `out` (rows of `outStride` bytes); returns whether
+// every pixel is opaque.
+template <int Bytes, int R, int G, int B, int A>
+bool convertRows(const SDL_Surface* in, uint8_t* out, int outStride) {
+  uint32_t allAlpha = 0xff;
+  for (int y = 0; y < in->h; ++y) {
+    const uint8_t* src = static_cast<const uint8_t*>(in->pixels) + y * in->pitch;
+    auto* o = reinterpret_cast<uint32_t*>(out + y * outStride);
+    for (int x = 0; x < in->w; ++x, src += Bytes) {
+      uint32_t p = readPixel<R, G, B, A>(src);
       uint32_t a = p >> 24;
+      allAlpha &= a;
       if (a == 0xff) {
         o[x] = p;
       } else if (a == 0) {
@@ -59,23 +50,52 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* argb) {
       }
     }
   }
-  cairo_surface_mark_dirty(out);
+  return allAlpha == 0xff;
+}
+
+// Copies a decoded SDL surface into a new cairo surface, premultiplying. The result is RGB24
+// when no pixel is transparent, so drawing it is a copy rather than a blend. The common formats
+// are converted here in one pass; others go through SDL first.
+cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
+  const int w = in->w, h = in->h;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);  // the same for RGB24
+  if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
+  auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(stride) * size_t(h)));
+  if (!pixels) return nullptr;
+  bool opaque = false;
+  if (SDL_MUSTLOCK(in)) SDL_LockSurface(in);
+  switch (in->format->format) {
+    case SDL_PIXELFORMAT_ARGB8888: opaque = convertRows<4, 2, 1, 0, 3>(in, pixels, stride); break;
+    case SDL_PIXELFORMAT_ABGR8888: opaque = convertRows<4, 0, 1, 2, 3>(in, pixels, stride); break;
+    case SDL_PIXELFORMAT_RGB24: opaque = convertRows<3, 0, 1, 2, -1>(in, pixels, stride); break;
+    case SDL_PIXELFORMAT_BGR24: opaque = convertRows<3, 2, 1, 0, -1>(in, pixels, stride); break;
+    default: {
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(in, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (!argb) {
+        if (SDL_MUSTLOCK(in)) SDL_UnlockSurface(in);
+        std::free(pixels);
+        return nullptr;
+      }
+      opaque = convertRows<4, 2, 1, 0, 3>(argb, pixels, stride);
+      SDL_FreeSurface(argb);
+    }
+  }
+  if (SDL_MUSTLOCK(in)) SDL_UnlockSurface(in);
+  cairo_surface_t* out = cairo_image_surface_create_for_data(pixels, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                             w, h, stride);
+  if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(out, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(out);
+    std::free(pixels);
+    return nullptr;
+  }
   return out;
 }
 
 cairo_surface_t* decodeFile(const std::string& path) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return nullptr;
-  SDL_Surface* argb = loaded->format->format == SDL_PIXELFORMAT_ARGB8888
-                          ? loaded
-                          : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  cairo_surface_t* out = nullptr;
-  if (argb) {
-    if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
-    out = surfaceFromSdl(argb);
-    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
-    if (argb != loaded) SDL_FreeSurface(argb);
-  }
+  cairo_surface_t* out = surfaceFromSdl(loaded);
   SDL_FreeSurface(loaded);
   return out;
 }
