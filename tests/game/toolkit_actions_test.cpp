@@ -13,6 +13,7 @@
 #include "engine/Audio.h"
 #include "engine/Journal.h"
 #include "engine/Sprite.h"
+#include "engine/skeleton/SkeletonNode.h"
 #include "toolkit_test_scene.h"
 
 using namespace engine;
@@ -245,5 +246,141 @@ TEST_P(SetterCaseTest, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
 
 INSTANTIATE_TEST_SUITE_P(Setters, SetterCaseTest, ::testing::ValuesIn(kSetterCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- SetAnimation, AddAnimation ------------------------------------------------------------------
+
+// toolkit_doll.json: "slide" (1 s) moves the hand, "turn" (1 s) rotates it from its setup 30 degrees.
+SkeletonNode* addDoll(ToolkitScene& s) {
+  SkeletonNode* doll = SkeletonNode::createWithFile("toolkit_doll.json", "toolkit_doll.atlas");
+  EXPECT_NE(doll, nullptr);
+  if (doll) s.layer->addChild(doll);
+  return doll;
+}
+
+TEST(SkeletonActionsTest, SetAnimationResetsThePoseAndReplacesTrackZero) {
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  doll->setAnimation(0, "turn", false);
+  s.harness.advance(0.5);
+  ASSERT_NEAR(doll->findBone("hand")->getRotation(), 60, 1e-3);
+  // Run on another node, with a name made on the fly: the action keeps its own copy.
+  s.layer->runAction(Sequence::create(DelayTime::create(0.25f),
+                                      SetAnimation::create(doll, std::string("sl") + "ide", true)));
+  s.harness.advance(0.25);
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "slide");
+  EXPECT_TRUE(doll->getCurrent(0)->getLoop());
+  // "slide" keys no rotation: the hand shows its setup rotation again.
+  EXPECT_NEAR(doll->findBone("hand")->getRotation(), 30, 1e-3);
+}
+
+TEST(SkeletonActionsTest, AddAnimationStartsAtOnceOnAnEmptyTrackElseQueues) {
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  s.layer->runAction(AddAnimation::create(doll, "turn", false));
+  s.harness.step();
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "turn");
+  EXPECT_FALSE(doll->hasQueued(0));
+
+  s.layer->runAction(AddAnimation::create(doll, "slide", true));
+  s.harness.step();
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "turn");
+  EXPECT_TRUE(doll->hasQueued(0));
+  s.harness.advance(1.0);
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "slide");
+  EXPECT_TRUE(doll->getCurrent(0)->getLoop());
+}
+
+TEST(SkeletonActionsTest, UnknownAnimationNamesChangeNothing) {
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  doll->setAnimation(0, "turn", true);
+  s.layer->runAction(Sequence::create(SetAnimation::create(doll, "no such animation", false),
+                                      AddAnimation::create(doll, "Slide", false)));
+  s.harness.step(2);
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "turn");
+  EXPECT_FALSE(doll->hasQueued(0));
+}
+
+// The action keeps the skeleton alive while it waits, even when the scene drops it meanwhile.
+TEST(SkeletonActionsTest, AWaitingActionOutlivesTheSkeletonsRemoval) {
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  s.layer->runAction(Sequence::create(DelayTime::create(0.5f), SetAnimation::create(doll, "slide", false),
+                                      AddAnimation::create(doll, "turn", false)));
+  s.harness.step();
+  doll->removeFromParent();
+  s.harness.advance(1.0);  // would touch a freed skeleton if it were not retained
+  EXPECT_EQ(s.layer->getNumberOfRunningActions(), 0u);
+}
+
+// ---- FadeOutSlot -------------------------------------------------------------------------------
+
+enum class FadeTarget { Skeleton, PlainSprite };
+struct FadeCase {
+  const char* name;
+  FadeTarget target;
+  const char* slot;
+  bool fades;
+};
+constexpr FadeCase kFadeCases[] = {
+    {"FadesTheSlot", FadeTarget::Skeleton, "Eyes", true},
+    {"UnknownSlotDoesNothing", FadeTarget::Skeleton, "Nose", false},
+    {"NotASkeletonDoesNothing", FadeTarget::PlainSprite, "Eyes", false},
+};
+
+class FadeOutSlotCase : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(FadeOutSlotCase, AlphaFollowsOneMinusProgress) {
+  const FadeCase& c = GetParam();
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  Sprite* sprite = Sprite::create("frame_0.png");
+  s.layer->addChild(sprite);
+  Node* target = c.target == FadeTarget::Skeleton ? static_cast<Node*>(doll) : sprite;
+  target->runAction(FadeOutSlot::create(1.0f, c.slot));
+  auto alpha = [&](const char* slot) { return doll->findSlot(slot)->getAlpha(); };
+  const float shirt = alpha("TShirt/1");
+  for (int frame = 1; frame <= 80; ++frame) {
+    s.harness.step();
+    const float expected = c.fades ? std::max(0.0f, 1.0f - frame / 60.0f) : 1.0f;
+    SCOPED_TRACE(frame);
+    EXPECT_NEAR(alpha("Eyes"), expected, 1e-5);
+    if (frame == 30 && c.fades) {
+      EXPECT_EQ(alpha("Eyes"), 0.5f);
+    }
+    if (frame >= 60 && c.fades) {
+      EXPECT_EQ(alpha("Eyes"), 0.0f);
+    }
+  }
+  // Nothing else of the skeleton changes: other slots, the slot's colour, the node's opacity.
+  EXPECT_EQ(alpha("TShirt/1"), shirt);
+  EXPECT_EQ(doll->findSlot("Eyes")->getColor().r, 1.0f);
+  EXPECT_EQ(doll->getOpacity(), 255);
+  EXPECT_EQ(sprite->getOpacity(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FadeOutSlotCase, ::testing::ValuesIn(kFadeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SkeletonActionsTest, FadeOutSlotReversesIntoAPlainFadeOfTheNode) {
+  ToolkitScene s;
+  Sprite* sprite = Sprite::create("frame_0.png");
+  s.layer->addChild(sprite);
+  ActionInterval* fade = FadeOutSlot::create(0.5f, "Eyes")->reverse();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->getDuration(), 0.5f);
+  sprite->runAction(fade);
+  s.harness.advance(0.5);
+  EXPECT_EQ(sprite->getOpacity(), 0);
+}
 
 }  // namespace
