@@ -186,7 +186,7 @@ TEST(TapSoundTest, BothPlayTheButtonClickOnce) {
 
 // ---- pulse and tap effects ---------------------------------------------------------------------
 
-TEST(EffectsTest, ScaleInOutEffectPulsesForeverFromTheMomentaryScale) {
+TEST(PulseAndTapEffectsTest, ScaleInOutEffectPulsesForeverFromTheMomentaryScale) {
   ToolkitScene s;
   Sprite* button = createSprite(s.layer, "frame_0.png", 100, 100);
   ScaleInOutEffect(button);
@@ -213,7 +213,7 @@ TEST(EffectsTest, ScaleInOutEffectPulsesForeverFromTheMomentaryScale) {
   EXPECT_NE(button->getActionByTag(kPulseActionTag), nullptr);
 }
 
-TEST(EffectsTest, ScaleInOutEffectOnceDipsAndComesBackToTheScaleItFound) {
+TEST(PulseAndTapEffectsTest, ScaleInOutEffectOnceDipsAndComesBackToTheScaleItFound) {
   ToolkitScene s;
   Sprite* button = createSprite(s.layer, "frame_0.png", 100, 100);
   button->setScale(0.8f, 0.6f);
@@ -294,9 +294,9 @@ constexpr HitCase kHitCases[] = {
     {"NoSpaceMeansWorld", Space::World, {200, 200}, true},
 };
 
-class IntersectCase : public ::testing::TestWithParam<HitCase> {};
+class ObjectIntersectCase : public ::testing::TestWithParam<HitCase> {};
 
-TEST_P(IntersectCase, BoxDependsOnTheSpace) {
+TEST_P(ObjectIntersectCase, BoxDependsOnTheSpace) {
   const HitCase& c = GetParam();
   ToolkitScene s;
   Node* holder = Node::create();
@@ -312,10 +312,10 @@ TEST_P(IntersectCase, BoxDependsOnTheSpace) {
   EXPECT_EQ(isObjectIntersect(c.point, target, space), c.hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spaces, IntersectCase, ::testing::ValuesIn(kHitCases),
+INSTANTIATE_TEST_SUITE_P(Spaces, ObjectIntersectCase, ::testing::ValuesIn(kHitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IntersectTest, ANullNodeHitsNothing) {
+TEST(ObjectIntersectTest, ANullNodeHitsNothing) {
   ToolkitScene s;
   EXPECT_FALSE(isObjectIntersect({0, 0}, nullptr, s.layer));
 }

@@ -219,11 +219,11 @@ const SetterCase kSetterCases[] = {
      [](Node*) {}, 0, 7},
 };
 
-class SetterCaseTest : public ::testing::TestWithParam<SetterCase> {};
+class ZeroDurationSetter : public ::testing::TestWithParam<SetterCase> {};
 
 // A bounce (0.2 s) that ends in the setter, then a wait: the value holds from the bounce's last
 // step on, and the setter adds no time.
-TEST_P(SetterCaseTest, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
+TEST_P(ZeroDurationSetter, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
   const SetterCase& c = GetParam();
   ToolkitScene s;
   Sprite* button = Sprite::create("frame_0.png");
@@ -244,7 +244,7 @@ TEST_P(SetterCaseTest, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Setters, SetterCaseTest, ::testing::ValuesIn(kSetterCases),
+INSTANTIATE_TEST_SUITE_P(Setters, ZeroDurationSetter, ::testing::ValuesIn(kSetterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SetAnimation, AddAnimation ------------------------------------------------------------------
