@@ -12,6 +12,7 @@
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Transition.h"
@@ -225,6 +226,7 @@ nlohmann::json dumpNode(const Node* node) {
   if (auto img = node->imageName(); !img.empty()) j["image"] = img;
   j["tag"] = node->getTag();
   if (!node->getName().empty()) j["name"] = node->getName();
+  if (auto* label = dynamic_cast<const Label*>(node)) j["text"] = label->getString();
   j["position"] = {node->getPositionX(), node->getPositionY()};
   Rect box = worldBoundingBox(node);
   j["worldBox"] = {box.origin.x, box.origin.y, box.size.width, box.size.height};
