@@ -1,0 +1,309 @@
+#include "desktop/Window.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ctime>
+#include <vector>
+
+#include "desktop/GameStart.h"
+#include "desktop/Headless.h"
+#include "desktop/JournalLog.h"
+#include "engine/Audio.h"
+#include "engine/Capture.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/audio/MixerBackend.h"
+
+extern char** environ;
+
+namespace desktop {
+using namespace engine;
+
+namespace {
+
+constexpr int kStageWidth = 768;
+constexpr int kStageHeight = 1024;
+constexpr double kTilt = 0.5;  // g per arrow key
+
+// URLs open in the desktop's browser; the URL is one argument, never seen by a shell.
+std::vector<pid_t> g_openers;
+
+void openWithDesktop(const std::string& url) {
+  std::string program = "xdg-open";
+  std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); rc != 0) {
+    logPrint(LogPriority::Error, "desktop", "cannot start xdg-open: %s", std::strerror(rc));
+    return;
+  }
+  g_openers.push_back(pid);
+}
+
+void reapOpeners() {
+  std::erase_if(g_openers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// The largest rectangle of the stage's shape that fits `outer`, centred.
+SDL_Rect letterbox(int outerW, int outerH, int innerW, int innerH) {
+  double scale = std::min(double(outerW) / innerW, double(outerH) / innerH);
+  int w = std::max(1, int(innerW * scale + 0.5)), h = std::max(1, int(innerH * scale + 0.5));
+  return {(outerW - w) / 2, (outerH - h) / 2, w, h};
+}
+
+class DesktopWindow {
+ public:
+  DesktopWindow() = default;
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  ~DesktopWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  bool open() {
+    SDL_Rect usable{0, 0, kStageWidth, kStageHeight + 100};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    double fit = std::min({1.0, usable.w * 0.95 / kStageWidth, usable.h * 0.95 / kStageHeight});
+    int w = std::max(200, int(kStageWidth * fit)), h = std::max(200, int(kStageHeight * fit));
+    window_ = SDL_CreateWindow("careergame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail("cannot open a window");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return fail("cannot draw into the window");
+    return true;
+  }
+
+  // The platform's side of a frame: draws what the director hands over.
+  void draw() {
+    if (background_) return;
+    int w = 0, h = 0;
+    screenPixelSize(&w, &h);
+    Size design = Director::instance().getWinSize();
+    if (!canvas_ || canvas_->width() != w || canvas_->height() != h || !(canvas_->designSize() == design))
+      canvas_ = std::make_unique<Canvas>(w, h, design);
+    renderScreen(*canvas_);
+    if (!texture_ || textureW_ != w || textureH_ != h) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      textureW_ = w;
+      textureH_ = h;
+      // Cairo's premultiplied ARGB32 is this format; the screen is opaque, so no blending is needed.
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureW_, textureH_);
+      if (!texture_) return;
+      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(texture_, nullptr, canvas_->data(), canvas_->stride());
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect dst = letterbox(ow, oh, textureW_, textureH_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Handles the queued window events; false once the window was closed.
+  bool pollEvents() {
+    SDL_Event e;
+    bool moved = false;
+    Vec2 moveTo;
+    auto& events = Director::instance().getEventDispatcher();
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+          else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) enterForeground();
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touching_) {
+            events.queueTouchCancelled(0, lastTouch_);
+            touching_ = moved = false;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button != SDL_BUTTON_LEFT || touching_) break;
+          touching_ = true;
+          moved = false;
+          lastTouch_ = toFrame(e.button.x, e.button.y);
+          events.queueTouchBegan(0, lastTouch_);
+          break;
+        case SDL_MOUSEMOTION:
+          if (!touching_) break;
+          moveTo = toFrame(e.motion.x, e.motion.y);
+          moved = true;
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button != SDL_BUTTON_LEFT || !touching_) break;
+          if (moved) events.queueTouchMoved(0, moveTo);
+          moved = touching_ = false;
+          lastTouch_ = toFrame(e.button.x, e.button.y);
+          events.queueTouchEnded(0, lastTouch_);
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: key(e.key, e.type == SDL_KEYDOWN); break;
+        default: break;
+      }
+    }
+    // Motion is coalesced: one move per frame, at the latest position.
+    if (moved) {
+      lastTouch_ = moveTo;
+      events.queueTouchMoved(0, moveTo);
+    }
+    return true;
+  }
+
+  void run(Application& app) {
+    Director& director = Director::instance();
+    director.setRenderHook([this](Scene*) { draw(); });
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    double next = double(SDL_GetPerformanceCounter()) / frequency;
+    while (pollEvents()) {
+      director.mainLoop();
+      reapOpeners();
+      next += director.getAnimationInterval();
+      double now = double(SDL_GetPerformanceCounter()) / frequency;
+      if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000));
+      else if (now - next > 0.25) next = now;  // far behind (a stall): do not race to catch up
+    }
+    director.setRenderHook(nullptr);
+  }
+
+ private:
+  bool fail(const char* what) {
+    std::fprintf(stderr, "careergame: %s: %s\n", what, SDL_GetError());
+    return false;
+  }
+
+  // Window coordinates to the engine's frame pixels (the stage is letterboxed in the window).
+  Vec2 toFrame(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Size frame = Director::instance().getView()->getFrameSize();
+    SDL_Rect box = letterbox(ww, wh, int(frame.width), int(frame.height));
+    float fx = float(x - box.x) * frame.width / float(box.w);
+    float fy = float(y - box.y) * frame.height / float(box.h);
+    return {std::clamp(fx, 0.0f, frame.width), std::clamp(fy, 0.0f, frame.height)};
+  }
+
+  void key(const SDL_KeyboardEvent& k, bool down) {
+    if (k.repeat) return;
+    auto& events = Director::instance().getEventDispatcher();
+    switch (k.keysym.sym) {
+      case SDLK_ESCAPE:
+      case SDLK_BACKSPACE:
+      case SDLK_AC_BACK: events.queueKey(KeyCode::Back, down); break;
+      case SDLK_LEFT: left_ = down; tilt(); break;
+      case SDLK_RIGHT: right_ = down; tilt(); break;
+      case SDLK_UP: up_ = down; tilt(); break;
+      case SDLK_DOWN: down_ = down; tilt(); break;
+      case SDLK_F12:
+        if (down) screenshot();
+        break;
+      default: break;
+    }
+  }
+
+  void tilt() {
+    double x = (right_ ? kTilt : 0) - (left_ ? kTilt : 0);
+    double y = (up_ ? kTilt : 0) - (down_ ? kTilt : 0);
+    Director::instance().getEventDispatcher().setAcceleration({x, y, 0, gameTimeSeconds()});
+  }
+
+  void screenshot() {
+    std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    std::string path = captureScreen(name);
+    if (!path.empty()) logPrint(LogPriority::Info, "desktop", "screenshot written to %s", path.c_str());
+  }
+
+  void enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+  }
+  void enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Canvas> canvas_;  // reused frame after frame
+  int textureW_ = 0, textureH_ = 0;
+  bool touching_ = false;
+  Vec2 lastTouch_;
+  bool left_ = false, right_ = false, up_ = false, down_ = false;
+  bool background_ = false;
+};
+
+}  // namespace
+
+bool displayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+int runWindow(const Options& options) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "careergame: cannot open a window (%s).\n%s", SDL_GetError(), howToRunWithoutDisplay().c_str());
+    return 2;
+  }
+  int status = 0;
+  {
+    JournalLog log;
+    if (!options.log.empty() && !log.open(options.log)) {
+      std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());
+      SDL_Quit();
+      return 2;
+    }
+    uint32_t seed = options.seed ? *options.seed : clockSeed();
+    seedRandom(seed);
+    FileUtils& files = FileUtils::instance();
+    std::string writable = options.writable.empty() ? defaultWritableDir() : options.writable;
+    if (!files.setWritablePath(writable)) {
+      std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", writable.c_str());
+      SDL_Quit();
+      return 2;
+    }
+    files.setSearchPaths({options.assets.empty() ? defaultAssetsDir() : options.assets});
+    KeyValueStore::instance().reload();
+
+    DesktopWindow window;
+    if (!window.open()) {
+      status = 2;
+    } else {
+      View* view = View::create("careergame");
+      view->setFrameSize(kStageWidth, kStageHeight);
+      Director::instance().setView(view);
+      AudioPlayer::instance().setBackend(std::make_unique<MixerBackend>());
+      setUrlOpener(openWithDesktop);
+      window.run(startApplication(options.demo));
+      Director::instance().reset();
+      setUrlOpener(nullptr);
+      AudioPlayer::instance().setBackend(nullptr);
+    }
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace desktop

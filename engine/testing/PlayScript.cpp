@@ -1,0 +1,556 @@
+#include "engine/testing/PlayScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "engine/Capture.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/Globals.h"
+#include "engine/Journal.h"
+#include "engine/Random.h"
+#include "engine/testing/Harness.h"
+
+namespace engine::testing {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// ---- lexing ----------------------------------------------------------------------------------
+
+struct Token {
+  std::string text;
+  bool quoted = false;  // written as "..."
+  bool image = false;   // written as @NAME or @"NAME"
+  bool mixed = false;   // bare, holding a quoted part (["a b",1])
+  std::size_t start = 0;
+};
+
+struct Lexed {
+  std::vector<Token> tokens;
+  std::size_t end = 0;  // where the comment starts (or the line length)
+  std::string error;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// Index of the quote closing the string that opens at `open`, or npos.
+std::size_t closingQuote(std::string_view s, std::size_t open) {
+  for (std::size_t j = open + 1; j < s.size(); ++j) {
+    if (s[j] == '\\') ++j;
+    else if (s[j] == '"') return j;
+  }
+  return std::string_view::npos;
+}
+
+Lexed lex(std::string_view line) {
+  Lexed out;
+  out.end = line.size();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (isSpace(line[i])) { ++i; continue; }
+    if (line[i] == '#') { out.end = i; break; }
+    Token t;
+    t.start = i;
+    if (line[i] == '@') { t.image = true; ++i; }
+    bool bare = true;
+    if (i < line.size() && line[i] == '"') {
+      bare = false;
+      std::size_t close = closingQuote(line, i);
+      if (close == std::string_view::npos) { out.error = "a quoted string is not closed"; return out; }
+      try {
+        t.text = json::parse(line.substr(i, close - i + 1)).get<std::string>();
+      } catch (const std::exception&) {
+        out.error = "bad quoted string " + std::string(line.substr(i, close - i + 1));
+        return out;
+      }
+      t.quoted = !t.image;
+      i = close + 1;
+      if (i < line.size() && !isSpace(line[i]) && line[i] != '#') {
+        // Part of a larger value (["a",1]): read as one bare token; only a value may be that.
+        if (t.image) {
+          out.error = "text right after a quoted string";
+          return out;
+        }
+        t.quoted = false;
+        i = t.start;
+        bare = true;
+      }
+    }
+    if (bare) {
+      std::size_t from = i;
+      while (i < line.size() && !isSpace(line[i]) && line[i] != '#') {
+        if (line[i] == '"') {  // a string inside a value, e.g. ["a b",1]
+          t.mixed = true;
+          std::size_t close = closingQuote(line, i);
+          if (close == std::string_view::npos) { out.error = "a quoted string is not closed"; return out; }
+          i = close;
+        }
+        ++i;
+      }
+      t.text = std::string(line.substr(from, i - from));
+    }
+    if (t.image && t.text.empty()) { out.error = "@ needs an image name"; return out; }
+    out.tokens.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool parseNumber(const Token& t, double& out) {
+  if (t.quoted || t.image || t.text.empty()) return false;
+  const char* first = t.text.data();
+  const char* last = first + t.text.size();
+  if (*first == '+') ++first;
+  auto [p, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && p == last && std::isfinite(out);
+}
+
+bool parseInteger(const Token& t, long long lo, long long hi, long long& out) {
+  if (t.quoted || t.image || t.text.empty()) return false;
+  const char* first = t.text.data();
+  const char* last = first + t.text.size();
+  auto [p, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && p == last && out >= lo && out <= hi;
+}
+
+std::string shown(const Token& t) { return t.image ? "@" + t.text : t.quoted ? json(t.text).dump() : t.text; }
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// ---- parsing ---------------------------------------------------------------------------------
+
+struct LineParser {
+  const std::vector<Token>& t;
+  std::string error;
+
+  bool fail(std::string message) {
+    error = std::move(message);
+    return false;
+  }
+
+  bool count(std::size_t n, const char* usage) {
+    if (t.size() == n) return true;
+    return fail(std::string(t.size() < n ? "too few arguments" : "too many arguments") + "; usage: " + usage);
+  }
+
+  // "X Y" or "@IMAGE" at tokens[i]; sets how many tokens it took.
+  bool target(std::size_t i, PlayTarget& out, std::size_t& used, const char* usage) {
+    if (i >= t.size()) return fail(std::string("missing point; usage: ") + usage);
+    if (t[i].image) {
+      out.image = t[i].text;
+      used = 1;
+      return true;
+    }
+    double x = 0, y = 0;
+    if (i + 1 >= t.size() || !parseNumber(t[i], x) || !parseNumber(t[i + 1], y))
+      return fail("a point is \"X Y\" (two numbers) or \"@IMAGE\", not \"" + shown(t[i]) +
+                  (i + 1 < t.size() ? " " + shown(t[i + 1]) : std::string()) + "\"");
+    out.point = Vec2(static_cast<float>(x), static_cast<float>(y));
+    used = 2;
+    return true;
+  }
+
+  bool seconds(std::size_t i, double& out) {
+    if (!parseNumber(t[i], out) || out < 0)
+      return fail("seconds must be a number of at least 0, not \"" + shown(t[i]) + "\"");
+    return true;
+  }
+
+  bool name(std::size_t i, std::string& out, const char* what) {
+    if (t[i].mixed) return fail("text right after a quoted string");
+    if (t[i].image || t[i].text.empty()) return fail(std::string(what) + " must be a name in quotes");
+    out = t[i].text;
+    return true;
+  }
+
+  bool parse(PlayCommand& c, PlayScript& script, bool firstCommand) {
+    const std::string& cmd = t[0].text;
+    if (t[0].quoted || t[0].image) return fail("a line starts with a command, not " + shown(t[0]));
+    using K = PlayCommand::Kind;
+    if (cmd == "seed") {
+      if (!count(2, "seed N")) return false;
+      long long v = 0;
+      if (!parseInteger(t[1], 0, std::numeric_limits<uint32_t>::max(), v))
+        return fail("the seed is a whole number from 0 to 4294967295, not \"" + shown(t[1]) + "\"");
+      if (script.seed) return fail("the seed is given twice");
+      if (!firstCommand) return fail("seed must come before every other command");
+      script.seed = static_cast<uint32_t>(v);
+      return true;
+    }
+    if (cmd == "level") {
+      if (!count(2, "level N")) return false;
+      long long v = 0;
+      if (!parseInteger(t[1], 0, std::numeric_limits<int>::max(), v))
+        return fail("the level is a whole number of at least 0, not \"" + shown(t[1]) + "\"");
+      c.kind = K::Level;
+      c.number = static_cast<double>(v);
+      return true;
+    }
+    if (cmd == "wait") {
+      if (!count(2, "wait S")) return false;
+      c.kind = K::Wait;
+      return seconds(1, c.number);
+    }
+    if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
+      const std::string usage = cmd + " X Y | " + cmd + " @IMAGE";
+      c.kind = cmd == "tap" ? K::Tap : cmd == "down" ? K::Down : cmd == "move" ? K::Move : K::Up;
+      std::size_t used = 0;
+      if (!target(1, c.a, used, usage.c_str())) return false;
+      return count(1 + used, usage.c_str());
+    }
+    if (cmd == "drag") {
+      const char* usage = "drag A B S (A and B: X Y or @IMAGE)";
+      c.kind = K::Drag;
+      std::size_t usedA = 0, usedB = 0;
+      if (!target(1, c.a, usedA, usage) || !target(1 + usedA, c.b, usedB, usage)) return false;
+      if (!count(2 + usedA + usedB, usage)) return false;
+      return seconds(1 + usedA + usedB, c.number);
+    }
+    if (cmd == "key") {
+      if (!count(2, "key back")) return false;
+      if (t[1].text != "back" || t[1].quoted) return fail("the only key is back, not \"" + shown(t[1]) + "\"");
+      c.kind = K::KeyBack;
+      return true;
+    }
+    if (cmd == "tilt") {
+      if (!count(4, "tilt X Y Z")) return false;
+      c.kind = K::Tilt;
+      if (!parseNumber(t[1], c.x) || !parseNumber(t[2], c.y) || !parseNumber(t[3], c.z))
+        return fail("tilt takes three numbers (g)");
+      return true;
+    }
+    if (cmd == "shot" || cmd == "dump") {
+      const bool shot = cmd == "shot";
+      if (!count(2, shot ? "shot FILE.png" : "dump FILE.json")) return false;
+      const std::string ext = shot ? ".png" : ".json";
+      const std::string& f = t[1].text;
+      if (t[1].image || f.size() <= ext.size() || f.compare(f.size() - ext.size(), ext.size(), ext) != 0)
+        return fail(cmd + " writes a file whose name ends in " + ext + ", not \"" + shown(t[1]) + "\"");
+      c.kind = shot ? K::Shot : K::Dump;
+      c.text = f;
+      return true;
+    }
+    if (cmd == "expect") {
+      if (t.size() < 2) return fail("expect what? screen, sound, node or global");
+      const std::string& what = t[1].text;
+      if (what == "screen" || what == "sound") {
+        if (!count(3, what == "screen" ? "expect screen \"NAME\"" : "expect sound \"FILE\"")) return false;
+        c.kind = what == "screen" ? K::ExpectScreen : K::ExpectSound;
+        return name(2, c.text, what == "screen" ? "the screen" : "the sound");
+      }
+      if (what == "node") {
+        const char* usage = "expect node @IMAGE visible|hidden|busy|pulsing";
+        if (!count(4, usage)) return false;
+        if (!t[2].image) return fail(std::string("the node is named by its image: ") + usage);
+        c.kind = K::ExpectNode;
+        c.text = t[2].text;
+        const std::string& s = t[3].text;
+        using S = PlayCommand::NodeState;
+        if (s == "visible") c.state = S::Visible;
+        else if (s == "hidden") c.state = S::Hidden;
+        else if (s == "busy") c.state = S::Busy;
+        else if (s == "pulsing") c.state = S::Pulsing;
+        else return fail("a node is visible, hidden, busy or pulsing, not \"" + shown(t[3]) + "\"");
+        return true;
+      }
+      if (what == "global") {
+        if (t.size() < 4) return fail("too few arguments; usage: expect global NAME VALUE");
+        c.kind = K::ExpectGlobal;
+        if (!name(2, c.text, "the global")) return false;
+        return true;  // the value is read from the raw line by the caller
+      }
+      return fail("expect screen, sound, node or global, not \"" + shown(t[1]) + "\"");
+    }
+    return fail("unknown command \"" + shown(t[0]) + "\"");
+  }
+};
+
+std::string trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && isSpace(s[a])) ++a;
+  while (b > a && isSpace(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// ---- running ---------------------------------------------------------------------------------
+
+std::string boxText(const Rect& r) {
+  return "(" + num(r.origin.x) + ", " + num(r.origin.y) + ", " + num(r.size.width) + " x " + num(r.size.height) + ")";
+}
+
+std::string describeNode(const Node* n) {
+  return n->className() + " at (" + num(n->getPositionX()) + ", " + num(n->getPositionY()) + ") box " +
+         boxText(worldBoundingBox(n));
+}
+
+std::string whyNotShown(const Node* node) {
+  for (const Node* n = node; n; n = n->getParent())
+    if (!n->isVisible())
+      return n == node ? "it is invisible" : "its ancestor " + n->className() + " is invisible";
+  Rect box = worldBoundingBox(node);
+  if (!box.hasArea() || !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y))
+    return "its box is empty " + boxText(box);
+  return "it is off screen, box " + boxText(box);
+}
+
+std::string quoted(const std::string& s) { return json(toValidUtf8(s)).dump(); }
+
+bool sameValue(const json& want, const json& got) {
+  if (want.is_number() && got.is_number()) {
+    double a = want.get<double>(), b = got.get<double>();
+    return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a));
+  }
+  if (want.is_array() && got.is_array()) {
+    if (want.size() != got.size()) return false;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (!sameValue(want[i], got[i])) return false;
+    return true;
+  }
+  if (want.is_object() && got.is_object()) {
+    if (want.size() != got.size()) return false;
+    for (auto it = want.begin(); it != want.end(); ++it)
+      if (!got.contains(it.key()) || !sameValue(it.value(), got[it.key()])) return false;
+    return true;
+  }
+  return want == got;
+}
+
+std::string listOf(const std::vector<std::string>& names) {
+  if (names.empty()) return "none";
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + quoted(n);
+  return out;
+}
+
+bool ensureParentDir(const std::string& path, std::string& failure) {
+  fs::path parent = fs::path(path).parent_path();
+  if (parent.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) failure = "cannot create the directory " + parent.string() + ": " + ec.message();
+  return !ec;
+}
+
+}  // namespace
+
+// ---- public ----------------------------------------------------------------------------------
+
+PlayParseResult parsePlayScript(std::string_view text) {
+  PlayParseResult result;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto fail = [&](std::string message) {
+      result.line = lineNo;
+      result.error = std::move(message);
+      result.script = {};
+      return result;
+    };
+    if (!isValidUtf8(line)) return fail("the line is not valid UTF-8");
+    if (lineNo == 1 && line.substr(0, 2) == "#!") {
+      std::string_view rest = line.substr(2);
+      std::size_t i = 0;
+      while (i < rest.size()) {
+        while (i < rest.size() && isSpace(rest[i])) ++i;
+        std::size_t from = i;
+        while (i < rest.size() && !isSpace(rest[i])) ++i;
+        if (i > from) result.script.directive.emplace_back(rest.substr(from, i - from));
+      }
+      continue;
+    }
+    Lexed lexed = lex(line);
+    if (!lexed.error.empty()) return fail(lexed.error);
+    if (lexed.tokens.empty()) continue;
+    PlayCommand c;
+    c.line = lineNo;
+    c.source = trim(line.substr(0, lexed.end));
+    LineParser p{lexed.tokens, {}};
+    const bool first = result.script.commands.empty();
+    if (!p.parse(c, result.script, first)) return fail(c.source + ": " + p.error);
+    if (lexed.tokens[0].text == "seed") continue;
+    if (c.kind == PlayCommand::Kind::ExpectGlobal) {
+      std::string raw = trim(line.substr(lexed.tokens[3].start, lexed.end - lexed.tokens[3].start));
+      try {
+        c.value = json::parse(raw);
+      } catch (const std::exception&) {
+        return fail(c.source + ": the value is written as the dump prints it (a number, true, false, "
+                               "\"text\" in quotes, [list]), not " + raw);
+      }
+    }
+    result.script.commands.push_back(std::move(c));
+  }
+  return result;
+}
+
+int PlayResult::exitCode() const {
+  switch (status) {
+    case Status::Passed: return 0;
+    case Status::Failed: return 1;
+    case Status::BadScript: return 2;
+  }
+  return 2;
+}
+
+std::string PlayResult::describe(const std::string& scriptName) const {
+  std::string where = scriptName;
+  if (line > 0) where += (where.empty() ? "line " : ":") + std::to_string(line);
+  return where.empty() ? message : where + ": " + message;
+}
+
+PlayScriptRunner::PlayScriptRunner(Harness& harness) : harness_(harness) {}
+
+PlayResult PlayScriptRunner::runText(std::string_view text) {
+  PlayParseResult parsed = parsePlayScript(text);
+  if (!parsed.ok()) return {PlayResult::Status::BadScript, parsed.line, parsed.error};
+  return run(parsed.script);
+}
+
+PlayResult PlayScriptRunner::run(const PlayScript& script) {
+  if (script.seed) seedRandom(*script.seed);
+  if (launcher_) launcher_();
+  for (const PlayCommand& c : script.commands) {
+    PlayResult r;
+    try {
+      r = execute(c);
+    } catch (const std::exception& e) {
+      r = {PlayResult::Status::Failed, c.line, c.source + ": " + e.what()};
+    }
+    if (r.status != PlayResult::Status::Passed) return r;
+  }
+  return {};
+}
+
+bool PlayScriptRunner::resolve(const PlayTarget& target, Vec2& point, std::string& failure) const {
+  if (target.image.empty()) {
+    point = target.point;
+    return true;
+  }
+  if (Node* n = findImage(target.image, true)) {
+    point = shownCentre(n);
+    return true;
+  }
+  failure = "no shown node shows " + quoted(target.image);
+  if (Node* n = findImage(target.image, false)) failure += "; the front-most one is not shown: " + whyNotShown(n);
+  return false;
+}
+
+PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
+  using K = PlayCommand::Kind;
+  auto failed = [&](const std::string& message) {
+    return PlayResult{PlayResult::Status::Failed, c.line, c.source + ": " + message};
+  };
+  std::string failure;
+  Vec2 a, b;
+  switch (c.kind) {
+    case K::Level: {
+      if (!levelOpener_) return failed("no game");
+      if (!levelOpener_(static_cast<int>(c.number))) return failed("the level could not be opened");
+      break;
+    }
+    case K::Wait: harness_.advance(c.number); break;
+    case K::Tap:
+      if (!resolve(c.a, a, failure)) return failed(failure);
+      harness_.tap(a);
+      break;
+    case K::Drag:
+      if (!resolve(c.a, a, failure) || !resolve(c.b, b, failure)) return failed(failure);
+      harness_.drag(a, b, c.number);
+      break;
+    case K::Down:
+    case K::Move:
+    case K::Up:
+      if (!resolve(c.a, a, failure)) return failed(failure);
+      if (c.kind == K::Down) harness_.touchDown(a);
+      else if (c.kind == K::Move) harness_.touchMove(a);
+      else harness_.touchUp(a);
+      harness_.step();
+      break;
+    case K::KeyBack: harness_.backKey(); break;
+    case K::Tilt: harness_.tilt(c.x, c.y, c.z); break;
+    case K::Shot: {
+      if (!ensureParentDir(c.text, failure)) return failed(failure);
+      if (!renderScreen()->writePng(c.text)) return failed("cannot write " + c.text);
+      break;
+    }
+    case K::Dump: {
+      if (!ensureParentDir(c.text, failure)) return failed(failure);
+      json j;
+      j["t"] = gameTimeSeconds();
+      Scene* root = Director::instance().getRootScene();
+      j["scene"] = root ? dumpNode(root) : json();
+      j["globals"] = globalsSnapshot();
+      std::string text = j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+      if (!FileUtils::instance().writeFileAtomic(c.text, std::string_view(text)))
+        return failed("cannot write " + c.text);
+      break;
+    }
+    case K::ExpectScreen:
+    case K::ExpectSound: {
+      const bool screen = c.kind == K::ExpectScreen;
+      std::size_t& cursor = screen ? screenCursor_ : soundCursor_;
+      const auto& entries = Journal::entries();
+      if (cursor > entries.size()) cursor = 0;  // the journal was cleared meanwhile
+      std::vector<std::string> seen;
+      bool found = false;
+      for (std::size_t i = cursor; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        std::string name;
+        if (screen && e.kind == "screen") name = e.fields.value("name", "");
+        else if (!screen && (e.kind == "sound" || e.kind == "music") && e.fields.value("op", "") == "play")
+          name = e.fields.value("file", "");
+        else continue;
+        seen.push_back(name);
+        found = found || name == c.text;
+      }
+      cursor = entries.size();
+      if (!found)
+        return failed(std::string(screen ? "no screen " : "no sound ") + quoted(c.text) +
+                      (screen ? " was reported" : " was started") + " since the previous expect " +
+                      (screen ? "screen" : "sound") + "; " + (screen ? "reported: " : "started: ") + listOf(seen));
+      break;
+    }
+    case K::ExpectNode: {
+      Node* shownNode = findImage(c.text, true);
+      Node* n = shownNode ? shownNode : findImage(c.text, false);
+      using S = PlayCommand::NodeState;
+      if (c.state == S::Hidden) {
+        if (shownNode) return failed(quoted(c.text) + " is shown: " + describeNode(shownNode));
+        break;
+      }
+      if (!n) return failed("no node shows " + quoted(c.text));
+      if (c.state == S::Visible && !shownNode)
+        return failed("the front-most node showing " + quoted(c.text) + " is not shown: " + whyNotShown(n));
+      if (c.state == S::Busy && n->getNumberOfRunningActions() == 0)
+        return failed("the front-most node showing " + quoted(c.text) + " runs no action (" + describeNode(n) + ")");
+      if (c.state == S::Pulsing && !runsRepeatingAction(n))
+        return failed("the front-most node showing " + quoted(c.text) + " runs no repeating action (" +
+                      std::to_string(n->getNumberOfRunningActions()) + " running)");
+      break;
+    }
+    case K::ExpectGlobal: {
+      std::optional<json> got = readGlobal(c.text);
+      if (!got) return failed("no shared global " + quoted(c.text));
+      if (!sameValue(c.value, *got))
+        return failed(c.text + " is " + got->dump(-1, ' ', false, json::error_handler_t::replace) + ", expected " +
+                      c.value.dump(-1, ' ', false, json::error_handler_t::replace));
+      break;
+    }
+  }
+  return {};
+}
+
+}  // namespace engine::testing

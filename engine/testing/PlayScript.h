@@ -1,0 +1,115 @@
+#pragma once
+// Play scripts: a player's session written down as lines of text, run frame by frame through the
+// harness. The desktop program runs them headless; tests run them through the same runner.
+//
+//   #! --demo                    (first line only) options the program applies for this script
+//   seed N                       random seed; before every other command
+//   level N                      open a level's introduction (through the level opener)
+//   wait S                       advance S seconds, frame by frame
+//   tap X Y | tap @IMAGE         press, one frame, release, one frame
+//   drag A B S                   press at A, one move per frame for S seconds, release at B
+//   down A | move A | up A       one touch phase, then one frame
+//   key back                     back key pressed and released, then one frame
+//   tilt X Y Z                   the accelerometer reading from now on
+//   shot FILE.png                what the screen shows now
+//   dump FILE.json               scene graph and shared globals
+//   expect screen "NAME"         analytics view reported since the previous expect screen
+//   expect sound "FILE"          sound or music started since the previous expect sound
+//   expect node @IMAGE visible|hidden|busy|pulsing
+//   expect global NAME VALUE     VALUE as the dump prints it (JSON)
+//
+// Points are design units, origin bottom-left. `#` outside quotes starts a comment. Quoted
+// strings are JSON strings (spaces, escapes and any UTF-8 text); @"IMAGE" quotes an image name.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Types.h"
+
+namespace engine::testing {
+
+class Harness;
+
+// A point of a touch command: "X Y", or the centre of the shown part of a node with an image.
+struct PlayTarget {
+  std::string image;  // non-empty for @IMAGE
+  Vec2 point;
+};
+
+struct PlayCommand {
+  enum class Kind {
+    Level, Wait, Tap, Drag, Down, Move, Up, KeyBack, Tilt, Shot, Dump,
+    ExpectScreen, ExpectSound, ExpectNode, ExpectGlobal,
+  };
+  enum class NodeState { Visible, Hidden, Busy, Pulsing };
+
+  Kind kind = Kind::Wait;
+  int line = 0;
+  std::string source;       // the command as written, without its comment
+  double number = 0;        // level, seconds
+  PlayTarget a, b;          // touch points
+  double x = 0, y = 0, z = 0;  // tilt
+  std::string text;         // file, screen, sound, image or global name
+  NodeState state = NodeState::Visible;
+  nlohmann::json value;     // expect global
+};
+
+struct PlayScript {
+  std::vector<PlayCommand> commands;
+  std::optional<uint32_t> seed;
+  std::vector<std::string> directive;  // words of a first-line "#!" comment
+};
+
+struct PlayParseResult {
+  bool ok() const { return error.empty(); }
+  PlayScript script;
+  int line = 0;       // of the error
+  std::string error;  // "" when the script is well formed
+};
+
+PlayParseResult parsePlayScript(std::string_view text);
+
+struct PlayResult {
+  enum class Status { Passed, Failed, BadScript };
+  Status status = Status::Passed;
+  int line = 0;         // the failing line (0: not tied to a line)
+  std::string message;  // what was expected and what was seen
+  // 0 passed, 1 an expect or a command failed, 2 the script is malformed.
+  int exitCode() const;
+  // "NAME:LINE: message" (NAME may be empty).
+  std::string describe(const std::string& scriptName = {}) const;
+};
+
+class PlayScriptRunner {
+ public:
+  explicit PlayScriptRunner(Harness& harness);
+
+  // How `level N` opens a level (the game sets it); without one `level` fails with "no game".
+  void setLevelOpener(std::function<bool(int)> opener) { levelOpener_ = std::move(opener); }
+  // Called once the script's seed is in place, before the first command (the program launches
+  // the application here, so the seed also governs the launch).
+  void setLauncher(std::function<void()> launcher) { launcher_ = std::move(launcher); }
+
+  // Runs the commands in order and stops at the first that fails. The journal positions of
+  // `expect screen` and `expect sound` carry over from one run to the next.
+  PlayResult run(const PlayScript& script);
+  // Parses, then runs; a malformed script is BadScript with the line of the fault.
+  PlayResult runText(std::string_view text);
+
+ private:
+  PlayResult execute(const PlayCommand& c);
+  bool resolve(const PlayTarget& target, Vec2& point, std::string& failure) const;
+
+  Harness& harness_;
+  std::function<bool(int)> levelOpener_;
+  std::function<void()> launcher_;
+  std::size_t screenCursor_ = 0;  // journal index of the previous expect screen
+  std::size_t soundCursor_ = 0;   // journal index of the previous expect sound
+};
+
+}  // namespace engine::testing

@@ -1,0 +1,463 @@
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Globals.h"
+#include "engine/Journal.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/PlayScript.h"
+#include "temp_dir.h"
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+const std::string kImages = std::string(TEST_FIXTURES_DIR) + "/images";
+constexpr const char* kWide = "quadrants_48x32.png";  // 48 x 32
+
+// ---- parsing ---------------------------------------------------------------------------------
+
+struct BadScript {
+  const char* text;
+  int line;
+  const char* says;  // part of the message
+};
+
+TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
+  const BadScript cases[] = {
+      {"wait", 1, "too few arguments"},
+      {"wait 1 2", 1, "too many arguments"},
+      {"wait soon", 1, "seconds must be a number"},
+      {"wait -1", 1, "seconds must be a number"},
+      {"wait nan", 1, "seconds must be a number"},
+      {"tap 10", 1, "a point is"},
+      {"tap ten 20", 1, "a point is"},
+      {"tap @", 1, "@ needs an image name"},
+      {"tap 1 2 3", 1, "too many arguments"},
+      {"drag 1 2 3 4", 1, "too few arguments"},
+      {"drag 1 2 @b.png", 1, "too few arguments"},
+      {"drag @a.png @b.png", 1, "too few arguments"},
+      {"drag @a.png 1 2 soon", 1, "seconds must be a number"},
+      {"down", 1, "missing point"},
+      {"key home", 1, "the only key is back"},
+      {"tilt 1 2", 1, "too few arguments"},
+      {"tilt 1 2 x", 1, "three numbers"},
+      {"shot screen.jpg", 1, "ends in .png"},
+      {"dump scene.png", 1, "ends in .json"},
+      {"expect", 1, "expect what"},
+      {"expect colour red", 1, "expect screen, sound, node or global"},
+      {"expect screen", 1, "too few arguments"},
+      {"expect node Foo.png visible", 1, "named by its image"},
+      {"expect node @Foo.png shiny", 1, "visible, hidden, busy or pulsing"},
+      {"expect global Level", 1, "too few arguments"},
+      {"expect global Level three", 1, "as the dump prints it"},
+      {"expect global Level [1, 2", 1, "as the dump prints it"},
+      {"jump 3", 1, "unknown command \"jump\""},
+      {"\"wait\" 1", 1, "starts with a command"},
+      {"level one", 1, "whole number"},
+      {"level -2", 1, "whole number"},
+      {"seed -1", 1, "from 0 to 4294967295"},
+      {"seed 4294967296", 1, "from 0 to 4294967295"},
+      {"wait 1\nseed 3", 2, "before every other command"},
+      {"seed 1\nseed 2", 2, "given twice"},
+      {"expect screen \"Main", 1, "not closed"},
+      {"expect screen \"Main\"x", 1, "right after a quoted string"},
+      {"expect screen \"bad \\q escape\"", 1, "bad quoted string"},
+      {"# intro\n\n   \nwait 1\r\nwait x\r\n", 5, "seconds must be a number"},
+      {"wait 1\n#! --demo\nwait", 3, "too few arguments"},
+      {"wait 1\n\xff\xfe", 2, "not valid UTF-8"},
+  };
+  for (const BadScript& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlayParseResult r = parsePlayScript(c.text);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_TRUE(r.script.commands.empty());
+  }
+}
+
+TEST(PlayScriptParse, ReadsCommentsQuotesDirectiveAndValues) {
+  const char* text =
+      "\xEF\xBB\xBF#! --demo  --other\r\n"
+      "seed 42   # fixed\n"
+      "\n"
+      "tap 12.5 -3\n"
+      "tap @\"A picture #2.png\"\n"
+      "drag @Hand.png 700 80 0.25 # across\n"
+      "expect screen \"مرحبا # بكم\"\n"
+      "expect node @Hand.png pulsing\n"
+      "expect global Marks [1, \"a #b\", true]   # list\n"
+      "expect global Name \"نص\"\n"
+      "#! not a directive here\n"
+      "tilt -0.5 0 +1\n";
+  PlayParseResult r = parsePlayScript(text);
+  ASSERT_TRUE(r.ok()) << r.line << ": " << r.error;
+  const PlayScript& s = r.script;
+  EXPECT_EQ(s.directive, (std::vector<std::string>{"--demo", "--other"}));
+  ASSERT_TRUE(s.seed.has_value());
+  EXPECT_EQ(*s.seed, 42u);
+  ASSERT_EQ(s.commands.size(), 8u);
+  using K = PlayCommand::Kind;
+  EXPECT_EQ(s.commands[0].kind, K::Tap);
+  EXPECT_EQ(s.commands[0].line, 4);
+  EXPECT_FLOAT_EQ(s.commands[0].a.point.x, 12.5f);
+  EXPECT_FLOAT_EQ(s.commands[0].a.point.y, -3.0f);
+  EXPECT_EQ(s.commands[1].a.image, "A picture #2.png");
+  EXPECT_EQ(s.commands[2].kind, K::Drag);
+  EXPECT_EQ(s.commands[2].a.image, "Hand.png");
+  EXPECT_FLOAT_EQ(s.commands[2].b.point.x, 700);
+  EXPECT_DOUBLE_EQ(s.commands[2].number, 0.25);
+  EXPECT_EQ(s.commands[2].source, "drag @Hand.png 700 80 0.25");
+  EXPECT_EQ(s.commands[3].text, "مرحبا # بكم");
+  EXPECT_EQ(s.commands[4].state, PlayCommand::NodeState::Pulsing);
+  EXPECT_EQ(s.commands[5].value, nlohmann::json::parse(R"([1, "a #b", true])"));
+  EXPECT_EQ(s.commands[6].value, nlohmann::json("نص"));
+  EXPECT_EQ(s.commands[7].kind, K::Tilt);
+  EXPECT_EQ(s.commands[7].line, 12);
+  EXPECT_DOUBLE_EQ(s.commands[7].z, 1.0);
+}
+
+// ---- running ---------------------------------------------------------------------------------
+
+class PlayScriptRun : public ::testing::Test {
+ protected:
+  PlayScriptRun() : harness(options()), runner(harness) {
+    scene = Scene::create();
+    layer = Layer::create();
+    scene->addChild(layer);
+    auto* touches = TouchListener::create();
+    touches->onTouchBegan = [this](Touch* t, Event*) {
+      began.push_back(t->getLocation());
+      return true;
+    };
+    touches->onTouchMoved = [this](Touch* t, Event*) { moved.push_back(t->getLocation()); };
+    touches->onTouchEnded = [this](Touch* t, Event*) { ended.push_back(t->getLocation()); };
+    events().addEventListenerWithSceneGraphPriority(touches, layer);
+    Director::instance().runWithScene(scene);
+    harness.step();
+  }
+
+  static HarnessOptions options() {
+    HarnessOptions o;
+    o.assetsDir = kImages;
+    return o;
+  }
+  static EventDispatcher& events() { return Director::instance().getEventDispatcher(); }
+
+  Sprite* sprite(const std::string& file, Vec2 at) {
+    Sprite* s = Sprite::create(file);
+    EXPECT_NE(s, nullptr) << file;
+    s->setPosition(at);
+    layer->addChild(s);
+    return s;
+  }
+  PlayResult run(const std::string& text) { return runner.runText(text); }
+  static bool says(const PlayResult& r, const std::string& part) {
+    return r.message.find(part) != std::string::npos;
+  }
+
+  Harness harness;
+  PlayScriptRunner runner;
+  Scene* scene = nullptr;
+  Layer* layer = nullptr;
+  std::vector<Vec2> began, moved, ended;
+};
+
+TEST_F(PlayScriptRun, TapOnAnImageHitsTheCentreOfTheFrontMostShownNode) {
+  Sprite* back = sprite(kWide, {200, 200});
+  Sprite* front = sprite(kWide, {400, 400});  // added later: drawn over `back`
+  ASSERT_EQ(run("tap @quadrants_48x32.png").exitCode(), 0);
+  ASSERT_EQ(began.size(), 1u);
+  EXPECT_FLOAT_EQ(began[0].x, 400);
+  EXPECT_FLOAT_EQ(began[0].y, 400);
+
+  front->setVisible(false);  // not shown: the one behind it is hit
+  ASSERT_EQ(run("tap @quadrants_48x32.png").exitCode(), 0);
+  EXPECT_FLOAT_EQ(began.back().x, 200);
+
+  front->setVisible(true);
+  front->setPosition(-10, 300);  // box x -34..14: only 0..14 is on screen
+  ASSERT_EQ(run("tap @quadrants_48x32.png").exitCode(), 0);
+  EXPECT_FLOAT_EQ(began.back().x, 7);
+  EXPECT_FLOAT_EQ(began.back().y, 300);
+
+  back->setGlobalZOrder(1);  // global z wins over tree order
+  ASSERT_EQ(run("tap @quadrants_48x32.png").exitCode(), 0);
+  EXPECT_FLOAT_EQ(began.back().x, 200);
+  EXPECT_EQ(ended.size(), 4u);
+}
+
+TEST_F(PlayScriptRun, TapOnAnImageNobodyShowsFailsNamingItTheLineAndWhy) {
+  Sprite* s = sprite(kWide, {100, 100});
+  s->setVisible(false);
+  PlayResult r = run("wait 0.1\ntap @quadrants_48x32.png\nwait 1");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_EQ(r.line, 2);
+  EXPECT_TRUE(says(r, "\"quadrants_48x32.png\"")) << r.message;
+  EXPECT_TRUE(says(r, "it is invisible")) << r.message;
+  EXPECT_TRUE(began.empty());
+
+  r = run("drag 10 10 @frame_9.png 0.5");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_TRUE(says(r, "no shown node shows \"frame_9.png\"")) << r.message;
+  EXPECT_TRUE(began.empty()) << "a failed drag must not press";
+}
+
+TEST_F(PlayScriptRun, ExpectNodeStates) {
+  Sprite* pulsing = sprite(kWide, {100, 100});
+  pulsing->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.2f, 1))));
+  sprite("half_white_16x16.png", {200, 200})->runAction(MoveBy::create(5, Vec2(10, 0)));
+  sprite("frame_0.png", {300, 300})->setVisible(false);
+  sprite("frame_1.png", {400, 400});
+  sprite("frame_2.png", {2000, 400});  // off screen
+  // Two nodes with one image: the shown one counts, though the other is in front.
+  Sprite* twinBack = sprite("frame_2.png", {500, 500});
+  twinBack->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+  Sprite* twinFront = sprite("frame_2.png", {500, 500});
+  twinFront->setVisible(false);
+
+  struct Case {
+    const char* line;
+    bool holds;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"@quadrants_48x32.png visible", true, ""},
+      {"@quadrants_48x32.png hidden", false, "is shown: Sprite at (100, 100)"},
+      {"@quadrants_48x32.png busy", true, ""},
+      {"@quadrants_48x32.png pulsing", true, ""},
+      {"@half_white_16x16.png busy", true, ""},
+      {"@half_white_16x16.png pulsing", false, "runs no repeating action (1 running)"},
+      {"@frame_0.png visible", false, "not shown: it is invisible"},
+      {"@frame_0.png hidden", true, ""},
+      {"@frame_1.png busy", false, "runs no action"},
+      {"@frame_1.png pulsing", false, "runs no repeating action"},
+      {"@frame_2.png visible", true, ""},
+      {"@frame_2.png pulsing", true, ""},
+      {"@nothing.png hidden", true, ""},
+      {"@nothing.png visible", false, "no node shows \"nothing.png\""},
+      {"@nothing.png busy", false, "no node shows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    PlayResult r = run(std::string("wait 0.1\nexpect node ") + c.line);
+    EXPECT_EQ(r.exitCode(), c.holds ? 0 : 1) << r.message;
+    if (!c.holds) {
+      EXPECT_EQ(r.line, 2);
+      EXPECT_TRUE(says(r, c.says)) << r.message;
+    }
+  }
+  twinFront->removeFromParent();
+  twinBack->setPosition(2000, 0);  // now no frame_2 node is shown
+  PlayResult r = run("expect node @frame_2.png visible");
+  EXPECT_TRUE(says(r, "off screen")) << r.message;
+}
+
+TEST_F(PlayScriptRun, ExpectScreenLooksOnlySinceThePreviousExpectScreen) {
+  auto report = [this](float at, const char* name) {
+    layer->runAction(Sequence::create(DelayTime::create(at), CallFunc::create([name] {
+      Journal::record("screen", {{"name", name}});
+    })));
+  };
+  report(0.1f, "Splash");
+  report(0.5f, "MainScreen");
+  EXPECT_EQ(run("wait 0.2\nexpect screen \"Splash\"\nwait 0.5\nexpect screen \"MainScreen\"").exitCode(), 0);
+
+  report(0.1f, "Splash");
+  report(0.2f, "MainScreen");
+  PlayResult r = run("wait 0.5\nexpect screen \"MainScreen\"\nexpect screen Splash");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_EQ(r.line, 3);
+  EXPECT_TRUE(says(r, "no screen \"Splash\" was reported since the previous expect screen; reported: none")) << r.message;
+
+  report(0.1f, "Story");
+  r = run("wait 0.2\nexpect screen \"Menu\"");
+  EXPECT_TRUE(says(r, "reported: \"Story\"")) << r.message;
+}
+
+TEST_F(PlayScriptRun, ExpectSoundSeesEffectsAndMusicStartedSinceThePreviousOne) {
+  layer->runAction(Sequence::create(
+      DelayTime::create(0.1f), CallFunc::create([] { AudioPlayer::instance().playEffect("tap.wav"); }),
+      DelayTime::create(0.2f), CallFunc::create([] { AudioPlayer::instance().playBackgroundMusic("theme.mp3"); }),
+      CallFunc::create([] { AudioPlayer::instance().stopAllEffects(); })));
+  EXPECT_EQ(run("wait 0.2\nexpect sound \"tap.wav\"\nwait 0.2\nexpect sound \"theme.mp3\"").exitCode(), 0);
+  PlayResult r = run("expect sound \"tap.wav\"");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_TRUE(says(r, "no sound \"tap.wav\" was started since the previous expect sound; started: none")) << r.message;
+}
+
+TEST_F(PlayScriptRun, ExpectGlobalComparesValuesAsTheDumpPrintsThem) {
+  static int level = 3;
+  static float scale = 0.9f;
+  static bool done = true;
+  static std::string word = "نص";
+  registerGlobal("TestLevel", [] { return nlohmann::json(level); });
+  registerGlobal("TestScale", [] { return nlohmann::json(scale); });
+  registerGlobal("TestDone", [] { return nlohmann::json(done); });
+  registerGlobal("TestWord", [] { return nlohmann::json(word); });
+  registerGlobal("TestMarks", [] { return nlohmann::json::array({1, 0, 1}); });
+  struct Case {
+    const char* line;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"TestLevel 3", true},      {"TestLevel 3.0", true},      {"TestLevel 4", false},
+      {"TestScale 0.9", true},    {"TestScale 0.91", false},    {"TestDone true", true},
+      {"TestDone 1", false},      {"TestDone false", false},    {"TestWord \"نص\"", true},
+      {"TestWord \"نصوص\"", false}, {"TestMarks [1, 0, 1]", true}, {"TestMarks [1, 0]", false},
+      {"TestLevel \"3\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(std::string("expect global ") + c.line).exitCode(), c.holds ? 0 : 1);
+  }
+  PlayResult r = run("expect global TestLevel 4");
+  EXPECT_TRUE(says(r, "TestLevel is 3, expected 4")) << r.message;
+  r = run("expect global NoSuchThing 1");
+  EXPECT_TRUE(says(r, "no shared global \"NoSuchThing\"")) << r.message;
+}
+
+TEST_F(PlayScriptRun, CommandsTakeTheFramesTheyAreDefinedBy) {
+  struct Case {
+    const char* line;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {"wait 0.5", 30}, {"wait 0", 0},  {"wait 0.009", 1},     {"tap 10 10", 2}, {"drag 10 10 20 20 0.5", 32},
+      {"drag 10 10 20 20 0", 3}, {"down 5 5", 1}, {"move 6 6", 1}, {"up 6 6", 1}, {"key back", 1},
+      {"tilt 0 0 -1", 0}, {"expect node @x.png hidden", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    uint64_t before = Director::instance().getFrameCount();
+    EXPECT_EQ(run(c.line).exitCode(), 0);
+    EXPECT_EQ(Director::instance().getFrameCount() - before, c.frames);
+  }
+}
+
+TEST_F(PlayScriptRun, DragMovesInAStraightLineOncePerFrame) {
+  ASSERT_EQ(run("drag 100 100 400 700 0.5").exitCode(), 0);
+  ASSERT_EQ(began.size(), 1u);
+  EXPECT_FLOAT_EQ(began[0].x, 100);
+  ASSERT_EQ(moved.size(), 30u);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    float k = float(i + 1) / 30;
+    EXPECT_NEAR(moved[i].x, 100 + 300 * k, 1e-3);
+    EXPECT_NEAR(moved[i].y, 100 + 600 * k, 1e-3);
+  }
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_FLOAT_EQ(ended[0].x, 400);
+  EXPECT_FLOAT_EQ(ended[0].y, 700);
+}
+
+TEST_F(PlayScriptRun, TiltIsTheReadingEveryFrameButDoesNotSwitchTheAccelerometerOn) {
+  std::vector<double> xs;
+  events().addEventListenerWithSceneGraphPriority(AccelListener::create([&](Acceleration* a, Event*) { xs.push_back(a->x); }),
+                                                  layer);
+  ASSERT_EQ(run("tilt -0.5 0 0\nwait 0.1").exitCode(), 0);
+  EXPECT_TRUE(xs.empty());
+  events().setAccelerometerEnabled(true);
+  ASSERT_EQ(run("wait 0.05\ntilt 0.25 0 0\nwait 0.05").exitCode(), 0);
+  EXPECT_EQ(xs, (std::vector<double>{-0.5, -0.5, -0.5, 0.25, 0.25, 0.25}));
+}
+
+TEST_F(PlayScriptRun, KeyBackIsPressedAndReleased) {
+  std::vector<std::pair<KeyCode, bool>> keys;
+  auto* kl = KeyListener::create();
+  kl->onKeyPressed = [&](KeyCode k, Event*) { keys.emplace_back(k, true); };
+  kl->onKeyReleased = [&](KeyCode k, Event*) { keys.emplace_back(k, false); };
+  events().addEventListenerWithSceneGraphPriority(kl, layer);
+  ASSERT_EQ(run("key back").exitCode(), 0);
+  EXPECT_EQ(keys, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Back, true}, {KeyCode::Back, false}}));
+}
+
+TEST_F(PlayScriptRun, LevelGoesThroughTheOpener) {
+  PlayResult r = run("wait 0.1\nlevel 3");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_EQ(r.line, 2);
+  EXPECT_TRUE(says(r, "no game")) << r.message;
+
+  std::vector<int> opened;
+  runner.setLevelOpener([&](int n) {
+    opened.push_back(n);
+    return n != 9;
+  });
+  EXPECT_EQ(run("level 3\nlevel 0").exitCode(), 0);
+  EXPECT_EQ(opened, (std::vector<int>{3, 0}));
+  r = run("level 9");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_TRUE(says(r, "could not be opened")) << r.message;
+}
+
+TEST_F(PlayScriptRun, TheSeedIsInPlaceBeforeTheLauncherRuns) {
+  seedRandom(7);
+  const uint32_t first = random32();
+  uint32_t seen = 0;
+  int launches = 0;
+  runner.setLauncher([&] {
+    seen = random32();
+    ++launches;
+  });
+  seedRandom(99);
+  ASSERT_EQ(run("seed 7\nwait 0.1").exitCode(), 0);
+  EXPECT_EQ(seen, first);
+  EXPECT_EQ(launches, 1);
+}
+
+TEST_F(PlayScriptRun, ShotAndDumpWriteTheirFilesCreatingDirectories) {
+  sprite(kWide, {100, 100})->setTag(5);
+  static int answer = 42;
+  registerGlobal("TestAnswer", [] { return nlohmann::json(answer); });
+  engine_test::TempDir dir;
+  std::string shot = dir / "shots/a.png", dump = dir / "dumps/deep/b.json";
+  ASSERT_EQ(run("wait 0.1\nshot " + shot + "\ndump \"" + dump + "\"").exitCode(), 0);
+
+  std::ifstream png(shot, std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+  std::ifstream in(dump);
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(text.str());
+  EXPECT_EQ(j["globals"]["TestAnswer"], 42);
+  const auto& sprites = j["scene"]["children"][0]["children"];
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_EQ(sprites[0]["image"], kWide);
+  EXPECT_EQ(sprites[0]["tag"], 5);
+
+  PlayResult r = run("shot /proc/no/such/place.png");
+  EXPECT_EQ(r.exitCode(), 1);
+}
+
+TEST_F(PlayScriptRun, ExitCodesAndMessages) {
+  PlayResult passed = run("# nothing but a wait\nwait 0.1\n");
+  EXPECT_EQ(passed.exitCode(), 0);
+
+  PlayResult failed = run("wait 0.1\n\nexpect node @frame_1.png visible  # the hand\n");
+  EXPECT_EQ(failed.exitCode(), 1);
+  EXPECT_EQ(failed.describe("demo.play"),
+            "demo.play:3: expect node @frame_1.png visible: no node shows \"frame_1.png\"");
+
+  uint64_t before = Director::instance().getFrameCount();
+  PlayResult bad = run("wait 0.1\nwait x\n");
+  EXPECT_EQ(bad.exitCode(), 2);
+  EXPECT_EQ(bad.line, 2);
+  EXPECT_EQ(Director::instance().getFrameCount(), before) << "a malformed script runs nothing";
+  EXPECT_EQ(bad.describe(), "line 2: wait x: seconds must be a number of at least 0, not \"x\"");
+}
+
+}  // namespace
