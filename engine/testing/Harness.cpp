@@ -15,6 +15,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Texture.h"
 #include "engine/Transition.h"
 
 namespace engine::testing {
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   Director::instance().reset();
+  TextureCache::instance().removeAllTextures();  // each run reads its files afresh
   Journal::clear();
   LogRecorder::clear();
   seedRandom(options_.seed);
