@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "bridge/BridgeGlobals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/Audio.h"
@@ -28,6 +29,7 @@ constexpr engine::Size kIphone6Frames[] = {{750, 1334}, {1242, 2208}, {1334, 750
 
 void careerNativeInit(JNIEnv* /*env*/) {
   engine::logPrint(engine::LogPriority::Debug, "main", "native init: creating the application");
+  RegisterBridgeGlobals();
   g_application.reset();  // never two at once: the old one goes first
   g_application = std::make_unique<GameApplication>();
 }

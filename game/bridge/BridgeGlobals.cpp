@@ -27,9 +27,7 @@ void ResetBridgeGlobals() {
   FullAdClosed = false;
 }
 
-namespace {
-// Dumps and `expect global` read these by name, like the game's other globals.
-const bool kRegistered = [] {
+void RegisterBridgeGlobals() {
   using nlohmann::json;
   auto texts = [](const char* name, const std::vector<std::string>* list) {
     engine::registerGlobal(name, [list] {
@@ -50,6 +48,4 @@ const bool kRegistered = [] {
   reg("ScalePixels", &ScalePixels);
   reg("IsScaleWithAnimation", &IsScaleWithAnimation);
   reg("FullAdClosed", &FullAdClosed);
-  return true;
-}();
-}  // namespace
+}

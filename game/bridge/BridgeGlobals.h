@@ -16,5 +16,8 @@ extern float ScalePixels;
 extern bool IsScaleWithAnimation;
 extern bool FullAdClosed;
 
+// Lets dumps and `expect global` read these by name, like the game's other globals (the
+// initialisation hook calls it).
+void RegisterBridgeGlobals();
 // Back to the load-time values (tests start each case from a fresh process state this way).
 void ResetBridgeGlobals();

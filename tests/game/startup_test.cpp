@@ -12,6 +12,7 @@
 #include "bridge/BridgeGlobals.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Globals.h"
 #include "engine/Journal.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -288,6 +289,7 @@ TEST_F(StartupTest, TheHookKeepsExactlyOneApplication) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(engine::Application::getInstance(), first);
   EXPECT_TRUE(logged("main", "native init: creating the application"));
+  EXPECT_EQ(engine::readGlobal("MoreBTNRefreshRate"), nlohmann::json(3)) << "the bridge's globals join the dumps";
   EXPECT_EQ(&careerApplication(), first) << "no second one while one is held";
 
   careerNativeInit(nullptr);
