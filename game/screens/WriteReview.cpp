@@ -1,0 +1,165 @@
+#include "screens/WriteReview.h"
+
+#include "app/Globals.h"
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Transition.h"
+#include "screens/LevelScreen.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/Helpers.h"
+
+namespace {
+
+struct VoiceLine {
+  const char* file;
+  float seconds;
+};
+// Read aloud once, from the moment the screen is built.
+constexpr VoiceLine kReviewVoices[] = {
+    {"Review_Que_1.mp3", 3.1869f},
+    {"Review_Que_2.mp3", 8.0f},
+    {"Review_Que_3.mp3", 5.3551f},
+    {"Review_Que_4.mp3", 9.378f},
+};
+
+constexpr const char* kMessage =
+    " مرحبا بكم أصدقاءنا الأعزاء \n إذا احببتم هذه اللعبة و أردتم الحصول على المزيد من الألعاب الناطقة باللغة العربية \n فنرجوا منكم تقييم اللعبة على المتجر و مشاركتها مع العائلة و الأصحاب. \nكما يمكنكم إرسال اسئلتكم و مقتراحاتكم إلينا و سنكون سعداء جدا بالرد عليها في أسرع وقت ممكن.";
+
+constexpr engine::Vec2 kRateButtonStart{385, -276};
+constexpr engine::Vec2 kRateButtonPlace{385, 276};
+// The store page opens at most once in this long: the background runs a delay meanwhile.
+constexpr float kRateLockSeconds = 2.0f;
+constexpr float kGlitterDelay = 1.0f;
+constexpr float kBackToLevelsDelay = 0.1f;
+constexpr float kBackFadeSeconds = 0.1f;
+
+}  // namespace
+
+engine::Scene* WriteReview::createScene() {
+  engine::Scene* scene = engine::Scene::create();
+  WriteReview* layer = WriteReview::create();
+  if (!scene || !layer) return nullptr;
+  scene->addChild(layer);
+  return scene;
+}
+
+bool WriteReview::init() {
+  if (!Layer::init()) return false;
+  messageText_ = kMessage;
+  engine::Size win = engine::Director::instance().getWinSize();
+
+  background_ = engine::Sprite::create("WriteReview_bg.jpg");
+  if (background_) {
+    background_->setPosition(win.width / 2, win.height / 2);
+    addChild(background_);
+  }
+
+  std::vector<engine::FiniteTimeAction*> voices;
+  for (const VoiceLine& line : kReviewVoices) voices.push_back(SoundAction::create(line.file, line.seconds, 0));
+  runAction(engine::Sequence::createWithVector(voices));
+
+  message_ = engine::Label::createWithSystemFont(messageText_, "Arial Rounded MT Bold", 46, engine::Size(700, 550),
+                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+  if (message_) {
+    message_->setTextColor(engine::Color4B(255, 255, 255, 255));
+    message_->enableOutline(engine::Color4B(0, 0, 0, 255), 4);
+    message_->setPosition(385, 600);
+    addChild(message_);
+  }
+
+  rateButton_ = createSprite(this, "WriteReview_Btn.png", kRateButtonStart);
+  if (rateButton_) {
+    engine::Sprite* button = rateButton_;
+    rateButton_->runAction(engine::Sequence::create(
+        engine::EaseBackOut::create(engine::MoveTo::create(1.0f, kRateButtonPlace)),
+        engine::CallFunc::create([button] {
+          button->runAction(engine::RepeatForever::create(engine::Sequence::create(
+              engine::EaseBackIn::create(engine::ScaleTo::create(1.0f, 1.1f)),
+              engine::EaseBackOut::create(engine::ScaleTo::create(1.0f, 1.0f)), engine::DelayTime::create(2.0f))));
+        })));
+  }
+  levelButton_ = createSprite(this, "WriteReview_Level.png", 60, 964 + static_cast<float>(I5_Height));
+
+  glitter_ = engine::ParticleSystem::create("GlitterParticle.plist");
+  if (glitter_) {
+    glitter_->setPosition(kRateButtonPlace);
+    glitter_->setScaleX(ScreenFactorX());
+    glitter_->setScaleY(ScreenFactorY());
+    addChild(glitter_, 10000);
+    glitter_->stopSystem();
+    engine::ParticleSystem* glitter = glitter_;
+    glitter_->runAction(engine::Sequence::create(engine::DelayTime::create(kGlitterDelay),
+                                                 engine::CallFunc::create([glitter] { glitter->resetSystem(); })));
+  }
+
+  if (isIphone5) {
+    setScaleY(0.8f);
+    if (background_) background_->setScaleY(1.25f);
+  }
+
+  auto& events = engine::Director::instance().getEventDispatcher();
+  keyListener_ = engine::KeyListener::create();
+  keyListener_->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
+  events.addEventListenerWithSceneGraphPriority(keyListener_, this);
+  keyListener_->setEnabled(false);
+  scheduleOnce(&WriteReview::EnabledKeyBack, 1.0f);
+
+  touchListener_ = engine::TouchListener::create();
+  touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
+  touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
+  touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
+  events.addEventListenerWithSceneGraphPriority(touchListener_, this);
+  events.setEnabled(true);
+  return true;
+}
+
+bool WriteReview::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+  if (rateButton_ && rateButton_->getBoundingBox().containsPoint(touchPoint_) &&
+      (!background_ || background_->getNumberOfRunningActions() == 0))
+    Rate();
+  if (levelButton_ && levelButton_->getBoundingBox().containsPoint(touchPoint_)) BackToLevels();
+  return true;
+}
+
+void WriteReview::Rate() {
+  auto& store = engine::KeyValueStore::instance();
+  store.setBool(kReviewKey, true);
+  store.flush();
+  TapEffect(rateButton_);
+  TapSound();
+  if (background_) background_->runAction(engine::DelayTime::create(kRateLockSeconds));
+  engine::openURL(CAREER_STORE_URL);
+}
+
+void WriteReview::BackToLevels() {
+  stopAllActions();  // the voice line playing stops with its action
+  engine::AudioPlayer::instance().stopAllEffects();
+  TapEffect(levelButton_);
+  TapSound();
+  engine::Director::instance().getEventDispatcher().setEnabled(false);
+  runAction(engine::Sequence::create(engine::DelayTime::create(kBackToLevelsDelay), engine::CallFunc::create([] {
+                                       Introductionlevel = 0;
+                                       if (engine::Scene* list = LevelScreen::createScene())
+                                         engine::Director::instance().replaceScene(
+                                             engine::TransitionFade::create(kBackFadeSeconds, list));
+                                     })));
+}
+
+void WriteReview::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+}
+
+void WriteReview::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint_ = convertToNodeSpace(touch->getLocation());
+  engine::logPrint(engine::LogPriority::Debug, "WriteReview", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
+                   touchPoint_.y);
+}
+
+void WriteReview::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}
+
+void WriteReview::EnabledKeyBack(float /*dt*/) { keyListener_->setEnabled(true); }
