@@ -26,11 +26,15 @@ constexpr const char* kTapSound = "demo_tap.wav";
 int g_taps = 0;
 Vec2 g_hand = kHandAt;
 
-const bool kRegistered = [] {
-  registerGlobal("DemoTaps", [] { return nlohmann::json(g_taps); });
-  registerGlobal("DemoHand", [] { return nlohmann::json::array({g_hand.x, g_hand.y}); });
-  return true;
-}();
+// Registered with the first demo scene only, so the game's globals stay the game's own.
+void registerDemoGlobals() {
+  static const bool registered = [] {
+    registerGlobal("DemoTaps", [] { return nlohmann::json(g_taps); });
+    registerGlobal("DemoHand", [] { return nlohmann::json::array({g_hand.x, g_hand.y}); });
+    return true;
+  }();
+  (void)registered;
+}
 
 class DemoLayer : public Layer {
  public:
@@ -39,7 +43,6 @@ class DemoLayer : public Layer {
 
   bool init() override {
     if (!Layer::init()) return false;
-    (void)kRegistered;
     g_taps = 0;
     g_hand = kHandAt;
     Size win = Director::instance().getWinSize();
@@ -126,6 +129,7 @@ class DemoLayer : public Layer {
 }  // namespace
 
 Scene* createDemoScene() {
+  registerDemoGlobals();
   Scene* scene = Scene::create();
   scene->addChild(DemoLayer::create());
   return scene;

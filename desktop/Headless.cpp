@@ -16,6 +16,11 @@ uint32_t clockSeed() {
 }
 
 int runHeadless(const Options& options, const PlayScript& script, const std::string& scriptName) {
+  JournalLog log;
+  if (!options.log.empty() && !log.open(options.log)) {
+    std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());
+    return 2;
+  }
   HarnessOptions h;
   h.assetsDir = options.assets.empty() ? defaultAssetsDir() : options.assets;
   h.writableDir = options.writable;  // "" = a fresh temporary directory
@@ -26,11 +31,6 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
     std::fprintf(stderr, "careergame: seed %u (from the clock)\n", static_cast<unsigned>(h.seed));
   }
 
-  JournalLog log;
-  if (!options.log.empty() && !log.open(options.log)) {
-    std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());
-    return 2;
-  }
   int status = 0;
   {
     Harness harness(h);

@@ -165,10 +165,11 @@ class DesktopWindow {
     return true;
   }
 
+  // Launches the application (its context attributes were read before the window opened) and
+  // runs frames at the animation interval until the window is closed.
   void run(Application& app) {
     Director& director = Director::instance();
     director.setRenderHook([this](Scene*) { draw(); });
-    app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
     const double frequency = double(SDL_GetPerformanceFrequency());
     double next = double(SDL_GetPerformanceCounter()) / frequency;
@@ -277,6 +278,7 @@ int runWindow(const Options& options) {
     }
     uint32_t seed = options.seed ? *options.seed : clockSeed();
     seedRandom(seed);
+    logPrint(LogPriority::Info, "desktop", "seed %u", static_cast<unsigned>(seed));
     FileUtils& files = FileUtils::instance();
     std::string writable = options.writable.empty() ? defaultWritableDir() : options.writable;
     if (!files.setWritablePath(writable)) {
@@ -287,6 +289,9 @@ int runWindow(const Options& options) {
     files.setSearchPaths({options.assets.empty() ? defaultAssetsDir() : options.assets});
     KeyValueStore::instance().reload();
 
+    // As a platform does: the context attributes before the surface, the view before the launch.
+    Application& app = startApplication(options.demo);
+    app.initGLContextAttrs();
     DesktopWindow window;
     if (!window.open()) {
       status = 2;
@@ -296,7 +301,7 @@ int runWindow(const Options& options) {
       Director::instance().setView(view);
       AudioPlayer::instance().setBackend(std::make_unique<MixerBackend>());
       setUrlOpener(openWithDesktop);
-      window.run(startApplication(options.demo));
+      window.run(app);
       Director::instance().reset();
       setUrlOpener(nullptr);
       AudioPlayer::instance().setBackend(nullptr);

@@ -1,5 +1,6 @@
 // careergame: the game in a window, or a play script run headless.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,10 +33,12 @@ int main(int argc, char** argv) {
   if (!options.play.empty() && !options.headless) return badUsage("--play runs headless: add --headless");
 
   if (options.headless) {
-    std::ifstream in(options.play, std::ios::binary);
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(options.play, ec)) in.open(options.play, std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    if (!in.is_open() || in.bad()) {
       std::fprintf(stderr, "careergame: cannot read the script %s\n", options.play.c_str());
       return 2;
     }
