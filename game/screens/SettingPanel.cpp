@@ -1,0 +1,360 @@
+#include "screens/SettingPanel.h"
+
+#include <map>
+#include <utility>
+
+#include "app/Globals.h"
+#include "bridge/demoClass.h"
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Texture.h"
+#include "engine/Transition.h"
+#include "screens/IntroductionScreen.h"
+#include "screens/LevelRoutes.h"
+#include "screens/LevelScreen.h"
+#include "toolkit/Helpers.h"
+#include "toolkit/TransitionRoundFade.h"
+
+// The scenes whose steps the panel runs, as far as they are built.
+#if __has_include("jobs/nanny/Dressup_View.h")
+#include "jobs/nanny/Dressup_View.h"
+#define PANEL_HAVE_Dressup_View 1
+#endif
+#if __has_include("jobs/nanny/Design_Portrait.h")
+#include "jobs/nanny/Design_Portrait.h"
+#define PANEL_HAVE_Design_Portrait 1
+#endif
+#if __has_include("jobs/nanny/SleepView.h")
+#include "jobs/nanny/SleepView.h"
+#define PANEL_HAVE_SleepView 1
+#endif
+
+namespace {
+
+// Previous item: the scene of the level before, by `Which_level`. The first level of a job
+// (6 the bath, 11 the rock) has none.
+struct PreviousRoute {
+  int whichLevel;
+  const char* scene;
+};
+constexpr PreviousRoute kPreviousRoutes[] = {
+    {1, "BathView"},          {2, "Dressup_View"},     {3, "FeedView_Selection"}, {4, "SleepView"},
+    {5, "SleepView"},         {12, "Ph6_RockOnRoad"},  {13, "Ph5_WoodOnRoad"},    {14, "ph8_truckView"},
+    {15, "ph9_buildingView"}, {16, "ph3_wash_view"},   {17, "Ph10_TruckRepairing"},
+};
+
+// Next item: the introduction of the next level, except from the truck wash, which opens the
+// truck repair directly and leaves `Introductionlevel` as it is (0 below). The last level of a
+// job (4, 5 the painting, 17 the tree rescue) has none.
+struct NextRoute {
+  int whichLevel;
+  int introductionLevel;
+  const char* scene;
+};
+constexpr NextRoute kNextRoutes[] = {
+    {6, 2, "IntroductionScreen"},   {1, 3, "IntroductionScreen"},  {2, 4, "IntroductionScreen"},
+    {3, 5, "IntroductionScreen"},   {11, 12, "IntroductionScreen"}, {12, 13, "IntroductionScreen"},
+    {13, 14, "IntroductionScreen"}, {14, 15, "IntroductionScreen"}, {15, 0, "Ph10_TruckRepairing"},
+    {16, 16, "IntroductionScreen"},
+};
+
+// The owners whose finishing step the done item runs, by `Which_level`.
+struct DoneOwner {
+  int whichLevel;
+  const char* owner;
+};
+constexpr DoneOwner kDoneOwners[] = {{1, "Dressup_View"}, {5, "Design_Portrait"}};
+
+constexpr float kRowY = 974.0f;           // + 2.9 x I5_Height
+constexpr float kMenuOffsetY = -10.0f;
+constexpr float kBounceDown = 0.2f, kBounceUp = 0.1f;  // 0.3 s in all
+constexpr float kRoundFadeSeconds = 1.0f;
+constexpr float kLevelSelectionFadeSeconds = 0.1f;
+constexpr const char* kHubScene = "FeedView_Selection";
+constexpr const char* kBedtimeHub = "SleepView";
+constexpr int kBedtimeWhichLevel = 3;
+constexpr unsigned kForever = 4294967295u;
+
+using OwnerSteps = std::map<std::pair<std::string, std::string>, SettingPanel::OwnerStep>;
+
+OwnerSteps builtOwnerSteps() {
+  OwnerSteps steps;
+#ifdef PANEL_HAVE_Dressup_View
+  steps[{"Dressup_View", "Done_Action"}] = [](engine::Node* n) { static_cast<Dressup_View*>(n)->Done_Action(); };
+#endif
+#ifdef PANEL_HAVE_Design_Portrait
+  steps[{"Design_Portrait", "Done_Action"}] = [](engine::Node* n) { static_cast<Design_Portrait*>(n)->Done_Action(); };
+#endif
+#ifdef PANEL_HAVE_SleepView
+  steps[{"SleepView", "Check_LevelComplete"}] = [](engine::Node* n) { static_cast<SleepView*>(n)->Check_LevelComplete(); };
+#endif
+  return steps;
+}
+
+OwnerSteps& ownerSteps() {
+  static OwnerSteps steps = builtOwnerSteps();
+  return steps;
+}
+
+// A stand-in registered under the name first, then the scene of the build; null when neither.
+SceneFactory panelTarget(const char* className) {
+  if (SceneFactory f = findSceneFactory(className)) return f;
+  if (std::string_view(className) == "IntroductionScreen") return &IntroductionScreen::createScene;
+  if (std::string_view(className) == "LevelScreen") return &LevelScreen::createScene;
+  return nullptr;
+}
+
+engine::Scene* createTarget(const char* className) {
+  SceneFactory f = panelTarget(className);
+  return f ? f() : createSceneNamed(className);
+}
+
+void replaceWith(engine::Scene* scene, bool roundFade, float seconds) {
+  if (!scene) return;
+  engine::Scene* transition = roundFade ? static_cast<engine::Scene*>(TransitionRoundFade::create(seconds, scene))
+                                        : static_cast<engine::Scene*>(engine::TransitionFade::create(seconds, scene));
+  if (transition) engine::Director::instance().replaceScene(transition);
+}
+
+}  // namespace
+
+// ---- creation ----------------------------------------------------------------------------------
+
+bool SettingPanel::init() {
+  if (!Layer::init()) return false;
+  createdInSubView_ = isSubView;
+
+  const float y0 = kRowY + 2.9f * static_cast<float>(I5_Height);
+  menu = engine::Menu::create();
+  if (!menu) return false;
+  menu->setPosition(0, kMenuOffsetY);
+  addChild(menu);
+
+  shareItem = addItem("SettingShare.png", kShareTag, {350, y0});
+  shareItem->setScale(0);
+  vocalItem = addItem(effects == 0 ? "SettingVocalOff.png" : "SettingVocalOn.png", kVocalTag, {250, y0});
+  vocalItem->setScale(0);
+  musicItem = addItem(music == 0 ? "SettingMusicOff.png" : "SettingMusicOn.png", kMusicTag, {150, y0});
+  musicItem->setScale(0);
+  levelItem = addItem(createdInSubView_ ? "SettingBack.png" : "SettingLevel.png", kLevelTag, {50, y0});
+  if (Which_level == 1 || Which_level == 5) {
+    doneItem = addItem("SettingDone.png", kDoneTag, {718, y0 - 100});
+    if (Which_level == 1) {
+      // The dress-up shows it once every category has been chosen.
+      doneItem->setScale(0);
+      doneItem->setEnabled(false);
+    }
+    saveItem = addItem("SettingSave.png", kSaveTag, {718, y0 - 200});
+    saveItem->setScale(0);
+  }
+  previousItem = addItem("SettingPrevious.png", kPreviousTag, {150, y0});
+  nextItem = addItem("SettingNext.png", kNextTag, {718, y0});
+
+  auto& audio = engine::AudioPlayer::instance();
+  if (music == 0) audio.setBackgroundMusicVolume(0);
+  if (effects == 0) audio.setEffectsVolume(0);
+
+  listener_ = engine::TouchListener::create();
+  if (!listener_) return false;
+  listener_->retain();
+  listener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
+  listener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
+  listener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
+  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+  return true;
+}
+
+SettingPanel::~SettingPanel() {
+  if (listener_) {
+    engine::Director::instance().getEventDispatcher().removeEventListener(listener_);
+    listener_->release();
+  }
+}
+
+engine::MenuItemImage* SettingPanel::addItem(const std::string& image, int tag, engine::Vec2 position) {
+  auto* item = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { ButtonAction(sender); });
+  item->setTag(tag);
+  item->setPosition(position);
+  menu->addChild(item);
+  return item;
+}
+
+// ---- touches -----------------------------------------------------------------------------------
+
+bool SettingPanel::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint = convertToNodeSpace(touch->getLocation());
+  return true;
+}
+
+void SettingPanel::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint = convertToNodeSpace(touch->getLocation());
+}
+
+void SettingPanel::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  touchPoint = convertToNodeSpace(touch->getLocation());
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+void SettingPanel::TapSound() { ::TapSound(); }
+
+void SettingPanel::Bounce(engine::Node* item, engine::FiniteTimeAction* then) {
+  item->runAction(engine::Sequence::create(engine::ScaleTo::create(kBounceDown, 0.8f),
+                                           engine::ScaleTo::create(kBounceUp, 1.0f), then));
+}
+
+void SettingPanel::ButtonAction(engine::Ref* sender) {
+  auto* item = dynamic_cast<engine::MenuItem*>(sender);
+  if (!item || popupopen) return;
+  // A sub-view opened over this panel's scene (its own panel is on the way): the scene is not
+  // ours to leave now, and leaving would carry `isSubView` into the next scene.
+  if (isSubView && !createdInSubView_) return;
+
+  auto& audio = engine::AudioPlayer::instance();
+  switch (item->getTag()) {
+    case kLevelTag:
+      if (createdInSubView_) {
+        isSubView = false;
+        audio.stopAllEffects();
+        stopAllActions();
+        unscheduleAllCallbacks();
+        TapSound();
+        BackToHub();
+        return;
+      }
+      if (ispaintviewopen) return;
+      audio.stopAllEffects();
+      stopAllActions();
+      unscheduleAllCallbacks();
+      TapSound();
+      Bounce(item, nullptr);
+      menu->setEnabled(false);
+      navigationMode = kToLevelSelection;
+      scheduleOnce([this](float) { Navigation(); }, kBounceDown + kBounceUp, "Navigation");
+      return;
+
+    case kPreviousTag:
+    case kNextTag:
+      if (ispaintviewopen) return;
+      TapSound();
+      Bounce(item, engine::CallFunc::create([this] { Navigation(); }));
+      navigationMode = item->getTag() == kPreviousTag ? kToPrevious : kToNext;
+      menu->setEnabled(false);
+      return;
+
+    case kDoneTag: {
+      // The finishing step runs once; later taps (the item is still on its way out) do nothing.
+      if (ispaintviewopen || doneTapped_) return;
+      doneTapped_ = true;
+      TapSound();
+      item->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f), engine::ScaleTo::create(0.1f, 1.0f),
+                                               engine::DelayTime::create(0.1f),
+                                               engine::MoveBy::create(0, engine::Vec2(0, 500))));
+      for (const DoneOwner& d : kDoneOwners)
+        if (d.whichLevel == Which_level) RunOwnerStep(getParent(), d.owner, "Done_Action");
+      return;
+    }
+
+    default:
+      return;  // music, vocal, share and save are never shown
+  }
+}
+
+void SettingPanel::BackToHub() {
+  if (Which_level == kBedtimeWhichLevel) {
+    // A child layer of the bedtime hub: it closes over the hub, which stays.
+    Bounce(levelItem, engine::CallFunc::create([this] { RemoveParent(); }));
+    menu->setEnabled(false);
+    return;
+  }
+  // A sub-scene of the feeding hub: back to the hub with its progress kept.
+  Bounce(levelItem, nullptr);
+  if (engine::Node* scene = getParent()) {
+    scene->stopAllActions();
+    scene->unscheduleAllCallbacks();
+  }
+  replaceWith(createTarget(kHubScene), true, kRoundFadeSeconds);
+  menu->setEnabled(false);
+}
+
+void SettingPanel::RemoveParent() {
+  engine::Node* child = getParent();
+  engine::Node* hub = child ? child->getParent() : nullptr;
+  if (!hub) return;
+  engine::RefPtr<SettingPanel> keep(this);
+  RunOwnerStep(hub, kBedtimeHub, "Check_LevelComplete");
+  child->removeFromParent();
+}
+
+void SettingPanel::autoOpenSettingPanel() {
+  if (!doneItem) return;
+  auto* pulse = engine::Sequence::create(engine::ScaleTo::create(0.3f, 0.95f), engine::ScaleTo::create(0.2f, 1.0f));
+  doneItem->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Repeat::create(pulse, kForever)));
+  doneItem->setEnabled(true);
+}
+
+// ---- navigation --------------------------------------------------------------------------------
+
+void SettingPanel::Navigation() {
+  if (engine::Node* scene = getParent()) {
+    scene->unscheduleAllCallbacks();
+    scene->stopAllActions();
+  }
+  stopAllActions();
+  engine::AudioPlayer::instance().stopAllEffects();
+  auto& textures = engine::TextureCache::instance();
+  textures.removeUnusedTextures();
+  textures.removeAllTextures();
+
+  // Every level of the nanny job starts afresh when it is entered again.
+  IsPoemRead = IsBabySlept = IsTeethCleaned = false;
+  IsFeedingComplete = IsJuiceDrunk = IsMealEaten = IsMilkDrunk = false;
+  isviewcomplete[1] = isviewcomplete[2] = isviewcomplete[3] = 0;
+
+  switch (navigationMode) {
+    case kToLevelSelection:
+      demoClass::ShowFullScreenAd();
+      // It opens on the page of this job: `Introductionlevel` still holds its level.
+      replaceWith(createTarget("LevelScreen"), false, kLevelSelectionFadeSeconds);
+      return;
+    case kToPrevious:
+    case kToNext:
+      OpenByRoute();
+      return;
+    default:
+      return;
+  }
+}
+
+void SettingPanel::OpenByRoute() {
+  if (navigationMode == kToPrevious) {
+    for (const PreviousRoute& r : kPreviousRoutes)
+      if (r.whichLevel == Which_level) replaceWith(createTarget(r.scene), true, kRoundFadeSeconds);
+    return;
+  }
+  for (const NextRoute& r : kNextRoutes) {
+    if (r.whichLevel != Which_level || !panelTarget(r.scene)) continue;
+    // The introduction reads the level it introduces while it is built.
+    if (r.introductionLevel != 0) Introductionlevel = r.introductionLevel;
+    replaceWith(createTarget(r.scene), true, kRoundFadeSeconds);
+  }
+}
+
+// ---- owner steps -------------------------------------------------------------------------------
+
+void SettingPanel::setOwnerStep(const std::string& ownerClass, const std::string& step, OwnerStep fn) {
+  ownerSteps()[{ownerClass, step}] = std::move(fn);
+}
+
+void SettingPanel::clearOwnerStep(const std::string& ownerClass, const std::string& step) {
+  ownerSteps().erase({ownerClass, step});
+}
+
+bool SettingPanel::RunOwnerStep(engine::Node* owner, const char* ownerClass, const char* step) {
+  if (!owner || owner->className() != ownerClass) return false;
+  auto it = ownerSteps().find({ownerClass, step});
+  if (it == ownerSteps().end() || !it->second) return false;
+  it->second(owner);
+  return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The row of buttons along the top of the nanny, fire and workshop scenes: back to the level
+// selection (or to the hub inside a nanny sub-view), previous level, next level and, in the
+// dress-up and the painting, done. The scene sets `Which_level` before it creates the panel,
+// adds the panel as a child and hides the items that make no sense for it.
+#include <functional>
+#include <string>
+
+#include "engine/EventDispatcher.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+
+namespace engine {
+class FiniteTimeAction;
+}  // namespace engine
+
+class SettingPanel : public engine::Layer {
+ public:
+  static constexpr int kNextTag = 8983;
+  static constexpr int kPreviousTag = 8984;
+  static constexpr int kShareTag = 8985;
+  static constexpr int kVocalTag = 8986;
+  static constexpr int kMusicTag = 8987;
+  static constexpr int kLevelTag = 8988;
+  static constexpr int kDoneTag = 8990;
+  static constexpr int kSaveTag = 8991;
+
+  // What `Navigation` does: set by the tap on the level, previous or next item.
+  static constexpr int kToLevelSelection = 1;
+  static constexpr int kToPrevious = 2;
+  static constexpr int kToNext = 3;
+
+  static SettingPanel* create() { return engine::createObject<SettingPanel>(); }
+  bool init() override;
+  ~SettingPanel() override;
+
+  // Own one-finger handlers: they only keep the touch in the panel's coordinates.
+  using engine::Layer::onTouchesBegan;
+  using engine::Layer::onTouchesEnded;
+  using engine::Layer::onTouchesMoved;
+  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+
+  // The call-back of every item.
+  void ButtonAction(engine::Ref* sender);
+  // Stops the scene, empties the texture cache, clears the nanny flags and leaves as the
+  // navigation mode says.
+  void Navigation();
+  // Closes the bedtime hub's child layer this panel sits in.
+  void RemoveParent();
+  // The dress-up's done item wakes up: after 0.5 s it pulses for good and takes taps.
+  void autoOpenSettingPanel();
+  void TapSound();
+
+  // Steps of the scene that owns a panel, which the panel runs by the owner's class name:
+  // "Done_Action" of `Dressup_View` and `Design_Portrait`, "Check_LevelComplete" of `SleepView`.
+  // A scene not built yet has none, and the panel then runs nothing.
+  using OwnerStep = std::function<void(engine::Node* owner)>;
+  static void setOwnerStep(const std::string& ownerClass, const std::string& step, OwnerStep fn);
+  static void clearOwnerStep(const std::string& ownerClass, const std::string& step);
+
+  engine::Menu* menu = nullptr;
+  engine::MenuItemImage* levelItem = nullptr;
+  engine::MenuItemImage* musicItem = nullptr;
+  engine::MenuItemImage* vocalItem = nullptr;
+  engine::MenuItemImage* shareItem = nullptr;
+  engine::MenuItemImage* doneItem = nullptr;  // only when `Which_level` is 1 or 5
+  engine::MenuItemImage* saveItem = nullptr;  // only when `Which_level` is 1 or 5
+  engine::MenuItemImage* previousItem = nullptr;
+  engine::MenuItemImage* nextItem = nullptr;
+  int navigationMode = 0;
+  engine::Vec2 touchPoint;
+
+  // Whether `isSubView` was set when the panel was made: the level item is then the back item.
+  bool isSubViewPanel() const { return createdInSubView_; }
+
+ private:
+  engine::MenuItemImage* addItem(const std::string& image, int tag, engine::Vec2 position);
+  void Bounce(engine::Node* item, engine::FiniteTimeAction* then);
+  void BackToHub();
+  void OpenByRoute();
+  static bool RunOwnerStep(engine::Node* owner, const char* ownerClass, const char* step);
+
+  engine::TouchListener* listener_ = nullptr;  // retained
+  bool createdInSubView_ = false;
+  bool doneTapped_ = false;
+};

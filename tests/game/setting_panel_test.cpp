@@ -1,0 +1,630 @@
+// The in-level settings panel, played through the harness: a scene layer scaled 0.8 vertically
+// (as most scenes are) holds the panel; the player taps its items and we look at what opens, when,
+// and what the panel leaves behind. Scenes not built yet are stood in for by named test layers,
+// registered under the class names the panel opens.
+#include "screens/SettingPanel.h"
+
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Globals.h"
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Transition.h"
+#include "engine/testing/Harness.h"
+#include "screens/LevelRoutes.h"
+
+using namespace engine;
+namespace et = engine::testing;
+
+namespace {
+
+constexpr float kY0 = 974.0f + 2.9f * 44.0f;  // the row of items with I5_Height 44: 1101.6
+constexpr float kLayerScaleY = 0.8f;
+
+// A layer that only carries a class name, standing in for a scene of the game.
+class StandIn : public Layer {
+ public:
+  static StandIn* create(const std::string& name) { return createObject<StandIn>(name); }
+  bool init(const std::string& name) {
+    if (!Layer::init()) return false;
+    name_ = name;
+    created().push_back({name, Introductionlevel});
+    return true;
+  }
+  std::string className() const override { return name_; }
+  // Every stand-in made, with the `Introductionlevel` it saw when it was built.
+  static std::vector<std::pair<std::string, int>>& created() {
+    static std::vector<std::pair<std::string, int>> log;
+    return log;
+  }
+
+ private:
+  std::string name_;
+};
+
+Scene* sceneOf(Layer* layer) {
+  Scene* scene = Scene::create();
+  scene->addChild(layer);
+  return scene;
+}
+
+constexpr const char* kStandIns[] = {
+    "BathView",         "Dressup_View",  "FeedView_Selection",  "SleepView",          "Ph6_RockOnRoad",
+    "Ph5_WoodOnRoad",   "ph8_truckView", "ph9_buildingView",    "ph3_wash_view",      "Ph10_TruckRepairing",
+    "IntroductionScreen", "LevelScreen",
+};
+template <std::size_t I>
+Scene* standInScene() {
+  return sceneOf(StandIn::create(kStandIns[I]));
+}
+template <std::size_t... I>
+void registerStandIns(std::index_sequence<I...>) {
+  (registerSceneFactory(kStandIns[I], &standInScene<I>), ...);
+}
+
+et::HarnessOptions panelOptions() {
+  et::HarnessOptions o;
+  o.assetsDir = TEST_ASSETS_DIR;
+  return o;
+}
+
+void setNannyFlags() {
+  IsPoemRead = IsBabySlept = IsTeethCleaned = IsFeedingComplete = true;
+  IsJuiceDrunk = IsMealEaten = IsMilkDrunk = true;
+  isviewcomplete[1] = isviewcomplete[2] = isviewcomplete[3] = 1;
+}
+
+bool anyNannyFlag() {
+  return IsPoemRead || IsBabySlept || IsTeethCleaned || IsFeedingComplete || IsJuiceDrunk || IsMealEaten ||
+         IsMilkDrunk || isviewcomplete[1] || isviewcomplete[2] || isviewcomplete[3];
+}
+
+int countSounds(const std::vector<std::string>& sounds, const std::string& file) {
+  int n = 0;
+  for (const auto& s : sounds) n += s == file;
+  return n;
+}
+
+class SettingPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameGlobals();
+    I5_Height = 44;
+    StandIn::created().clear();
+    clearRegisteredSceneFactories();
+    registerStandIns(std::make_index_sequence<std::size(kStandIns)>());
+  }
+  void TearDown() override {
+    clearRegisteredSceneFactories();
+    SettingPanel::clearOwnerStep("Dressup_View", "Done_Action");
+    SettingPanel::clearOwnerStep("Design_Portrait", "Done_Action");
+    SettingPanel::clearOwnerStep("SleepView", "Check_LevelComplete");
+  }
+
+  // Runs a scene whose layer (of class `owner`, scaled 0.8 vertically) has set `Which_level`
+  // and added its panel at z 50.
+  SettingPanel* play(int whichLevel, const std::string& owner = "CurrentScene") {
+    layer = StandIn::create(owner);
+    layer->setScaleY(kLayerScaleY);
+    Which_level = whichLevel;
+    SettingPanel* panel = SettingPanel::create();
+    layer->addChild(panel, 50);
+    scene = sceneOf(layer);
+    Director::instance().runWithScene(scene);
+    h.step();
+    return panel;
+  }
+
+  std::string transitionName() const {
+    TransitionScene* t = Director::instance().getTransition();
+    return t ? t->className() : "";
+  }
+  float transitionSeconds() const {
+    TransitionScene* t = Director::instance().getTransition();
+    return t ? t->getDuration() : 0;
+  }
+
+  et::Harness h{panelOptions()};
+  Scene* scene = nullptr;
+  StandIn* layer = nullptr;
+};
+
+// ---- layout and creation ---------------------------------------------------------------------
+
+TEST_F(SettingPanelTest, RowOfItemsSitsAtTheTopOfALayerScaledVertically) {
+  SettingPanel* panel = play(6);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->menu->getPosition(), Vec2(0, -10));
+
+  struct Expected {
+    MenuItemImage* item;
+    int tag;
+    const char* image;
+    Vec2 position;
+    bool shown;
+  };
+  const Expected items[] = {
+      {panel->shareItem, 8985, "SettingShare.png", {350, kY0}, false},
+      {panel->vocalItem, 8986, "SettingVocalOn.png", {250, kY0}, false},
+      {panel->musicItem, 8987, "SettingMusicOn.png", {150, kY0}, false},
+      {panel->levelItem, 8988, "SettingLevel.png", {50, kY0}, true},
+      {panel->previousItem, 8984, "SettingPrevious.png", {150, kY0}, true},
+      {panel->nextItem, 8983, "SettingNext.png", {718, kY0}, true},
+  };
+  for (const Expected& e : items) {
+    SCOPED_TRACE(e.image);
+    ASSERT_NE(e.item, nullptr);
+    EXPECT_EQ(e.item->getTag(), e.tag);
+    EXPECT_EQ(e.item->getNormalImage(), e.image);
+    EXPECT_EQ(e.item->getSelectedImage(), e.image);
+    EXPECT_NEAR(e.item->getPositionX(), e.position.x, 1e-3);
+    EXPECT_NEAR(e.item->getPositionY(), e.position.y, 1e-3);
+    EXPECT_EQ(e.item->getScale() != 0, e.shown);
+    EXPECT_EQ(panel->menu->getChildByTag(e.tag), e.item);
+  }
+  EXPECT_EQ(panel->doneItem, nullptr);
+  EXPECT_EQ(panel->saveItem, nullptr);
+
+  // Drawn at (50, 1091.6) in the layer, which the layer's 0.8 brings down about the window centre.
+  Vec2 world = panel->levelItem->getParent()->convertToWorldSpace(panel->levelItem->getPosition());
+  EXPECT_NEAR(world.x, 50, 1e-3);
+  EXPECT_NEAR(world.y, 512 + kLayerScaleY * (kY0 - 10 - 512), 1e-3);
+  for (const char* image : {"SettingLevel.png", "SettingPrevious.png", "SettingNext.png"})
+    EXPECT_TRUE(et::isShown(et::findImage(image, false))) << image;
+  for (const char* image : {"SettingShare.png", "SettingVocalOn.png", "SettingMusicOn.png"})
+    EXPECT_FALSE(et::isShown(et::findImage(image, false))) << image;
+}
+
+TEST_F(SettingPanelTest, DoneAndSaveExistOnlyInTheDressUpAndThePainting) {
+  SettingPanel* painting = play(5, "Design_Portrait");
+  ASSERT_NE(painting->doneItem, nullptr);
+  EXPECT_EQ(painting->doneItem->getTag(), 8990);
+  EXPECT_EQ(painting->doneItem->getPosition(), Vec2(718, kY0 - 100));
+  EXPECT_EQ(painting->doneItem->getScale(), 1.0f);
+  EXPECT_TRUE(painting->doneItem->isEnabled());
+  ASSERT_NE(painting->saveItem, nullptr);
+  EXPECT_EQ(painting->saveItem->getTag(), 8991);
+  EXPECT_EQ(painting->saveItem->getPosition(), Vec2(718, kY0 - 200));
+  EXPECT_EQ(painting->saveItem->getScale(), 0.0f);
+
+  SettingPanel* dressUp = play(1, "Dressup_View");
+  ASSERT_NE(dressUp->doneItem, nullptr);
+  EXPECT_EQ(dressUp->doneItem->getScale(), 0.0f);
+  EXPECT_FALSE(h.tapImage("SettingDone.png"));
+}
+
+TEST_F(SettingPanelTest, SoundSwitchesOffMuteThePlayerAndShowTheirOffPictures) {
+  music = 0;
+  effects = 0;
+  SettingPanel* panel = play(6);
+  EXPECT_EQ(AudioPlayer::instance().getBackgroundMusicVolume(), 0.0f);
+  EXPECT_EQ(AudioPlayer::instance().getEffectsVolume(), 0.0f);
+  EXPECT_EQ(panel->musicItem->getNormalImage(), "SettingMusicOff.png");
+  EXPECT_EQ(panel->vocalItem->getNormalImage(), "SettingVocalOff.png");
+}
+
+TEST_F(SettingPanelTest, SoundSwitchesOnLeaveTheVolumesAlone) {
+  AudioPlayer::instance().setBackgroundMusicVolume(0.5f);
+  AudioPlayer::instance().setEffectsVolume(0.7f);
+  play(6);
+  EXPECT_EQ(AudioPlayer::instance().getBackgroundMusicVolume(), 0.5f);
+  EXPECT_EQ(AudioPlayer::instance().getEffectsVolume(), 0.7f);
+}
+
+TEST_F(SettingPanelTest, KeepsTheTouchInItsOwnSpaceAndLetsTheSceneHearItToo) {
+  int sceneTouches = 0;
+  SettingPanel* panel = play(6);
+  auto* listener = TouchListener::create();
+  listener->onTouchBegan = [&](Touch*, Event*) { return ++sceneTouches > 0; };
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
+  h.tap({400, 300});
+  EXPECT_NEAR(panel->touchPoint.x, 400, 1e-3);
+  EXPECT_NEAR(panel->touchPoint.y, 512 + (300 - 512) / kLayerScaleY, 1e-3);
+  EXPECT_EQ(sceneTouches, 1);
+}
+
+// ---- previous and next: the tables, row by row --------------------------------------------------
+
+struct Route {
+  int whichLevel;
+  const char* opens;     // null: the item does nothing after its clean-up
+  int introductionLevel;  // what `Introductionlevel` holds afterwards (it starts at 99)
+};
+
+void PrintTo(const Route& r, std::ostream* os) { *os << "Which_level " << r.whichLevel; }
+
+class PanelRouteTest : public SettingPanelTest, public ::testing::WithParamInterface<Route> {
+ protected:
+  // Taps the item, then checks the clean-up 0.3 s later and the round fade of 1 s that follows.
+  void leaveBy(const char* image) {
+    const Route& r = GetParam();
+    Introductionlevel = 99;
+    SettingPanel* panel = play(r.whichLevel);
+    setNannyFlags();
+    isviewcomplete[4] = 1;
+    ASSERT_NE(TextureCache::instance().getTextureForKey(image), nullptr);
+    layer->schedule([this](float) { ++sceneTicks; }, 0, "tick");
+
+    ASSERT_TRUE(h.tapImage(image));
+    EXPECT_FALSE(panel->menu->isEnabled());
+    h.advance(0.25);
+    EXPECT_EQ(sceneTicks > 0, true);
+    EXPECT_TRUE(anyNannyFlag()) << "nothing is cleared before the bounce ends";
+    EXPECT_EQ(h.runningScene(), scene);
+    h.advance(0.1);
+
+    const int ticksAfterCleanUp = sceneTicks;
+    EXPECT_FALSE(anyNannyFlag());
+    EXPECT_EQ(isviewcomplete[4], 1) << "only entries 1 to 3 belong to the feeding";
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(image), nullptr);
+    if (!r.opens) {
+      EXPECT_EQ(h.runningScene(), scene);
+      EXPECT_EQ(transitionName(), "");
+      EXPECT_EQ(Introductionlevel, 99);
+      EXPECT_TRUE(StandIn::created().size() == 1);  // the current scene only
+      h.advance(1.5);
+      EXPECT_EQ(h.runningScene(), scene);
+      return;
+    }
+    EXPECT_EQ(h.runningLayerName(), r.opens);
+    EXPECT_EQ(transitionName(), "TransitionRoundFade");
+    EXPECT_FLOAT_EQ(transitionSeconds(), 1.0f);
+    EXPECT_EQ(Introductionlevel, r.introductionLevel);
+    ASSERT_EQ(StandIn::created().size(), 2u);
+    EXPECT_EQ(StandIn::created().back().second, r.introductionLevel) << "the new scene is built after the change";
+    h.advance(1.05);
+    EXPECT_EQ(transitionName(), "");
+    EXPECT_EQ(h.runningLayerName(), r.opens);
+    EXPECT_EQ(sceneTicks, ticksAfterCleanUp) << "the old scene's timers stopped with the clean-up";
+  }
+  int sceneTicks = 0;
+};
+
+class PreviousRouteTest : public PanelRouteTest {};
+TEST_P(PreviousRouteTest, OpensThePreviousLevelsSceneDirectly) { leaveBy("SettingPrevious.png"); }
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviousRouteTest,
+    ::testing::Values(Route{1, "BathView", 99}, Route{2, "Dressup_View", 99}, Route{3, "FeedView_Selection", 99},
+                      Route{4, "SleepView", 99}, Route{5, "SleepView", 99}, Route{6, nullptr, 99},
+                      Route{11, nullptr, 99}, Route{12, "Ph6_RockOnRoad", 99}, Route{13, "Ph5_WoodOnRoad", 99},
+                      Route{14, "ph8_truckView", 99}, Route{15, "ph9_buildingView", 99},
+                      Route{16, "ph3_wash_view", 99}, Route{17, "Ph10_TruckRepairing", 99},
+                      Route{0, nullptr, 99}, Route{8, nullptr, 99}));
+
+class NextRouteTest : public PanelRouteTest {};
+TEST_P(NextRouteTest, OpensTheNextLevelsIntroduction) { leaveBy("SettingNext.png"); }
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextRouteTest,
+    ::testing::Values(Route{6, "IntroductionScreen", 2}, Route{1, "IntroductionScreen", 3},
+                      Route{2, "IntroductionScreen", 4}, Route{3, "IntroductionScreen", 5},
+                      Route{4, nullptr, 99}, Route{5, nullptr, 99}, Route{11, "IntroductionScreen", 12},
+                      Route{12, "IntroductionScreen", 13}, Route{13, "IntroductionScreen", 14},
+                      Route{14, "IntroductionScreen", 15}, Route{15, "Ph10_TruckRepairing", 99},
+                      Route{16, "IntroductionScreen", 16}, Route{17, nullptr, 99}, Route{0, nullptr, 99}));
+
+TEST_F(SettingPanelTest, NextBouncesTheItemBeforeTheIntroductionFadesIn) {
+  SettingPanel* panel = play(6);
+  ASSERT_TRUE(h.tapImage("SettingNext.png"));
+  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  h.advance(0.2);
+  EXPECT_NEAR(panel->nextItem->getScale(), 0.8f, 0.05f);
+  EXPECT_EQ(Introductionlevel, 0);
+  h.advance(0.15);
+  EXPECT_EQ(Introductionlevel, 2);
+  EXPECT_EQ(h.runningLayerName(), "IntroductionScreen");
+}
+
+TEST_F(SettingPanelTest, TargetNotBuiltChangesNoSceneAfterTheCleanUp) {
+  registerSceneFactory("Ph6_RockOnRoad", nullptr);
+  registerSceneFactory("IntroductionScreen", nullptr);
+  if (isSceneBuilt("Ph6_RockOnRoad")) GTEST_SKIP() << "the rock scene is built";
+  SettingPanel* panel = play(12);
+  setNannyFlags();
+  ASSERT_TRUE(h.tapImage("SettingPrevious.png"));
+  h.advance(1.5);
+  EXPECT_EQ(h.runningScene(), scene);
+  EXPECT_FALSE(anyNannyFlag());
+  EXPECT_FALSE(panel->menu->isEnabled());
+}
+
+// ---- the level item ---------------------------------------------------------------------------
+
+TEST_F(SettingPanelTest, LevelItemStopsTheSceneAfterTheBounceAndFadesToTheLevelSelection) {
+  Introductionlevel = 13;
+  SettingPanel* panel = play(13);
+  setNannyFlags();
+  int ticks = 0;
+  layer->schedule([&](float) { ++ticks; }, 0, "tick");
+  layer->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+  unsigned voice = AudioPlayer::instance().playEffect("voice.mp3");
+
+  ASSERT_TRUE(h.tapImage("SettingLevel.png"));
+  EXPECT_FALSE(AudioPlayer::instance().isEffectPlaying(voice)) << "sound effects stop at the tap";
+  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  EXPECT_FALSE(panel->menu->isEnabled());
+  EXPECT_EQ(panel->navigationMode, SettingPanel::kToLevelSelection);
+  const int ticksAtTap = ticks;
+  h.advance(0.25);
+  EXPECT_GT(ticks, ticksAtTap) << "the scene goes on during the bounce";
+  EXPECT_EQ(layer->getNumberOfRunningActions(), 1u);
+  EXPECT_EQ(h.runningScene(), scene);
+  h.advance(0.1);
+
+  EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
+  const int ticksAfter = ticks;
+  EXPECT_EQ(h.runningLayerName(), "LevelScreen");
+  EXPECT_EQ(transitionName(), "TransitionFade");
+  EXPECT_FLOAT_EQ(transitionSeconds(), 0.1f);
+  EXPECT_EQ(StandIn::created().back().second, 13) << "opens on the page of the current job";
+  EXPECT_EQ(Introductionlevel, 13);
+  EXPECT_FALSE(anyNannyFlag());
+  h.advance(0.15);
+  EXPECT_EQ(transitionName(), "");
+  EXPECT_EQ(h.runningLayerName(), "LevelScreen");
+  EXPECT_EQ(ticks, ticksAfter);
+}
+
+// The frame's own screens, as built (no stand-ins): the level selection and the introduction.
+struct FrameScreenCase {
+  const char* image;
+  int whichLevel;
+  const char* opens;
+  int introductionLevel;
+};
+void PrintTo(const FrameScreenCase& c, std::ostream* os) { *os << c.image; }
+
+class FrameScreenTest : public SettingPanelTest, public ::testing::WithParamInterface<FrameScreenCase> {};
+
+TEST_P(FrameScreenTest, OpensTheBuiltScreen) {
+  registerSceneFactory("LevelScreen", nullptr);
+  registerSceneFactory("IntroductionScreen", nullptr);
+  Introductionlevel = 13;
+  play(GetParam().whichLevel);
+  ASSERT_TRUE(h.tapImage(GetParam().image));
+  h.advance(0.35);
+  EXPECT_EQ(h.runningLayerName(), GetParam().opens);
+  EXPECT_EQ(Introductionlevel, GetParam().introductionLevel);
+  h.advance(1.1);
+  EXPECT_EQ(h.runningLayerName(), GetParam().opens);
+}
+INSTANTIATE_TEST_SUITE_P(Screens, FrameScreenTest,
+                         ::testing::Values(FrameScreenCase{"SettingLevel.png", 13, "LevelScreen", 13},
+                                           FrameScreenCase{"SettingNext.png", 6, "IntroductionScreen", 2}));
+
+// ---- sub-views --------------------------------------------------------------------------------
+
+TEST_F(SettingPanelTest, BackItemOfAFeedingSubSceneFadesToTheHubAtOnceKeepingItsProgress) {
+  isSubView = true;
+  SettingPanel* panel = play(2, "MilkView");
+  EXPECT_EQ(panel->levelItem->getNormalImage(), "SettingBack.png");
+  layer->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+  isviewcomplete[2] = 1;
+  IsMilkDrunk = true;
+  unsigned voice = AudioPlayer::instance().playEffect("voice.mp3");
+
+  ASSERT_TRUE(h.tapImage("SettingBack.png"));
+  EXPECT_FALSE(isSubView);
+  EXPECT_FALSE(AudioPlayer::instance().isEffectPlaying(voice));
+  EXPECT_FALSE(panel->menu->isEnabled());
+  EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
+  h.step();
+  EXPECT_EQ(h.runningLayerName(), "FeedView_Selection");
+  EXPECT_EQ(transitionName(), "TransitionRoundFade");
+  EXPECT_FLOAT_EQ(transitionSeconds(), 1.0f);
+  h.advance(1.1);
+  EXPECT_EQ(transitionName(), "");
+  EXPECT_EQ(h.runningLayerName(), "FeedView_Selection");
+  EXPECT_FALSE(isSubView);
+  // Going back to the hub is no level change: what was prepared waits there to be fed.
+  EXPECT_EQ(isviewcomplete[2], 1);
+  EXPECT_TRUE(IsMilkDrunk);
+}
+
+class BedtimeHubTest : public SettingPanelTest {
+ protected:
+  // The hub with its panel, and a child layer at z 100 with its own panel (previous and next
+  // hidden, as every sub-view does).
+  void openChildLayer() {
+    hubPanel = play(3, "SleepView");
+    SettingPanel::setOwnerStep("SleepView", "Check_LevelComplete", [this](Node* hub) {
+      EXPECT_EQ(hub, layer);
+      ++completionTests;
+    });
+    isSubView = true;
+    child = StandIn::create("BrushCleaning");
+    childPanel = SettingPanel::create();
+    childPanel->previousItem->setScale(0);
+    childPanel->previousItem->setEnabled(false);
+    childPanel->nextItem->setScale(0);
+    childPanel->nextItem->setEnabled(false);
+    child->addChild(childPanel, 50);
+    layer->addChild(child, 100);
+    hubPanel->menu->setEnabled(false);
+    h.step();
+  }
+  SettingPanel* hubPanel = nullptr;
+  SettingPanel* childPanel = nullptr;
+  StandIn* child = nullptr;
+  int completionTests = 0;
+};
+
+TEST_F(BedtimeHubTest, BackItemClosesTheChildLayerAfterTheBounceAndRunsTheHubsTest) {
+  openChildLayer();
+  EXPECT_EQ(hubPanel->levelItem->getNormalImage(), "SettingLevel.png");
+  EXPECT_EQ(childPanel->levelItem->getNormalImage(), "SettingBack.png");
+  engine::RefPtr<StandIn> keepChild(child);
+
+  ASSERT_TRUE(h.tapImage("SettingBack.png"));
+  EXPECT_FALSE(isSubView);
+  EXPECT_FALSE(childPanel->menu->isEnabled());
+  h.advance(0.25);
+  EXPECT_EQ(child->getParent(), layer);
+  EXPECT_EQ(completionTests, 0);
+  h.advance(0.1);
+  EXPECT_EQ(completionTests, 1);
+  EXPECT_EQ(child->getParent(), nullptr);
+  EXPECT_EQ(h.runningScene(), scene);
+  EXPECT_EQ(transitionName(), "");
+  h.advance(1.5);
+  EXPECT_EQ(h.runningScene(), scene);
+  EXPECT_EQ(completionTests, 1);
+}
+
+// The hub's icon has set `isSubView` and bounces before its child layer opens; the hub's panel
+// is still enabled meanwhile. Its items must neither close the hub as if it were the child nor
+// leave for another scene with `isSubView` still set.
+class HubPanelDuringSubViewOpeningTest : public SettingPanelTest,
+                                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HubPanelDuringSubViewOpeningTest, IgnoresEveryItem) {
+  SettingPanel* panel = play(3, "SleepView");
+  int completionTests = 0;
+  SettingPanel::setOwnerStep("SleepView", "Check_LevelComplete", [&](Node*) { ++completionTests; });
+  isSubView = true;
+  setNannyFlags();
+
+  ASSERT_TRUE(h.tapImage(GetParam()));
+  EXPECT_TRUE(panel->menu->isEnabled());
+  EXPECT_TRUE(h.soundsPlayed().empty());
+  h.advance(1.5);
+  EXPECT_EQ(h.runningScene(), scene);
+  EXPECT_EQ(layer->getParent(), scene);
+  EXPECT_EQ(completionTests, 0);
+  EXPECT_TRUE(isSubView);
+  EXPECT_TRUE(anyNannyFlag());
+}
+INSTANTIATE_TEST_SUITE_P(Items, HubPanelDuringSubViewOpeningTest,
+                         ::testing::Values("SettingLevel.png", "SettingPrevious.png", "SettingNext.png"));
+
+TEST_F(SettingPanelTest, BackItemFollowsTheStateThePanelWasMadeIn) {
+  isSubView = true;
+  play(2, "FruitMixer");
+  isSubView = false;
+  ASSERT_TRUE(h.tapImage("SettingBack.png"));
+  h.step();
+  EXPECT_EQ(h.runningLayerName(), "FeedView_Selection");
+}
+
+// ---- done -------------------------------------------------------------------------------------
+
+TEST_F(SettingPanelTest, DoneInThePaintingFinishesAtTheTapThenFliesUpAndRunsOnce) {
+  SettingPanel* panel = play(5, "Design_Portrait");
+  int finished = 0;
+  SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node* owner) {
+    EXPECT_EQ(owner, layer);
+    ++finished;
+  });
+  ASSERT_TRUE(h.tapImage("SettingDone.png"));
+  EXPECT_EQ(finished, 1) << "at the tap, not after the bounce";
+  EXPECT_TRUE(panel->menu->isEnabled());
+  h.advance(0.1);
+  EXPECT_NEAR(panel->doneItem->getScale(), 0.8f, 0.05f);
+  // A second tap while it bounces.
+  ASSERT_TRUE(h.tapImage("SettingDone.png"));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  h.advance(0.3);
+  EXPECT_NEAR(panel->doneItem->getPositionY(), kY0 - 100 + 500, 1e-3);
+  EXPECT_EQ(panel->doneItem->getScale(), 1.0f);
+  EXPECT_FALSE(et::isShown(panel->doneItem));
+  EXPECT_EQ(h.runningScene(), scene);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST_F(SettingPanelTest, DressUpDoneWakesUpPulsingAndFinishesTheDressUp) {
+  SettingPanel* panel = play(1, "Dressup_View");
+  int finished = 0;
+  SettingPanel::setOwnerStep("Dressup_View", "Done_Action", [&](Node*) { ++finished; });
+  panel->autoOpenSettingPanel();
+  EXPECT_TRUE(panel->doneItem->isEnabled());
+  h.advance(0.45);
+  EXPECT_EQ(panel->doneItem->getScale(), 0.0f);
+  h.advance(0.35);
+  EXPECT_NEAR(panel->doneItem->getScale(), 0.95f, 1e-3);
+  h.advance(0.2);
+  EXPECT_NEAR(panel->doneItem->getScale(), 1.0f, 1e-3);
+  h.advance(9.3);  // still pulsing, 0.5 s a beat
+  EXPECT_NEAR(panel->doneItem->getScale(), 0.95f, 1e-3);
+  ASSERT_TRUE(h.tapImage("SettingDone.png"));
+  EXPECT_EQ(finished, 1);
+}
+
+TEST_F(SettingPanelTest, DoneRunsNoFinishingStepOfAnotherScene) {
+  int finished = 0;
+  SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node*) { ++finished; });
+  play(5, "CurrentScene");
+  ASSERT_TRUE(h.tapImage("SettingDone.png"));
+  EXPECT_EQ(finished, 0);
+}
+
+// ---- taps that are ignored --------------------------------------------------------------------
+
+struct IgnoredTap {
+  const char* image;
+  bool subView;  // a sub-view's panel (its level item is the back item)
+  int whichLevel;
+};
+void PrintTo(const IgnoredTap& t, std::ostream* os) { *os << t.image << " at Which_level " << t.whichLevel; }
+
+class IgnoredTapTest : public SettingPanelTest, public ::testing::WithParamInterface<IgnoredTap> {
+ protected:
+  void tapAndExpectNothing() {
+    const IgnoredTap& t = GetParam();
+    isSubView = t.subView;
+    SettingPanel* panel = play(t.whichLevel, "Design_Portrait");
+    int finished = 0;
+    SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node*) { ++finished; });
+    setNannyFlags();
+    Introductionlevel = 5;
+    Node* item = et::findImage(t.image);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(h.tapImage(t.image));
+    EXPECT_TRUE(h.soundsPlayed().empty());
+    EXPECT_EQ(item->getNumberOfRunningActions(), 0u) << "no bounce";
+    EXPECT_TRUE(panel->menu->isEnabled());
+    h.advance(1.5);
+    EXPECT_EQ(h.runningScene(), scene);
+    EXPECT_EQ(transitionName(), "");
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(isSubView, t.subView);
+    EXPECT_EQ(Introductionlevel, 5);
+    EXPECT_TRUE(anyNannyFlag());
+    EXPECT_EQ(panel->navigationMode, 0);
+  }
+};
+
+class PopupOpenTest : public IgnoredTapTest {};
+TEST_P(PopupOpenTest, NothingHappensAtAll) {
+  popupopen = true;
+  tapAndExpectNothing();
+}
+INSTANTIATE_TEST_SUITE_P(Items, PopupOpenTest,
+                         ::testing::Values(IgnoredTap{"SettingLevel.png", false, 16},
+                                           IgnoredTap{"SettingPrevious.png", false, 16},
+                                           IgnoredTap{"SettingNext.png", false, 16},
+                                           IgnoredTap{"SettingDone.png", false, 5},
+                                           IgnoredTap{"SettingBack.png", true, 2},
+                                           IgnoredTap{"SettingBack.png", true, 3}));
+
+class PaintPopupOpenTest : public IgnoredTapTest {};
+TEST_P(PaintPopupOpenTest, IgnoresTheItem) {
+  ispaintviewopen = true;
+  tapAndExpectNothing();
+}
+INSTANTIATE_TEST_SUITE_P(Items, PaintPopupOpenTest,
+                         ::testing::Values(IgnoredTap{"SettingLevel.png", false, 5},
+                                           IgnoredTap{"SettingPrevious.png", false, 5},
+                                           IgnoredTap{"SettingNext.png", false, 5},
+                                           IgnoredTap{"SettingDone.png", false, 5}));
+
+}  // namespace
