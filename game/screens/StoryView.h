@@ -1,0 +1,68 @@
+#pragma once
+// The grandfather and his granddaughter talk about what she wants to become: eleven voice lines
+// on a fixed timetable, each with its speaker's talking animation, picture and Arabic subtitle.
+// It ends on the job list, by Skip or by itself; Home goes back to the main menu.
+#include <string>
+
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+class StoryView : public engine::Layer {
+ public:
+  static engine::Scene* createScene();
+  static StoryView* create() { return engine::createObject<StoryView>(); }
+  bool init() override;
+
+  // Plays the current voice `delay` seconds from now; shows the current subtitle at once.
+  void StartStory(float delay);
+  void IdleAnimation(float dt);
+  void IdleAnimation2(float dt);
+  void EnabledKeyBack(float dt);
+
+  using engine::Layer::onTouchesBegan;
+  using engine::Layer::onTouchesEnded;
+  using engine::Layer::onTouchesMoved;
+  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+
+  // When the job list opens by itself, counted from the story's creation.
+  static constexpr float kStoryEndSeconds = 52.6f;
+  static constexpr int kLineCount = 11;
+
+  engine::SkeletonNode* getGirl() const { return girl_; }
+  engine::SkeletonNode* getGrandfather() const { return grandfather_; }
+  engine::Sprite* getSpeakerPicture() const { return speaker_; }
+  engine::Label* getSubtitleLabel() const { return subtitle_; }
+  engine::Sprite* getSkipButton() const { return skip_; }
+  engine::Sprite* getHomeButton() const { return home_; }
+  unsigned getVoiceId() const { return voiceId_; }
+  engine::KeyListener* getKeyListener() const { return keyListener_; }
+
+ private:
+  // Line `index` of the timetable (0 to 10).
+  void startLine(int index);
+  // Both exits: nothing more plays, input off until the next screen.
+  void leaveStory();
+  // Queues one idle pair (or a single one) on track 1, then "Idle" looping.
+  void queueIdle(engine::SkeletonNode* who, const char* first, const char* second);
+
+  engine::Sprite* background_ = nullptr;
+  engine::Sprite* panel_ = nullptr;
+  engine::Sprite* speaker_ = nullptr;
+  engine::SkeletonNode* girl_ = nullptr;
+  engine::SkeletonNode* grandfather_ = nullptr;
+  engine::Label* subtitle_ = nullptr;
+  engine::Sprite* skip_ = nullptr;
+  engine::Sprite* home_ = nullptr;
+  std::string subtitleText_;
+  std::string voiceFile_;
+  unsigned voiceId_ = 0;
+  engine::KeyListener* keyListener_ = nullptr;
+  engine::TouchListener* touchListener_ = nullptr;
+  engine::Vec2 touchPoint_;
+};
