@@ -266,6 +266,20 @@ TEST_F(IntroductionTest, ALevelOutsideTheTableStopsTheScreenButChangesNoScene) {
   }
 }
 
+// Callers only open levels 1 to 27; a skip on any other value is left as it is: the screen stays,
+// with input off.
+TEST_F(IntroductionTest, SkipOnALevelOutsideTheTableLeavesInputOff) {
+  IntroductionScreen* intro = openLevel(0);
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(intro->getDescription()->getString(), "");
+  h().advance(1);
+  ASSERT_TRUE(tapSkip());
+  h().advance(1);
+  EXPECT_EQ(h().runningLayerName(), "IntroductionScreen");
+  EXPECT_EQ(transition(), nullptr);
+  EXPECT_FALSE(inputOn());
+}
+
 TEST_F(IntroductionTest, ASceneThatIsNotBuiltYetChangesNoScene) {
   clearRegisteredSceneFactories();
   const char* missing = nullptr;
