@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "desktop/GameStart.h"
@@ -266,6 +267,14 @@ bool displayAvailable() {
 int runWindow(const Options& options) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "careergame: cannot open a window (%s).\n%s", SDL_GetError(), howToRunWithoutDisplay().c_str());
+    return 2;
+  }
+  // Without a reachable window system SDL falls back to drawing nowhere; that is no window.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+    std::fprintf(stderr, "careergame: cannot reach the display.\n%s", howToRunWithoutDisplay().c_str());
+    SDL_Quit();
     return 2;
   }
   int status = 0;
