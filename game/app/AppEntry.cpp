@@ -4,11 +4,7 @@
 #include "app/Globals.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-
-#if __has_include("screens/IntroductionScreen.h")
 #include "screens/IntroductionScreen.h"
-#define CAREER_HAVE_INTRODUCTION 1
-#endif
 
 engine::Application& careerApplication() {
   if (!gameApplication()) careerNativeInit(nullptr);
@@ -20,14 +16,9 @@ bool careerOpenLevel(int level) {
     engine::logPrint(engine::LogPriority::Error, "main", "no level %d (levels are 1 to 27)", level);
     return false;
   }
-#ifdef CAREER_HAVE_INTRODUCTION
   Introductionlevel = level;  // read by the introduction while it is built
   engine::Scene* scene = IntroductionScreen::createScene();
   if (!scene) return false;
   engine::Director::instance().replaceScene(scene);
   return true;
-#else
-  engine::logPrint(engine::LogPriority::Error, "main", "cannot open level %d: no introduction screen yet", level);
-  return false;
-#endif
 }

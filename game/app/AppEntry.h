@@ -5,5 +5,5 @@
 // The application, created through the native initialisation hook when there is none yet.
 engine::Application& careerApplication();
 // Opens a level's introduction, as a level tile does: sets Introductionlevel and replaces the
-// running scene. False when the level is outside 1..27 or there is no introduction screen.
+// running scene. False when the level is outside 1..27.
 bool careerOpenLevel(int level);

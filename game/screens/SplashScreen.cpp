@@ -2,14 +2,7 @@
 
 #include "bridge/demoClass.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
-
-#if __has_include("screens/MainScreen.h")
 #include "screens/MainScreen.h"
-#define CAREER_HAVE_MAIN_SCREEN 1
-#else
-#include "screens/MainScreenPending.h"
-#endif
 
 namespace {
 constexpr float kSplashSeconds = 1.0f;
@@ -44,9 +37,5 @@ bool SplashScreen::init() {
 void SplashScreen::RunMyScene(float /*dt*/) {
   demoClass::Initialize_AdmobBanner();
   demoClass::LoadYubPromotion();
-#ifdef CAREER_HAVE_MAIN_SCREEN
   engine::Director::instance().replaceScene(MainScreen::createScene());
-#else
-  engine::Director::instance().replaceScene(MainScreenPending::createScene());
-#endif
 }
