@@ -3,40 +3,13 @@
 #include <algorithm>
 
 #include "engine/Director.h"
+#include "engine/DrawOrder.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 
 namespace engine {
 namespace {
-
-// Nodes of the drawn tree in drawing order (back to front): negative z children before their
-// parent, the rest after; a global z-order other than 0 overrides the tree order.
-void collect(Node* n, std::vector<std::pair<float, Node*>>& out) {
-  const auto& kids = n->getChildren();
-  std::size_t i = 0;
-  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], out);
-  out.emplace_back(n->getGlobalZOrder(), n);
-  for (; i < kids.size(); ++i) collect(kids[i], out);
-}
-
-std::vector<Node*> drawOrder() {
-  std::vector<std::pair<float, Node*>> items;
-  Scene* root = Director::instance().getRootScene();
-  if (!root) return {};
-  if (auto* t = dynamic_cast<TransitionScene*>(root)) {
-    Scene* first = t->isInSceneOnTop() ? t->getOutScene() : t->getInScene();
-    Scene* second = t->isInSceneOnTop() ? t->getInScene() : t->getOutScene();
-    if (first) collect(first, items);
-    if (second) collect(second, items);
-  }
-  collect(root, items);
-  std::stable_sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  std::vector<Node*> out;
-  out.reserve(items.size());
-  for (auto& it : items) out.push_back(it.second);
-  return out;
-}
 
 bool inRunningTree(Node* n) {
   Scene* root = Director::instance().getRootScene();
@@ -165,7 +138,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
   }
   if (anyGraph) {
     // Front to back: walk the drawing order from the front.
-    std::vector<Node*> order = drawOrder();
+    std::vector<Node*> order = nodesInDrawOrder(Director::instance().getRootScene());
     for (auto n = order.rbegin(); n != order.rend(); ++n) {
       std::vector<EventListener*> mine;
       for (EventListener* l : listeners_)

@@ -10,6 +10,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/DrawOrder.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Label.h"
@@ -157,32 +158,7 @@ std::vector<std::string> Harness::soundsPlayed() const {
 }
 
 // ---- scene queries ---------------------------------------------------------------------------
-namespace {
-void collect(Node* n, std::vector<std::pair<float, Node*>>& out) {
-  const auto& kids = n->getChildren();
-  std::size_t i = 0;
-  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], out);
-  out.emplace_back(n->getGlobalZOrder(), n);
-  for (; i < kids.size(); ++i) collect(kids[i], out);
-}
-}  // namespace
-
-std::vector<Node*> nodesInDrawOrder() {
-  std::vector<std::pair<float, Node*>> items;
-  Scene* root = Director::instance().getRootScene();
-  if (!root) return {};
-  if (auto* t = dynamic_cast<TransitionScene*>(root)) {
-    Scene* first = t->isInSceneOnTop() ? t->getOutScene() : t->getInScene();
-    Scene* second = t->isInSceneOnTop() ? t->getInScene() : t->getOutScene();
-    if (first) collect(first, items);
-    if (second) collect(second, items);
-  }
-  collect(root, items);
-  std::stable_sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  std::vector<Node*> out;
-  for (auto& it : items) out.push_back(it.second);
-  return out;
-}
+std::vector<Node*> nodesInDrawOrder() { return engine::nodesInDrawOrder(Director::instance().getRootScene()); }
 
 Rect worldBoundingBox(const Node* node) {
   const Node* parent = node->getParent();
