@@ -271,7 +271,7 @@ TEST_F(StartupTest, SplashFillsTheWindowAndLeavesAfterOneSecondWithoutAnAnalytic
   EXPECT_TRUE(h.journalNames("url", "url").empty());
 
   h.step();  // the 60th frame: one second
-  EXPECT_NE(h.runningLayerName(), "SplashScreen");
+  EXPECT_EQ(h.runningLayerName(), "MainScreen");
   EXPECT_EQ(engine::testing::findImage("Splash.jpg"), nullptr);
   double left = -1;
   for (const auto& e : engine::Journal::entries())
@@ -297,12 +297,19 @@ TEST_F(StartupTest, TheHookKeepsExactlyOneApplication) {
   EXPECT_EQ(engine::Application::getInstance(), gameApplication());
 }
 
-TEST_F(StartupTest, OpeningALevelOutsideTheGameDoesNothing) {
+TEST_F(StartupTest, OpeningALevelGoesThroughItsIntroduction) {
   Harness h(withAssets());
   h.launch(app);
   EXPECT_FALSE(careerOpenLevel(0));
   EXPECT_FALSE(careerOpenLevel(28));
   EXPECT_EQ(Introductionlevel, 0);
+  h.step();
+  EXPECT_EQ(h.runningLayerName(), "SplashScreen");
+
+  EXPECT_TRUE(careerOpenLevel(7));
+  EXPECT_EQ(Introductionlevel, 7);
+  h.step();
+  EXPECT_EQ(h.runningLayerName(), "IntroductionScreen");
 }
 
 }  // namespace
