@@ -18,6 +18,15 @@ enum class KeyCode : int;
 class Scene : public Node {
  public:
   static Scene* create() { return createObject<Scene>(); }
+  // A new scene holding a new layer of type L, built by L::create(); null when either fails.
+  template <class L>
+  static Scene* createWithLayer() {
+    Scene* scene = create();
+    L* layer = L::create();
+    if (!scene || !layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
+  }
   bool init() override;
   bool isScene() const override { return true; }
 };

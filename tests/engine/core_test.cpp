@@ -432,3 +432,20 @@ TEST_F(CoreTest, WindowPixelsBecomeDesignUnits) {
 }
 
 }  // namespace
+
+namespace {
+class FailingLayer : public engine::Layer {
+ public:
+  static FailingLayer* create() { return engine::createObject<FailingLayer>(); }
+  bool init() override { return false; }
+};
+}  // namespace
+
+TEST(SceneTest, CreateWithLayerWrapsTheLayerOrFails) {
+  engine::testing::Harness h;
+  engine::Scene* s = engine::Scene::createWithLayer<engine::Layer>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->getChildrenCount(), 1u);
+  EXPECT_TRUE(s->getChildren()[0]->isLayer());
+  EXPECT_EQ(engine::Scene::createWithLayer<FailingLayer>(), nullptr);
+}
