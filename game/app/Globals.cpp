@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "bridge/BridgeGlobals.h"
 #include "engine/Globals.h"
 
 int LanguageID = 10;
@@ -54,6 +55,7 @@ void ResetGameGlobals() {
   IsMilkDrunk = IsMealEaten = IsJuiceDrunk = IsFeedingComplete = false;
   IsPoemRead = IsTeethCleaned = IsBabySlept = false;
   Selected_Image = 1;
+  ResetBridgeGlobals();
 }
 
 namespace {

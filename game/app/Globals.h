@@ -44,6 +44,6 @@ extern bool IsTeethCleaned;
 extern bool IsBabySlept;
 extern int Selected_Image;
 
-// Puts every global back to its load-time value (tests start each case from a fresh process
+// Puts every global (the bridge's too) back to its load-time value (tests start each case from a fresh process
 // state this way).
 void ResetGameGlobals();

@@ -122,13 +122,7 @@ constexpr float kTallBackgroundScaleY = 1.26f;
 
 }  // namespace
 
-engine::Scene* IntroductionScreen::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  IntroductionScreen* layer = IntroductionScreen::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* IntroductionScreen::createScene() { return engine::Scene::createWithLayer<IntroductionScreen>(); }
 
 engine::Sprite* IntroductionScreen::addPicture(const char* file, float x, float y) {
   engine::Sprite* sprite = engine::Sprite::create(file);

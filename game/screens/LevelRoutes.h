@@ -3,8 +3,8 @@
 // LevelNavigate, the settings panels, the restaurant HUD and the result popups all go through
 // here, so a level's scene is named in one place.
 //
-// A scene class is found among the job scenes that are part of the build; tests may register a
-// stand-in under a class name. A scene that is neither built nor registered has no factory, and
+// A scene class is found among the job scenes listed as part of the build (LevelRoutes.cpp);
+// tests may register a stand-in under a class name. A scene that is neither built nor registered has no factory, and
 // the callers then change no scene.
 #include <string_view>
 

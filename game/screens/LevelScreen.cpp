@@ -12,17 +12,12 @@
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelRoutes.h"
 #include "screens/MoreAppBTNCommon.h"
+#include "screens/MainScreen.h"
 #include "screens/WriteReview.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/TransitionRoundFade.h"
 
-#if __has_include("screens/MainScreen.h")
-#include "screens/MainScreen.h"
-#define CAREER_HAVE_MAIN_SCREEN 1
-#else
-#include "screens/MainScreenPending.h"
-#endif
 
 using engine::Vec2;
 
@@ -106,23 +101,10 @@ void roundFadeTo(engine::Scene* scene) {
     engine::Director::instance().replaceScene(fade);
 }
 
-engine::Scene* createMainScreen() {
-#ifdef CAREER_HAVE_MAIN_SCREEN
-  return MainScreen::createScene();
-#else
-  return MainScreenPending::createScene();
-#endif
-}
 
 }  // namespace
 
-engine::Scene* LevelScreen::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  LevelScreen* layer = LevelScreen::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* LevelScreen::createScene() { return engine::Scene::createWithLayer<LevelScreen>(); }
 
 engine::Sprite* LevelScreen::addButton(const char* file, float x, float y) {
   engine::Sprite* sprite = engine::Sprite::create(file);
@@ -302,7 +284,7 @@ bool LevelScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/)
   if (hit(home_, touchPoint_)) {
     leaveScreen();
     Tap_Sound();
-    home_->runAction(bounce(0.9f, engine::CallFunc::create([] { roundFadeTo(createMainScreen()); })));
+    home_->runAction(bounce(0.9f, engine::CallFunc::create([] { roundFadeTo(MainScreen::createScene()); })));
     return false;
   }
   if (hit(back_, touchPoint_)) {
@@ -393,7 +375,7 @@ void LevelScreen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
   if (key != engine::KeyCode::Back) return;
   leaveScreen();
   if (Introductionlevel < 1) {
-    roundFadeTo(createMainScreen());
+    roundFadeTo(MainScreen::createScene());
   } else {
     Introductionlevel = 0;
     roundFadeTo(LevelScreen::createScene());

@@ -66,13 +66,7 @@ constexpr float kLayerScaleY = 0.8f;
 
 }  // namespace
 
-engine::Scene* MainScreen::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  MainScreen* layer = MainScreen::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* MainScreen::createScene() { return engine::Scene::createWithLayer<MainScreen>(); }
 
 bool MainScreen::init() {
   if (!Layer::init()) return false;

@@ -16,20 +16,6 @@
 #include "toolkit/Helpers.h"
 #include "toolkit/TransitionRoundFade.h"
 
-// The scenes whose steps the panel runs, as far as they are built.
-#if __has_include("jobs/nanny/Dressup_View.h")
-#include "jobs/nanny/Dressup_View.h"
-#define PANEL_HAVE_Dressup_View 1
-#endif
-#if __has_include("jobs/nanny/Design_Portrait.h")
-#include "jobs/nanny/Design_Portrait.h"
-#define PANEL_HAVE_Design_Portrait 1
-#endif
-#if __has_include("jobs/nanny/SleepView.h")
-#include "jobs/nanny/SleepView.h"
-#define PANEL_HAVE_SleepView 1
-#endif
-
 namespace {
 
 // Previous item: the scene of the level before, by `Which_level`. The first level of a job
@@ -78,19 +64,10 @@ constexpr unsigned kForever = 4294967295u;
 
 using OwnerSteps = std::map<std::pair<std::string, std::string>, SettingPanel::OwnerStep>;
 
-OwnerSteps builtOwnerSteps() {
-  OwnerSteps steps;
-#ifdef PANEL_HAVE_Dressup_View
-  steps[{"Dressup_View", "Done_Action"}] = [](engine::Node* n) { static_cast<Dressup_View*>(n)->Done_Action(); };
-#endif
-#ifdef PANEL_HAVE_Design_Portrait
-  steps[{"Design_Portrait", "Done_Action"}] = [](engine::Node* n) { static_cast<Design_Portrait*>(n)->Done_Action(); };
-#endif
-#ifdef PANEL_HAVE_SleepView
-  steps[{"SleepView", "Check_LevelComplete"}] = [](engine::Node* n) { static_cast<SleepView*>(n)->Check_LevelComplete(); };
-#endif
-  return steps;
-}
+// The scene steps the panel runs (the dress-up's and the painting's Done_Action, the bedtime
+// hub's Check_LevelComplete), keyed by owner class and step. The nanny scenes add theirs here as
+// they land; until then the done and back items only do their own part.
+OwnerSteps builtOwnerSteps() { return {}; }
 
 OwnerSteps& ownerSteps() {
   static OwnerSteps steps = builtOwnerSteps();

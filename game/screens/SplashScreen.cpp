@@ -8,13 +8,7 @@ namespace {
 constexpr float kSplashSeconds = 1.0f;
 }
 
-engine::Scene* SplashScreen::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  SplashScreen* layer = SplashScreen::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* SplashScreen::createScene() { return engine::Scene::createWithLayer<SplashScreen>(); }
 
 bool SplashScreen::init() {
   if (!Layer::init()) return false;

@@ -81,13 +81,7 @@ constexpr float kLayerScaleY = 0.8f;
 
 }  // namespace
 
-engine::Scene* StoryView::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  StoryView* layer = StoryView::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* StoryView::createScene() { return engine::Scene::createWithLayer<StoryView>(); }
 
 bool StoryView::init() {
   if (!Layer::init()) return false;

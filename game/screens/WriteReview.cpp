@@ -39,13 +39,7 @@ constexpr float kBackFadeSeconds = 0.1f;
 
 }  // namespace
 
-engine::Scene* WriteReview::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  WriteReview* layer = WriteReview::create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* WriteReview::createScene() { return engine::Scene::createWithLayer<WriteReview>(); }
 
 bool WriteReview::init() {
   if (!Layer::init()) return false;

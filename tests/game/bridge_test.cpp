@@ -54,7 +54,6 @@ class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameGlobals();
-    ResetBridgeGlobals();
     engine::JniHelper::setJavaVM(nullptr);
   }
   // A running scene holding one layer, as every screen has.

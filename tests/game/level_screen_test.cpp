@@ -12,11 +12,7 @@
 #include "screens/LevelScreen.h"
 #include "toolkit/ParticleSetup.h"
 
-#if __has_include("screens/MainScreen.h")
 constexpr const char* kMainMenu = "MainScreen";
-#else
-constexpr const char* kMainMenu = "MainScreenPending";
-#endif
 
 namespace {
 

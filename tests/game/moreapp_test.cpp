@@ -34,7 +34,6 @@ class MoreAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameGlobals();
-    ResetBridgeGlobals();
   }
   // A running scene with the button layer placed as the main menu places it.
   MoreAppBTNCommon* open() {

@@ -41,7 +41,6 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameGlobals();
-    ResetBridgeGlobals();
   }
   KeyValueStore& store() { return KeyValueStore::instance(); }
   GameApplication app;
