@@ -11,11 +11,12 @@
 #include "engine/Transition.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelRoutes.h"
-#include "screens/MoreAppBTNCommon.h"
 #include "screens/MainScreen.h"
+#include "screens/MoreAppBTNCommon.h"
 #include "screens/WriteReview.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 
 
@@ -167,17 +168,10 @@ bool LevelScreen::init() {
   if (particles_) addChild(particles_, 200);
 
   auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = engine::KeyListener::create();
-  keyListener_->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
-  events.addEventListenerWithSceneGraphPriority(keyListener_, this);
-  keyListener_->setEnabled(false);
+  keyListener_ = AddBackKeyListener(this);
   scheduleOnce(&LevelScreen::EnabledKeyBack, 1.0f);
 
-  touchListener_ = engine::TouchListener::create();
-  touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
-  touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-  touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
-  events.addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touchListener_ = AddTouchListener(this);
   events.setEnabled(true);
 
   if (isIphone5) setScaleY(0.8f);

@@ -13,6 +13,7 @@
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 
 using engine::Vec2;
@@ -82,17 +83,10 @@ bool MainScreen::init() {
 
   auto& events = engine::Director::instance().getEventDispatcher();
   events.setEnabled(true);
-  keyListener_ = engine::KeyListener::create();
-  keyListener_->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
-  events.addEventListenerWithSceneGraphPriority(keyListener_, this);
-  keyListener_->setEnabled(false);
+  keyListener_ = AddBackKeyListener(this);
   scheduleOnce(&MainScreen::EnableKeyBack, 2.0f);
 
-  touchListener_ = engine::TouchListener::create();
-  touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
-  touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-  touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
-  events.addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touchListener_ = AddTouchListener(this);
 
   if (isIphone5) {
     setScaleY(kLayerScaleY);

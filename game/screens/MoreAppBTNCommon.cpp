@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
+#include "toolkit/ScreenInput.h"
 
 namespace {
 constexpr int kButtonZ = 20;
@@ -42,12 +43,8 @@ bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
       engine::DelayTime::create(pause), engine::RotateTo::create(kWobbleTiltSeconds, kWobbleTilt),
       engine::RotateTo::create(kWobbleSwingSeconds, kWobbleSwing), engine::RotateTo::create(kWobbleBackSeconds, 0))));
 
-  listener_ = engine::TouchListener::create();
-  listener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
-  listener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-  listener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
+  listener_ = AddTouchListener(this);
   auto& events = engine::Director::instance().getEventDispatcher();
-  events.addEventListenerWithSceneGraphPriority(listener_, this);
   events.setEnabled(true);
 
   scheduleUpdate();

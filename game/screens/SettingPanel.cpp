@@ -14,6 +14,7 @@
 #include "screens/LevelRoutes.h"
 #include "screens/LevelScreen.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 
 namespace {
@@ -132,13 +133,8 @@ bool SettingPanel::init() {
   if (music == 0) audio.setBackgroundMusicVolume(0);
   if (effects == 0) audio.setEffectsVolume(0);
 
-  listener_ = engine::TouchListener::create();
-  if (!listener_) return false;
+  listener_ = AddTouchListener(this);
   listener_->retain();
-  listener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
-  listener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-  listener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
-  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
   return true;
 }
 

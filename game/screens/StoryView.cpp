@@ -11,6 +11,7 @@
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 
 using engine::Vec2;
@@ -136,17 +137,10 @@ bool StoryView::init() {
   }
 
   auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = engine::KeyListener::create();
-  keyListener_->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
-  events.addEventListenerWithSceneGraphPriority(keyListener_, this);
-  keyListener_->setEnabled(false);
+  keyListener_ = AddBackKeyListener(this);
   scheduleOnce(&StoryView::EnabledKeyBack, 1.0f);
 
-  touchListener_ = engine::TouchListener::create();
-  touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
-  touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-  touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
-  events.addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touchListener_ = AddTouchListener(this);
   events.setEnabled(true);
   return true;
 }
