@@ -30,7 +30,7 @@ namespace assetgen {
 namespace {
 
 // Bump when drawing changes, so that every image is drawn again.
-constexpr int kRenderVersion = 1;
+constexpr int kRenderVersion = 2;
 
 // The round-fade transition shows the iris at up to this many times its size; the hole must
 // then open over the whole picture.
@@ -230,7 +230,7 @@ void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
         return logical.width <= availW && logical.height <= availH;
     };
     const int smallest = 3;
-    int lo = smallest, hi = std::max(smallest, static_cast<int>(std::min(48.0, availH * 0.5)));
+    int lo = smallest, hi = std::max(smallest, static_cast<int>(std::min(36.0, availH * 0.5)));
     if (fits(hi)) {
         lo = hi;
     } else {
@@ -243,8 +243,9 @@ void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
 
     const Rgba c = spec.colour;
     const double luminance = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    if (luminance > 140) cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
-    else cairo_set_source_rgb(cr, 1, 1, 1);
+    // Half strength: the game's own texts drawn over a card stay readable.
+    if (luminance > 140) cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.55);
+    else cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
 
     cairo_save(cr);
     cairo_rectangle(cr, pad, pad, availW, availH);
