@@ -67,11 +67,19 @@ bool HintAnimation::init() {
   return true;
 }
 
+// A hint cut short can leave the hand hidden (in a drag's pause) or at scale 0 (before a delayed
+// blink's delay ran out); the next hint on the hand starts from its resting look.
+void HintAnimation::readyHand() {
+  hand_->setVisible(true);
+  hand_->setScale(ScreenFactorMean());
+}
+
 void HintAnimation::OneWayHintAnimation(float delay, float x1, float y1, float x2, float y2, int repeat,
                                         int seconds) {
   const Vec2 from(x1 + kHandOffsetX * ScreenFactorX(), y1);
   const Vec2 to(x2 + kHandOffsetX * ScreenFactorX(), y2);
   hand_->stopAllActions();
+  readyHand();
   hand_->setRotation(static_cast<float>(HandRotation));
   hand_->setPosition(from);
   auto* drag = Sequence::create(MoveTo::create(static_cast<float>(seconds), to), Hide::create(),
@@ -122,6 +130,7 @@ void HintAnimation::ShowTapHintArrow(Vec2 position, float rotation, float delay)
 
 void HintAnimation::BlinkHint(Vec2 position, int count) {
   hand_->stopAllActions();
+  readyHand();
   hand_->setRotation(static_cast<float>(HandRotation));
   hand_->setVisible(true);
   hand_->setPosition(position);

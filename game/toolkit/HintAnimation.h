@@ -44,6 +44,7 @@ class HintAnimation : public engine::Layer {
   int HandRotation = 0;
 
  private:
+  void readyHand();
   // Children of the layer, which keeps them alive.
   engine::Sprite* hand_ = nullptr;
   engine::Sprite* ring_ = nullptr;

@@ -446,3 +446,44 @@ TEST(HintLayerTest, HideHintParksAllFourSpritesAndStopsThem) {
 }
 
 }  // namespace
+
+// A hint cut short must not leave the hand unseen for the next one.
+TEST(HintHandRecovery, DragAfterAnInterruptedDelayedBlinkIsSeen) {
+  HintScene s;
+  Sprite* hand = s.hints->getHand();
+  s.hints->BlinkHint(Vec2(200, 200), 2.0f, 3);
+  s.at(1.0);
+  s.hints->HideHint();  // still at scale 0: the delay had not run out
+  s.mark();
+  s.hints->OneWayHintAnimation(0.5f, 100, 200, 400, 200, 1, 2);
+  s.at(1.0);
+  EXPECT_TRUE(hand->isVisible());
+  EXPECT_NEAR(hand->getScaleX(), 1.0f, kScaleEps);
+  EXPECT_EQ(hand->getOpacity(), 255);
+}
+
+TEST(HintHandRecovery, DragAfterOneHiddenInItsPauseIsSeen) {
+  HintScene s;
+  Sprite* hand = s.hints->getHand();
+  s.hints->OneWayHintAnimation(0, 100, 200, 400, 200, 3, 1);
+  s.at(1.1);  // in the 0.2 s pause after the first slide: the hand is hidden
+  ASSERT_FALSE(hand->isVisible());
+  s.hints->HideHint();
+  s.mark();
+  s.hints->OneWayHintAnimation(0, 100, 200, 400, 200, 1, 1);
+  s.at(0.5);
+  EXPECT_TRUE(hand->isVisible());
+  EXPECT_EQ(hand->getOpacity(), 255);
+}
+
+TEST(HintHandRecovery, BlinkAfterAnInterruptedDelayedBlinkIsSeen) {
+  HintScene s;
+  Sprite* hand = s.hints->getHand();
+  s.hints->BlinkHint(Vec2(200, 200), 2.0f, 3);
+  s.at(0.5);
+  s.mark();
+  s.hints->BlinkHint(Vec2(300, 300), 2);
+  s.at(0.5);
+  EXPECT_NEAR(hand->getScaleX(), 1.0f, kScaleEps);
+  EXPECT_GT(hand->getOpacity(), 200);
+}
