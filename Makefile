@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless fonts-dejavu-core \
-  fonts-noto-core fonts-liberation2 xvfb xauth
+  fonts-noto-core fonts-liberation2
 
 .PHONY: deps build build-san run test test-fast test-san bench clean
 
