@@ -129,18 +129,20 @@ TEST_F(LevelScreenTest, ReportsItsViewStartsItsMusicAndLetsTheTilesMove) {
 TEST_F(LevelScreenTest, TheGirlPlaysHappyThenRandomIdlesForever) {
   ASSERT_NE(openLevels(0), nullptr);
   engine::SkeletonNode* girl = screen->getGirl();
-  if (!girl) GTEST_SKIP() << "the girl's skeleton is not in the asset pack yet";
+  ASSERT_NE(girl, nullptr);
   EXPECT_FLOAT_EQ(girl->getScaleX(), 0.75f);
   ASSERT_NE(girl->getCurrent(0), nullptr);
   EXPECT_EQ(girl->getCurrent(0)->getAnimationName(), "Happy");
-  for (const char* slot : {"Dust", "Body_1", "Pent/1", "Cap/1"})
-    if (auto* s = girl->findSlot(slot)) {
-      EXPECT_EQ(s->getAlpha(), 0.0f) << slot;
-    }
-  for (const char* slot : {"Pent/6", "Shoes/10", "Socks/1", "TShirt/7"})
-    if (auto* s = girl->findSlot(slot)) {
-      EXPECT_EQ(s->getAlpha(), 1.0f) << slot;
-    }
+  for (const char* slot : {"Dust", "Body_1", "Pent/1", "Cap/1", "Googles/3", "TShirt/DF"}) {
+    auto* s = girl->findSlot(slot);
+    ASSERT_NE(s, nullptr) << slot;
+    EXPECT_EQ(s->getAlpha(), 0.0f) << slot;
+  }
+  for (const char* slot : {"Pent/6", "Shoes/10", "Socks/1", "TShirt/7", "Body_2", "Head"}) {
+    auto* s = girl->findSlot(slot);
+    ASSERT_NE(s, nullptr) << slot;
+    EXPECT_EQ(s->getAlpha(), 1.0f) << slot;
+  }
   // Whenever the track runs dry an idle and "Happy_EB" follow at once.
   for (int i = 0; i < 600; ++i) {
     h().step();
