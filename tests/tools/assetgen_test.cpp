@@ -98,15 +98,15 @@ class GoodLines : public ::testing::TestWithParam<GoodLine> {};
 
 TEST_P(GoodLines, Parse) {
     const GoodLine& c = GetParam();
-    const ImageSpec spec = specOf(c.line);
-    EXPECT_EQ(spec.name, c.name);
-    EXPECT_EQ(spec.width, c.width);
-    EXPECT_EQ(spec.height, c.height);
-    EXPECT_EQ(spec.shape, c.shape);
-    EXPECT_EQ(spec.colourGiven, c.colourGiven);
-    EXPECT_EQ(spec.note, c.note);
-    if (c.colourGiven || c.shape != Shape::Card) EXPECT_EQ(spec.colour, c.colour);
-    else EXPECT_EQ(spec.colour, colourForName(c.name));
+    const ImageSpec img = specOf(c.line);
+    EXPECT_EQ(img.name, c.name);
+    EXPECT_EQ(img.width, c.width);
+    EXPECT_EQ(img.height, c.height);
+    EXPECT_EQ(img.shape, c.shape);
+    EXPECT_EQ(img.colourGiven, c.colourGiven);
+    EXPECT_EQ(img.note, c.note);
+    if (c.colourGiven || c.shape != Shape::Card) EXPECT_EQ(img.colour, c.colour);
+    else EXPECT_EQ(img.colour, colourForName(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,14 +229,14 @@ class RenderSizes : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(RenderSizes, FileHasTheListedPixelSize) {
     TempDir dir;
-    const ImageSpec spec = specOf(GetParam().line);
+    const ImageSpec img = specOf(GetParam().line);
     std::string error;
-    ASSERT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-    EXPECT_FALSE(fs::exists(dir.path / (spec.name + ".part")));
-    Picture pic(dir.path / spec.name);
+    ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+    EXPECT_FALSE(fs::exists(dir.path / (img.name + ".part")));
+    Picture pic(dir.path / img.name);
     ASSERT_TRUE(pic.surface) << IMG_GetError();
-    EXPECT_EQ(pic.width(), spec.width);
-    EXPECT_EQ(pic.height(), spec.height);
+    EXPECT_EQ(pic.width(), img.width);
+    EXPECT_EQ(pic.height(), img.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderSizes,
@@ -250,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderSizes,
 
 TEST(Render, PngCardKeepsColourAlphaAndRoundedCorners) {
     TempDir dir;
-    const ImageSpec spec = specOf("Card.png\t120\t60\t#ff000080");
+    const ImageSpec img = specOf("Card.png\t120\t60\t#ff000080");
     std::string error;
-    ASSERT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-    Picture pic(dir.path / spec.name);
+    ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+    Picture pic(dir.path / img.name);
     ASSERT_TRUE(pic.surface);
     expectNear(pic.at(5, 30), {255, 0, 0, 128}, 2, "inside the card");
     EXPECT_EQ(pic.at(0, 0).a, 0) << "a rounded corner is transparent";
@@ -263,10 +263,10 @@ TEST(Render, PngCardKeepsColourAlphaAndRoundedCorners) {
 
 TEST(Render, JpegCardIsOpaqueInItsColour) {
     TempDir dir;
-    const ImageSpec spec = specOf("Splash.jpg\t768\t1024\t#336699");
+    const ImageSpec img = specOf("Splash.jpg\t768\t1024\t#336699");
     std::string error;
-    ASSERT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-    Picture pic(dir.path / spec.name);
+    ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+    Picture pic(dir.path / img.name);
     ASSERT_TRUE(pic.surface);
     expectNear(pic.at(20, 20), {0x33, 0x66, 0x99, 255}, 6, "fill");
     const Rgba fill = pic.at(20, 20), border = pic.at(384, 0);
@@ -277,13 +277,13 @@ TEST(Render, JpegCardIsOpaqueInItsColour) {
 TEST(Render, NameIsWrittenOnLargeCardsOnly) {
     TempDir dir;
     auto countOff = [&](const std::string& line) {
-        const ImageSpec spec = specOf(line);
+        const ImageSpec img = specOf(line);
         std::string error;
-        EXPECT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-        Picture pic(dir.path / spec.name);
+        EXPECT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+        Picture pic(dir.path / img.name);
         int off = 0;
-        for (int y = 3; y < spec.height - 3; ++y)
-            for (int x = 3; x < spec.width - 3; ++x)
+        for (int y = 3; y < img.height - 3; ++y)
+            for (int x = 3; x < img.width - 3; ++x)
                 if (pic.at(x, y) != Rgba{255, 255, 255, 255}) ++off;
         return off;
     };
@@ -294,10 +294,10 @@ TEST(Render, NameIsWrittenOnLargeCardsOnly) {
 
 TEST(Render, IrisHidesThePictureButOpensFullyAtSeventeenTimes) {
     TempDir dir;
-    const ImageSpec spec = specOf("RoundFadeIris.png\t768\t1024\tiris");
+    const ImageSpec img = specOf("RoundFadeIris.png\t768\t1024\tiris");
     std::string error;
-    ASSERT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-    Picture pic(dir.path / spec.name);
+    ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+    Picture pic(dir.path / img.name);
     ASSERT_TRUE(pic.surface);
     // At 17 times its size the hole must reach the window's corners, 640 units from the centre.
     const int needed = static_cast<int>(std::ceil(640.0 / 17.0));
@@ -311,10 +311,10 @@ TEST(Render, IrisHidesThePictureButOpensFullyAtSeventeenTimes) {
 
 TEST(Render, DotIsSoftWhiteOnTransparent) {
     TempDir dir;
-    const ImageSpec spec = specOf("particle_star.png\t32\t32\tdot");
+    const ImageSpec img = specOf("particle_star.png\t32\t32\tdot");
     std::string error;
-    ASSERT_TRUE(renderImage(spec, dir.path / spec.name, error)) << error;
-    Picture pic(dir.path / spec.name);
+    ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+    Picture pic(dir.path / img.name);
     ASSERT_TRUE(pic.surface);
     const Rgba centre = pic.at(16, 16), mid = pic.at(16, 6);
     EXPECT_GT(centre.a, 230);

@@ -201,9 +201,9 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 }
 
 // The file name, centred, wrapped and as large as fits inside the box.
-void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
-    const double availW = spec.width - 2 * pad;
-    const double availH = spec.height - 2 * pad;
+void drawName(cairo_t* cr, const ImageSpec& img, double pad) {
+    const double availW = img.width - 2 * pad;
+    const double availH = img.height - 2 * pad;
     if (availW < 4 || availH < 4) return;
 
     PangoContext* context = pango_font_map_create_context(threadFontMap());
@@ -211,7 +211,7 @@ void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
     PangoLayout* layout = pango_layout_new(context);
     g_object_unref(context);  // the layout keeps it
 
-    pango_layout_set_text(layout, spec.name.c_str(), -1);
+    pango_layout_set_text(layout, img.name.c_str(), -1);
     pango_layout_set_width(layout, static_cast<int>(availW * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
@@ -241,7 +241,7 @@ void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
     }
     fits(lo);
 
-    const Rgba c = spec.colour;
+    const Rgba c = img.colour;
     const double luminance = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     // Half strength: the game's own texts drawn over a card stay readable.
     if (luminance > 140) cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.55);
@@ -250,38 +250,38 @@ void drawName(cairo_t* cr, const ImageSpec& spec, double pad) {
     cairo_save(cr);
     cairo_rectangle(cr, pad, pad, availW, availH);
     cairo_clip(cr);
-    cairo_move_to(cr, pad, (spec.height - logical.height) / 2.0 - logical.y);
+    cairo_move_to(cr, pad, (img.height - logical.height) / 2.0 - logical.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
 }
 
-void drawCard(cairo_t* cr, const ImageSpec& spec, bool jpeg) {
-    const double w = spec.width, h = spec.height, m = std::min(w, h);
+void drawCard(cairo_t* cr, const ImageSpec& img, bool jpeg) {
+    const double w = img.width, h = img.height, m = std::min(w, h);
     const bool border = m >= 6;
     const double inset = border ? 1.0 : 0.0;
     // A JPEG has no transparent corners to round.
     const double radius = jpeg ? 0.0 : std::min(12.0, m * 0.12);
     if (jpeg) {
-        setSource(cr, spec.colour);
+        setSource(cr, img.colour);
         cairo_paint(cr);
     }
     roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, radius);
-    setSource(cr, spec.colour);
+    setSource(cr, img.colour);
     cairo_fill_preserve(cr);
     if (border) {
-        setSource(cr, spec.colour, 0.55);
+        setSource(cr, img.colour, 0.55);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke(cr);
     } else {
         cairo_new_path(cr);
     }
-    if (m >= 12) drawName(cr, spec, std::max(2.0, m * 0.06) + (border ? 2.0 : 0.0));
+    if (m >= 12) drawName(cr, img, std::max(2.0, m * 0.06) + (border ? 2.0 : 0.0));
 }
 
-void drawIris(cairo_t* cr, const ImageSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    setSource(cr, spec.colour);
+void drawIris(cairo_t* cr, const ImageSpec& img) {
+    const double w = img.width, h = img.height;
+    setSource(cr, img.colour);
     cairo_paint(cr);
     // The smallest hole that, at the largest scale, uncovers the whole picture: at its own size
     // the iris then hides nearly everything, which is when the scenes swap.
@@ -292,10 +292,10 @@ void drawIris(cairo_t* cr, const ImageSpec& spec) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
-void drawDot(cairo_t* cr, const ImageSpec& spec) {
-    const double w = spec.width, h = spec.height, r = std::min(w, h) / 2;
+void drawDot(cairo_t* cr, const ImageSpec& img) {
+    const double w = img.width, h = img.height, r = std::min(w, h) / 2;
     PatternPtr gradient(cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, r));
-    const Rgba c = spec.colour;
+    const Rgba c = img.colour;
     const double a = c.a / 255.0;
     cairo_pattern_add_color_stop_rgba(gradient.get(), 0.0, c.r / 255.0, c.g / 255.0, c.b / 255.0, a);
     cairo_pattern_add_color_stop_rgba(gradient.get(), 0.35, c.r / 255.0, c.g / 255.0, c.b / 255.0, a * 0.85);
@@ -454,19 +454,19 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
             continue;
         }
 
-        ImageSpec spec;
-        spec.name = fields[0];
-        spec.file = file;
-        spec.line = lineNo;
-        if (const std::string problem = nameProblem(spec.name); !problem.empty()) {
+        ImageSpec img;
+        img.name = fields[0];
+        img.file = file;
+        img.line = lineNo;
+        if (const std::string problem = nameProblem(img.name); !problem.empty()) {
             fail(problem);
             continue;
         }
-        if (!parseSide(fields[1], spec.width)) {
+        if (!parseSide(fields[1], img.width)) {
             fail("width \"" + trim(fields[1]) + "\" is not a whole number from 1 to " + std::to_string(kMaxImageSide));
             continue;
         }
-        if (!parseSide(fields[2], spec.height)) {
+        if (!parseSide(fields[2], img.height)) {
             fail("height \"" + trim(fields[2]) + "\" is not a whole number from 1 to " + std::to_string(kMaxImageSide));
             continue;
         }
@@ -477,36 +477,36 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
             size_t end = 0;
             while (end < rest.size() && !isSpace(rest[end])) ++end;
             token = rest.substr(0, end);
-            if (!parseColour(token, spec.colour)) {
+            if (!parseColour(token, img.colour)) {
                 fail("colour \"" + token + "\" is not #rrggbb or #rrggbbaa");
                 continue;
             }
-            spec.colourGiven = true;
+            img.colourGiven = true;
             rest = trim(std::string_view(rest).substr(end));
         }
-        spec.note = rest;
+        img.note = rest;
         const std::string keyword = rest.substr(0, std::min(rest.size(), rest.find_first_of(" \t")));
-        if (keyword == "iris") spec.shape = Shape::Iris;
-        else if (keyword == "dot") spec.shape = Shape::Dot;
+        if (keyword == "iris") img.shape = Shape::Iris;
+        else if (keyword == "dot") img.shape = Shape::Dot;
 
-        if (isJpeg(spec.name)) {
-            if (spec.shape != Shape::Card) {
+        if (isJpeg(img.name)) {
+            if (img.shape != Shape::Card) {
                 fail("\"" + keyword + "\" needs a .png: a JPEG has no transparency");
                 continue;
             }
-            if (spec.colour.a != 255) {
+            if (img.colour.a != 255) {
                 fail("colour \"" + token + "\" is partly transparent but a JPEG has no transparency");
                 continue;
             }
         }
-        if (!spec.colourGiven) {
-            switch (spec.shape) {
-                case Shape::Iris: spec.colour = {0, 0, 0, 255}; break;
-                case Shape::Dot: spec.colour = {255, 255, 255, 255}; break;
-                case Shape::Card: spec.colour = colourForName(spec.name); break;
+        if (!img.colourGiven) {
+            switch (img.shape) {
+                case Shape::Iris: img.colour = {0, 0, 0, 255}; break;
+                case Shape::Dot: img.colour = {255, 255, 255, 255}; break;
+                case Shape::Card: img.colour = colourForName(img.name); break;
             }
         }
-        specs.push_back(std::move(spec));
+        specs.push_back(std::move(img));
     }
     return specs;
 }
@@ -520,15 +520,15 @@ std::vector<ImageSpec> readImageLists(const std::vector<fs::path>& files, std::v
             errors.push_back(path.string() + ": cannot read");
             continue;
         }
-        for (ImageSpec& spec : parseImageList(in, path.string(), errors)) {
-            auto [it, fresh] = seen.emplace(spec.name, all.size());
+        for (ImageSpec& img : parseImageList(in, path.string(), errors)) {
+            auto [it, fresh] = seen.emplace(img.name, all.size());
             if (!fresh) {
                 const ImageSpec& first = all[it->second];
-                errors.push_back(spec.file + ":" + std::to_string(spec.line) + ": image \"" + spec.name +
+                errors.push_back(img.file + ":" + std::to_string(img.line) + ": image \"" + img.name +
                                  "\" is already listed at " + first.file + ":" + std::to_string(first.line));
                 continue;
             }
-            all.push_back(std::move(spec));
+            all.push_back(std::move(img));
         }
     }
     return all;
@@ -542,11 +542,11 @@ Rgba colourForName(std::string_view name) {
     return fromHsl(hue, sat, light);
 }
 
-std::string renderKey(const ImageSpec& spec) {
+std::string renderKey(const ImageSpec& img) {
     char colour[10];
-    std::snprintf(colour, sizeof colour, "%02x%02x%02x%02x", spec.colour.r, spec.colour.g, spec.colour.b, spec.colour.a);
-    return "v" + std::to_string(kRenderVersion) + "|" + spec.name + "|" + std::to_string(spec.width) + "x" +
-           std::to_string(spec.height) + "|" + colour + "|" + std::to_string(static_cast<int>(spec.shape));
+    std::snprintf(colour, sizeof colour, "%02x%02x%02x%02x", img.colour.r, img.colour.g, img.colour.b, img.colour.a);
+    return "v" + std::to_string(kRenderVersion) + "|" + img.name + "|" + std::to_string(img.width) + "x" +
+           std::to_string(img.height) + "|" + colour + "|" + std::to_string(static_cast<int>(img.shape));
 }
 
 bool isJpeg(std::string_view name) {
@@ -554,19 +554,19 @@ bool isJpeg(std::string_view name) {
     return ext == ".jpg" || ext == ".jpeg";
 }
 
-bool renderImage(const ImageSpec& spec, const fs::path& path, std::string& error) {
-    const bool jpeg = isJpeg(spec.name);
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height));
+bool renderImage(const ImageSpec& img, const fs::path& path, std::string& error) {
+    const bool jpeg = isJpeg(img.name);
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         error = std::string("cannot make a picture: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
         return false;
     }
     {
         CairoPtr cr(cairo_create(surface.get()));
-        switch (spec.shape) {
-            case Shape::Card: drawCard(cr.get(), spec, jpeg); break;
-            case Shape::Iris: drawIris(cr.get(), spec); break;
-            case Shape::Dot: drawDot(cr.get(), spec); break;
+        switch (img.shape) {
+            case Shape::Card: drawCard(cr.get(), img, jpeg); break;
+            case Shape::Iris: drawIris(cr.get(), img); break;
+            case Shape::Dot: drawDot(cr.get(), img); break;
         }
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
             error = std::string("cannot draw: ") + cairo_status_to_string(cairo_status(cr.get()));
@@ -652,9 +652,9 @@ PackReport buildPack(const PackOptions& options) {
         copies.emplace("arial.ttf", font);
     }
 
-    for (const ImageSpec& spec : specs)
-        if (auto it = copies.find(spec.name); it != copies.end())
-            report.errors.push_back(spec.file + ":" + std::to_string(spec.line) + ": image \"" + spec.name +
+    for (const ImageSpec& img : specs)
+        if (auto it = copies.find(img.name); it != copies.end())
+            report.errors.push_back(img.file + ":" + std::to_string(img.line) + ": image \"" + img.name +
                                     "\" would overwrite the copy of " + it->second.string());
     if (!report.errors.empty()) return report;
 
@@ -670,17 +670,17 @@ PackReport buildPack(const PackOptions& options) {
 
     std::vector<const ImageSpec*> todo;
     std::vector<std::string> hashes;
-    for (const ImageSpec& spec : specs) {
-        wanted.insert(spec.name);
-        const std::string hash = hex64(fnv1a64(renderKey(spec)));
-        auto it = previous.find(spec.name);
-        if (it != previous.end() && it->second == hash && fs::is_regular_file(options.out / spec.name, ec)) {
-            next[spec.name] = hash;
+    for (const ImageSpec& img : specs) {
+        wanted.insert(img.name);
+        const std::string hash = hex64(fnv1a64(renderKey(img)));
+        auto it = previous.find(img.name);
+        if (it != previous.end() && it->second == hash && fs::is_regular_file(options.out / img.name, ec)) {
+            next[img.name] = hash;
             ++report.unchanged;
         } else {
-            todo.push_back(&spec);
+            todo.push_back(&img);
             hashes.push_back(hash);
-            fs::create_directories((options.out / spec.name).parent_path(), ec);
+            fs::create_directories((options.out / img.name).parent_path(), ec);
         }
     }
 

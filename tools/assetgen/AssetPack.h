@@ -54,12 +54,12 @@ std::vector<ImageSpec> readImageLists(const std::vector<std::filesystem::path>& 
 Rgba colourForName(std::string_view name);
 
 // What the manifest remembers of an image: changes exactly when the drawn file would.
-std::string renderKey(const ImageSpec& spec);
+std::string renderKey(const ImageSpec& img);
 
 bool isJpeg(std::string_view name);
 
 // Draws the image and writes it to path (atomically). False with a message on failure.
-bool renderImage(const ImageSpec& spec, const std::filesystem::path& path, std::string& error);
+bool renderImage(const ImageSpec& img, const std::filesystem::path& path, std::string& error);
 
 struct PackOptions {
     std::filesystem::path source;             // the assets folder
