@@ -22,7 +22,6 @@ uint8_t toByte(float v) {
   return static_cast<uint8_t>(std::lround(v));
 }
 
-enum ChildState : uint8_t { kIdle = 0, kRunning = 1, kFinished = 2 };
 
 double localTime(int64_t pos, int64_t duration) {
   return static_cast<double>(pos) / static_cast<double>(duration);
@@ -214,38 +213,48 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
   return createObject<Sequence>(actions);
 }
 
-bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-  int64_t total = 0;
+// ---- ActionGroup -----------------------------------------------------------------------------
+
+void ActionGroup::adopt(const std::vector<FiniteTimeAction*>& actions) {
   for (FiniteTimeAction* a : actions) {
     if (!a) continue;
     a->retain();
     actions_.push_back(a);
-    starts_.push_back(total);
-    const int64_t d = a->getDurationMicros();
-    total = d > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max()
-                                                            : total + d;
   }
   state_.assign(actions_.size(), kIdle);
-  setDurationMicros(total);
-  return true;
 }
 
-Sequence::~Sequence() {
+ActionGroup::~ActionGroup() {
   for (FiniteTimeAction* a : actions_) a->release();
 }
 
-void Sequence::start(Node* target) {
+void ActionGroup::start(Node* target) {
   ActionInterval::start(target);
   std::fill(state_.begin(), state_.end(), kIdle);
 }
 
-void Sequence::stop() {
+void ActionGroup::stop() {
   for (std::size_t i = 0; i < actions_.size(); ++i) {
     if (state_[i] != kRunning) continue;
     state_[i] = kFinished;
     actions_[i]->stop();
   }
   ActionInterval::stop();
+}
+
+// ---- Sequence --------------------------------------------------------------------------------
+
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+  adopt(actions);
+  int64_t total = 0;
+  for (FiniteTimeAction* a : actions_) {
+    starts_.push_back(total);
+    const int64_t d = a->getDurationMicros();
+    total = d > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max()
+                                                            : total + d;
+  }
+  setDurationMicros(total);
+  return true;
 }
 
 // The child whose span holds the time position runs; every child before it is brought to its
@@ -333,34 +342,11 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+  adopt(actions);
   int64_t longest = 0;
-  for (FiniteTimeAction* a : actions) {
-    if (!a) continue;
-    a->retain();
-    actions_.push_back(a);
-    longest = std::max(longest, a->getDurationMicros());
-  }
-  state_.assign(actions_.size(), kIdle);
+  for (FiniteTimeAction* a : actions_) longest = std::max(longest, a->getDurationMicros());
   setDurationMicros(longest);
   return true;
-}
-
-Spawn::~Spawn() {
-  for (FiniteTimeAction* a : actions_) a->release();
-}
-
-void Spawn::start(Node* target) {
-  ActionInterval::start(target);
-  std::fill(state_.begin(), state_.end(), kIdle);
-}
-
-void Spawn::stop() {
-  for (std::size_t i = 0; i < actions_.size(); ++i) {
-    if (state_[i] != kRunning) continue;
-    state_[i] = kFinished;
-    actions_[i]->stop();
-  }
-  ActionInterval::stop();
 }
 
 // A child shorter than the spawn is brought to its end and stopped in the step it finishes; the

@@ -281,9 +281,25 @@ class CallFuncN : public ActionInstant {
 };
 
 // ---- containers ------------------------------------------------------------------------------
+// The children of a sequence or spawn: retained, each idle, running or finished within one run.
+class ActionGroup : public ActionInterval {
+ public:
+  void start(Node* target) override;
+  // Stops only the children that have started and not finished.
+  void stop() override;
+  ~ActionGroup() override;
+
+ protected:
+  enum ChildState : uint8_t { kIdle = 0, kRunning = 1, kFinished = 2 };
+  // Retains the non-null entries, in order.
+  void adopt(const std::vector<FiniteTimeAction*>& actions);
+  std::vector<FiniteTimeAction*> actions_;  // retained
+  std::vector<uint8_t> state_;
+};
+
 // Children run one after another; time left over when one ends is carried into the next, and
 // zero-duration children after a finished one run in the same step. Null entries are skipped.
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
  public:
   template <class... A>
   static Sequence* create(FiniteTimeAction* first, A*... rest) {
@@ -291,21 +307,16 @@ class Sequence : public ActionInterval {
   }
   static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
   bool init(const std::vector<FiniteTimeAction*>& actions);
-  void start(Node* target) override;
-  void stop() override;
   void updateTo(double t) override;
   Sequence* clone() const override;
   Sequence* reverse() const override;
-  ~Sequence() override;
 
  private:
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<int64_t> starts_;             // start of each child, in microseconds
-  std::vector<uint8_t> state_;              // 0 not started, 1 running, 2 finished
+  std::vector<int64_t> starts_;  // start of each child, in microseconds
 };
 
 // Children run at the same time; each is stopped when it finishes while the others go on.
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
  public:
   template <class... A>
   static Spawn* create(FiniteTimeAction* first, A*... rest) {
@@ -313,16 +324,9 @@ class Spawn : public ActionInterval {
   }
   static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
   bool init(const std::vector<FiniteTimeAction*>& actions);
-  void start(Node* target) override;
-  void stop() override;
   void updateTo(double t) override;
   Spawn* clone() const override;
   Spawn* reverse() const override;
-  ~Spawn() override;
-
- private:
-  std::vector<FiniteTimeAction*> actions_;
-  std::vector<uint8_t> state_;
 };
 
 // Runs the inner action `times` times (up to 4294967295), starting and stopping it once per cycle.
