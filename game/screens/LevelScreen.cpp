@@ -264,6 +264,8 @@ void LevelScreen::choosePage() {
 }
 
 void LevelScreen::leaveScreen() {
+  // A tap in the first second must not have the back key switched on behind it.
+  unschedule(&LevelScreen::EnabledKeyBack);
   keyListener_->setEnabled(false);
   touchListener_->setEnabled(false);
   engine::AudioPlayer::instance().stopAllEffects();

@@ -302,6 +302,23 @@ TEST_F(LevelScreenTest, TheBackKeyIsDeafForTheFirstSecond) {
   EXPECT_EQ(Introductionlevel, 6);
 }
 
+// A tap in the first second leaves the screen: the back key must not wake up afterwards and
+// leave it a second time (here to the job list, before the tile's own introduction).
+TEST_F(LevelScreenTest, ATapInTheFirstSecondKeepsTheBackKeyOff) {
+  ASSERT_NE(openLevels(6), nullptr);
+  h().advance(0.5);
+  h().tap(shownCentre(screen->getLevelTile(7)));
+  h().advance(0.6);  // past the back key's first second, within the tile's bounce and wait
+  EXPECT_FALSE(screen->getKeyListener()->isEnabled());
+  h().backKey();
+  h().step();
+  EXPECT_EQ(transition(), nullptr);
+  EXPECT_EQ(Introductionlevel, 7);
+  ASSERT_GT(runUntilTransition(1), 0);
+  EXPECT_EQ(h().runningLayerName(), "IntroductionScreen");
+  EXPECT_EQ(Introductionlevel, 7);
+}
+
 TEST_F(LevelScreenTest, TheBackKeyOnAJobPageReturnsToTheJobList) {
   ASSERT_NE(openLevels(6), nullptr);
   h().advance(1.1);
