@@ -95,7 +95,7 @@ void Node::setLocalZOrder(int z) {
   if (parent_) parent_->childrenDirty_ = true;
 }
 
-void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
   // Keep the child alive until it has left the tree; it may be in its own callback.
   RefPtr<Node> keep(child);
   if (child->running_) {
@@ -103,23 +103,24 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     child->onExit();
   }
   if (cleanup) child->cleanup();
+  // Those callbacks may have sorted or removed children (this one too): look it up again.
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;  // removed meanwhile, and that removal dropped our reference
   child->setParent(nullptr);
-  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  children_.erase(it);
   // The caller's frame may still use it: the pool drops the parent's reference at the frame end.
   child->autorelease();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-  if (!child) return;
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end()) return;
-  detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+  if (!child || std::find(children_.begin(), children_.end(), child) == children_.end()) return;
+  detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-  while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, cleanup);
+  while (!children_.empty()) detachChild(children_.back(), cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

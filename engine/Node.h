@@ -210,7 +210,7 @@ class Node : public Ref {
   void unscheduleKey(const std::string& key);
   bool isScheduledKey(const std::string& key) const;
   void setParent(Node* p) { parent_ = p; }
-  void detachChild(Node* child, std::size_t index, bool cleanup);
+  void detachChild(Node* child, bool cleanup);
   void insertChild(Node* child, int z);
 
   Vec2 position_;

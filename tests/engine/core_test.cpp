@@ -1,6 +1,8 @@
 // The frame loop, timers, scene changes and input dispatch as the engine contract states them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,54 @@ TEST_F(CoreTest, NodeRemovedInItsOwnCallbackStaysAliveUntilItReturns) {
   h.step(2);
   EXPECT_EQ(tagSeen, 7);
   EXPECT_EQ(layer->getChildrenCount(), 0u);
+}
+
+// A node whose exit runs a hook, as a screen's clean-up code might (reads or edits its siblings).
+class ExitHookNode : public Node {
+ public:
+  static ExitHookNode* create(std::function<void(Node*)> hook) {
+    auto* n = createObject<ExitHookNode>();
+    n->hook_ = std::move(hook);
+    return n;
+  }
+  void onExit() override {
+    Node::onExit();
+    if (hook_ && getParent()) hook_(getParent());
+  }
+
+ private:
+  std::function<void(Node*)> hook_;
+};
+
+TEST_F(CoreTest, RemovingAChildWhoseExitTouchesItsSiblingsRemovesExactlyThatChild) {
+  struct Case {
+    const char* name;
+    std::function<void(Node*)> hook;  // run on the parent while the child exits
+    std::size_t left;                 // children the parent keeps
+  };
+  const Case cases[] = {
+      {"exit sorts the siblings", [](Node* parent) { parent->getChildren(); }, 2},
+      {"exit removes a sibling", [](Node* parent) { parent->removeChildByTag(2); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* leaving = ExitHookNode::create(c.hook);
+    auto* behind = Node::create();
+    auto* other = Node::create();
+    other->setTag(2);
+    layer->addChild(leaving, 0);
+    layer->addChild(behind, -1);  // sorts in front of the leaving node once someone asks
+    layer->addChild(other, 1);
+    layer->removeChild(leaving);
+    h.step();  // the pool drops the parent's reference to the leaving node
+    const auto& kids = layer->getChildren();
+    EXPECT_EQ(kids.size(), c.left);
+    EXPECT_EQ(std::count(kids.begin(), kids.end(), leaving), 0);
+    EXPECT_EQ(std::count(kids.begin(), kids.end(), behind), 1);
+    for (Node* k : kids) EXPECT_EQ(k->getParent(), layer);
+    layer->removeAllChildren();
+    h.step();
+  }
 }
 
 TEST_F(CoreTest, LayerScaledVerticallyShowsPointsAroundTheCentre) {
