@@ -501,11 +501,15 @@ RepeatForever::~RepeatForever() {
 void RepeatForever::start(Node* target) {
   Action::start(target);
   cycleElapsed_ = 0;
+  innerRunning_ = true;
   inner_->start(target);
 }
 
 void RepeatForever::stop() {
-  inner_->stop();
+  if (innerRunning_) {
+    innerRunning_ = false;
+    inner_->stop();
+  }
   Action::stop();
 }
 
@@ -516,8 +520,10 @@ void RepeatForever::step(int64_t dtMicros) {
   auto nextCycle = [&] {
     inner_->updateTo(1.0);
     if (!running_) return false;
+    innerRunning_ = false;  // its stop may stop this repeat: that must not stop it again
     inner_->stop();
     if (!running_) return false;
+    innerRunning_ = true;
     inner_->start(target_);
     return running_;
   };

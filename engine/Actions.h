@@ -367,6 +367,7 @@ class RepeatForever : public Action {
  private:
   ActionInterval* inner_ = nullptr;
   int64_t cycleElapsed_ = 0;
+  bool innerRunning_ = false;  // between the inner action's start and its stop
 };
 
 // ---- easing ----------------------------------------------------------------------------------

@@ -408,6 +408,58 @@ TEST_F(ActionsTest, RepeatForeverRestartsItsInnerActionEveryCycle) {
   EXPECT_EQ(q.stops, q.starts);
 }
 
+// A timed action whose stop runs a hook (a game action that stops its node's actions when it ends).
+class StopHook : public ActionInterval {
+ public:
+  static StopHook* create(int64_t micros, Probe* probe, std::function<void()> hook) {
+    auto* a = createObject<StopHook>();
+    a->setDurationMicros(micros);
+    a->probe_ = probe;
+    a->hook_ = std::move(hook);
+    return a;
+  }
+  bool init() { return true; }
+  void start(Node* target) override {
+    ActionInterval::start(target);
+    ++probe_->starts;
+  }
+  void stop() override {
+    ++probe_->stops;
+    ActionInterval::stop();
+    if (hook_) hook_();
+  }
+
+ private:
+  Probe* probe_ = nullptr;
+  std::function<void()> hook_;
+};
+
+TEST(ActionsInScene, InnerActionThatStopsItsRepeatWhenACycleEndsIsStoppedOnce) {
+  struct Case {
+    const char* name;
+    std::function<Action*(FiniteTimeAction*)> wrap;
+  };
+  const Case cases[] = {
+      {"repeat", [](FiniteTimeAction* a) { return Repeat::create(a, 5); }},
+      {"repeat forever", [](FiniteTimeAction* a) { return RepeatForever::create(static_cast<ActionInterval*>(a)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::Harness h;
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    h.step();
+    Node* n = Node::create();
+    scene->addChild(n);
+    Probe p;
+    n->runAction(c.wrap(StopHook::create(50000, &p, [n] { n->stopAllActions(); })));
+    h.advance(0.2);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.stops, 1);
+  }
+}
+
 // ---- relative actions ------------------------------------------------------------------------
 
 TEST_F(ActionsTest, RelativeActionsRunningTogetherAddUp) {
