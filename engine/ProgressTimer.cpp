@@ -149,7 +149,7 @@ void ProgressTo::start(Node* target) {
 
 void ProgressTo::update(float t) {
   if (auto* timer = dynamic_cast<ProgressTimer*>(target_))
-    timer->setPercentage(t >= 1.0f ? to_ : from_ + (to_ - from_) * t);
+    timer->setPercentage(t >= 1.0f && t <= 1.0f ? to_ : from_ + (to_ - from_) * t);  // an easing may overshoot
 }
 
 bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
@@ -161,7 +161,7 @@ bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
 
 void ProgressFromTo::update(float t) {
   if (auto* timer = dynamic_cast<ProgressTimer*>(target_))
-    timer->setPercentage(t >= 1.0f ? to_ : from_ + (to_ - from_) * t);
+    timer->setPercentage(t >= 1.0f && t <= 1.0f ? to_ : from_ + (to_ - from_) * t);  // an easing may overshoot
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Actions.h"
 #include "engine/Canvas.h"
 #include "engine/Director.h"
 #include "media_fixture.h"
@@ -105,6 +106,27 @@ TEST_F(ProgressTest, ProgressActionsLandExactlyOnTheirEnd) {
     harness.advance(0.6);
     EXPECT_EQ(timer->getPercentage(), c.end);
     EXPECT_EQ(timer->getNumberOfRunningActions(), 0u);
+  }
+}
+
+TEST_F(ProgressTest, EasedProgressFollowsTheCurveBeyondItsEndAndLandsOnIt) {
+  struct Case {
+    const char* name;
+    std::function<ActionInterval*()> make;
+  };
+  const Case cases[] = {
+      {"to", [] { return ProgressTo::create(1.0f, 60); }},
+      {"from-to", [] { return ProgressFromTo::create(1.0f, 20, 60); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    timer->stopAllActions();
+    timer->setPercentage(20);
+    timer->runAction(EaseBackOut::create(c.make()));
+    harness.advance(0.6);  // back-out is past its end here: the bar overshoots 60
+    EXPECT_GT(timer->getPercentage(), 61.0f);
+    harness.advance(0.5);
+    EXPECT_EQ(timer->getPercentage(), 60.0f);
   }
 }
 
