@@ -169,13 +169,12 @@ void Director::mainLoop() {
   events_->dispatchQueued();
   if (!paused_) {
     actions_->update(dt, frames_);
-    std::vector<Node*> animated = animated_;
+    // Held for the loop: an advance may remove or release others. A node removed meanwhile has
+    // left the scene (or switched animation off) and is skipped.
+    std::vector<RefPtr<Node>> animated(animated_.begin(), animated_.end());
     float seconds = static_cast<float>(dt) / 1e6f;
-    for (Node* n : animated) {
-      if (std::find(animated_.begin(), animated_.end(), n) == animated_.end() || !n->isActive()) continue;
-      RefPtr<Node> keep(n);
-      n->advanceAnimation(seconds);
-    }
+    for (auto& n : animated)
+      if (n->isActive() && n->isAnimated()) n->advanceAnimation(seconds);
     scheduler_->runUpdates(dt, frames_);
     scheduler_->runTimers(dt, frames_);
   }

@@ -1,6 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/Director.h"
 #include "engine/DrawOrder.h"
@@ -130,23 +131,20 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     return l->type() == type;
   };
   std::vector<EventListener*> fixedLow, graph, fixedHigh;
-  bool anyGraph = false;
-  for (EventListener* l : listeners_) {
+  // Scene-graph listeners by node, the latest added first when a node has several.
+  std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
+  for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
+    EventListener* l = *it;
     if (!matches(l)) continue;
-    if (l->node_) anyGraph = true;
-    else (l->fixedPriority_ < 0 ? fixedLow : fixedHigh).push_back(l);
+    if (l->node_) byNode[l->node_].push_back(l);
   }
-  if (anyGraph) {
+  for (EventListener* l : listeners_)
+    if (matches(l) && !l->node_) (l->fixedPriority_ < 0 ? fixedLow : fixedHigh).push_back(l);
+  if (!byNode.empty()) {
     // Front to back: walk the drawing order from the front.
     std::vector<Node*> order = nodesInDrawOrder(Director::instance().getRootScene());
-    for (auto n = order.rbegin(); n != order.rend(); ++n) {
-      std::vector<EventListener*> mine;
-      for (EventListener* l : listeners_)
-        if (matches(l) && l->node_ == *n) mine.push_back(l);
-      // Several listeners on one node: the latest added first.
-      std::reverse(mine.begin(), mine.end());
-      graph.insert(graph.end(), mine.begin(), mine.end());
-    }
+    for (auto n = order.rbegin(); n != order.rend(); ++n)
+      if (auto it = byNode.find(*n); it != byNode.end()) graph.insert(graph.end(), it->second.begin(), it->second.end());
   }
   auto byPriority = [](EventListener* a, EventListener* b) {
     if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;

@@ -180,6 +180,7 @@ class Node : public Ref {
   // Skeletons and particle systems advance here, right after the actions of the frame.
   virtual void advanceAnimation(float dt) {}
   void setAnimated(bool on);
+  bool isAnimated() const { return animated_; }
 
   // ---- drawing -----------------------------------------------------------------------------
   // Draws this node alone (not its children); `toWorld` maps node space to design space and
