@@ -295,6 +295,28 @@ TEST(SkeletonActionsTest, AddAnimationStartsAtOnceOnAnEmptyTrackElseQueues) {
   EXPECT_TRUE(doll->getCurrent(0)->getLoop());
 }
 
+// Queuing is not idempotent: a sequence that passes its zero-duration steps in one frame, or a
+// repeat and a spawn around them, must still queue each animation exactly once.
+TEST(SkeletonActionsTest, AddAnimationInsideSequencesQueuesOnce) {
+  ToolkitScene s;
+  SkeletonNode* doll = addDoll(s);
+  ASSERT_NE(doll, nullptr);
+  s.layer->runAction(Sequence::create(DelayTime::create(0.1f), AddAnimation::create(doll, "turn", false),
+                                      AddAnimation::create(doll, "slide", false), DelayTime::create(0.1f)));
+  s.layer->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), AddAnimation::create(doll, "turn", false)), 1));
+  s.layer->runAction(Spawn::create(DelayTime::create(0.1f), AddAnimation::create(doll, "slide", false)));
+  // The spawn queues at its start, the sequence and the repeat after their delay: slide, turn,
+  // slide, turn, 1 s each, then nothing more.
+  const char* expected[] = {"slide", "turn", "slide", "turn"};
+  for (int i = 0; i < 4; ++i) {
+    s.harness.advance(i == 0 ? 0.15 : 1.0);
+    SCOPED_TRACE(i);
+    ASSERT_NE(doll->getCurrent(0), nullptr);
+    EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), expected[i]);
+  }
+  EXPECT_FALSE(doll->hasQueued(0));
+}
+
 TEST(SkeletonActionsTest, UnknownAnimationNamesChangeNothing) {
   ToolkitScene s;
   SkeletonNode* doll = addDoll(s);
