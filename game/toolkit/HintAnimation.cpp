@@ -91,6 +91,8 @@ void HintAnimation::OneWayHintAnimation(float delay, float x1, float y1, float x
 
 void HintAnimation::ShowArrowHint(Vec2 position, float rotation, float delay, int direction) {
   arrow_->stopAllActions();
+  // A tap-arrow hint cut short before its delay ran out leaves the arrow hidden.
+  arrow_->setVisible(true);
   const Vec2 bob = direction >= 0 && direction < 8 ? kArrowBob[direction] : Vec2();
   arrow_->setRotation(rotation);
   auto* cycle = Sequence::create(MoveTo::create(0.5f, position + bob), MoveTo::create(0.5f, position));

@@ -487,3 +487,16 @@ TEST(HintHandRecovery, BlinkAfterAnInterruptedDelayedBlinkIsSeen) {
   EXPECT_NEAR(hand->getScaleX(), 1.0f, kScaleEps);
   EXPECT_GT(hand->getOpacity(), 200);
 }
+
+TEST(HintHandRecovery, ArrowHintAfterAnInterruptedTapArrowHintIsSeen) {
+  HintScene s;
+  Sprite* arrow = s.hints->getArrow();
+  s.hints->ShowTapHintArrow(Vec2(300, 300), 0, 2.0f);
+  s.at(0.5);  // still hidden: its delay has not run out
+  ASSERT_FALSE(arrow->isVisible());
+  s.mark();
+  s.hints->ShowArrowHint(Vec2(400, 400), 0, 0.2f, 2);
+  s.at(0.5);
+  EXPECT_TRUE(arrow->isVisible());
+  EXPECT_TRUE(engine::testing::isShown(arrow));
+}
