@@ -42,20 +42,20 @@ void fillPairs(const JavaTexts& paths, const JavaTexts& links, std::vector<std::
   engine::log("img Path over");
 }
 
-// The whole number the text starts with (blanks and a sign before it allowed, anything after
-// it ignored: "89.5" and "89px" are 89), when it lies between 1 and 100.
+// A whole number from 1 to 100, blanks around it allowed.
 std::optional<int> viewPercent(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  size_t i = 0, end = text.size();
+  while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  if (i < end && text[i] == '+') ++i;
+  if (i == end) return std::nullopt;
   int value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+  for (; i < end; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
     value = value * 10 + (text[i] - '0');
     if (value > 100) return std::nullopt;
   }
-  if (negative || value < 1) return std::nullopt;
+  if (value < 1) return std::nullopt;
   return value;
 }
 
@@ -92,7 +92,7 @@ void ScaleMyView(const std::optional<std::string>& number) {
   std::optional<int> percent = number ? viewPercent(*number) : std::nullopt;
   if (!percent) {
     // Squashing the scene to nearly nothing or flipping it helps no one: keep the view.
-    engine::log("ScaleMyView: \"%s\" does not start with a whole number from 1 to 100, view kept",
+    engine::log("ScaleMyView: \"%s\" is not a whole number from 1 to 100, view kept",
                 number ? number->c_str() : "(null)");
     return;
   }

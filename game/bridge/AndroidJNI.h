@@ -19,8 +19,8 @@ void FullAdClosedCallback(bool closed);
 void getMoreAppImgPath(const JavaTexts& paths, const JavaTexts& links);
 void getMoreAppBtnImgPath(const JavaTexts& paths, const JavaTexts& links);
 void getMoreAppExtras(const std::vector<int>& values);
-// `number`: the banner-free share of the view in percent, read from the whole number the text
-// starts with ("89.5" is 89); no number, or one outside 1 to 100, is logged and changes nothing.
+// `number`: the banner-free share of the view in percent, a whole number from 1 to 100;
+// anything else is logged and changes nothing.
 void ScaleMyView(const std::optional<std::string>& number);
 void InternetFalseCallback();
 void InternetTrueCallback();

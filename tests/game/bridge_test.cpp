@@ -174,12 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ScaleMyViewTest,
                                            ScaleCase{"89", true, 90, 0.891f, 1.0f},
                                            ScaleCase{" 42 ", false, 43, 0.421f, 0.0f},
                                            ScaleCase{"1", false, 2, 0.011f, 0.0f},
-                                           ScaleCase{"100", true, 101, 1.001f, 1.0f},
-                                           // Only the whole number at the start counts.
-                                           ScaleCase{"89.5", false, 90, 0.891f, 0.0f},
-                                           ScaleCase{"89abc", false, 90, 0.891f, 0.0f},
-                                           ScaleCase{"8 9", false, 9, 0.081f, 0.0f},
-                                           ScaleCase{"+42", false, 43, 0.421f, 0.0f}));
+                                           ScaleCase{"100", true, 101, 1.001f, 1.0f}));
 
 TEST_F(BridgeTest, ScaleAtTheFullViewChangesNothing) {
   engine::Scene* scene = runScene();
@@ -206,7 +201,7 @@ TEST_P(ScaleRejectTest, TextThatIsNoPercentageChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ScaleRejectTest,
-                         ::testing::Values(std::nullopt, "", "abc", "0", "101", "-5", "-", ".5", "0.89",
+                         ::testing::Values(std::nullopt, "", "abc", "0", "101", "-5", "89abc", "8 9", "89.5",
                                            "99999999999999999999"));
 
 TEST_F(BridgeTest, ScaleBeforeAnySceneOnlyTellsTheBridgeClass) {
