@@ -148,7 +148,10 @@ void KeyValueStore::load() {
   if (path.empty()) return;
 
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;  // first run: defaults, no warning
+  if (!std::filesystem::exists(path, ec)) {
+    warnUnreadable(path, "does not exist yet");
+    return;
+  }
   auto text = FileUtils::instance().readText(path);
   if (!text) {
     warnUnreadable(path, "cannot be read");

@@ -139,10 +139,13 @@ TEST_F(StoreTest, AKeyOfAnotherTypeReadsAsTheDefault) {
   EXPECT_EQ(store().getString("n"), "now text");
 }
 
-TEST_F(StoreTest, MissingFileReadsAsDefaultsSilently) {
+TEST_F(StoreTest, MissingFileReadsAsDefaultsWithOneWarning) {
+  engine::LogRecorder::clear();
+  store().reload();
   EXPECT_EQ(store().getInt("level", 5), 5);
+  EXPECT_EQ(store().getBool("flag", true), true);
   EXPECT_EQ(store().filePath(), FileUtils::instance().getWritablePath() + "store.json");
-  EXPECT_EQ(storeWarnings(), 0u);
+  EXPECT_EQ(storeWarnings(), 1u);
   EXPECT_FALSE(std::filesystem::exists(file()));  // reading writes nothing
 }
 
