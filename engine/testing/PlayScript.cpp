@@ -158,9 +158,13 @@ struct LineParser {
     return true;
   }
 
+  // Capped so the frame count stays a sane int and a typo cannot run for days.
+  static constexpr double kMaxSeconds = 3600;
+
   bool seconds(std::size_t i, double& out) {
     if (!parseNumber(t[i], out) || out < 0)
       return fail("seconds must be a number of at least 0, not \"" + shown(t[i]) + "\"");
+    if (out > kMaxSeconds) return fail("seconds must be at most 3600 (an hour), not \"" + shown(t[i]) + "\"");
     return true;
   }
 

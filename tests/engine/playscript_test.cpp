@@ -41,6 +41,8 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"wait soon", 1, "seconds must be a number"},
       {"wait -1", 1, "seconds must be a number"},
       {"wait nan", 1, "seconds must be a number"},
+      {"wait 1e9", 1, "at most 3600"},
+      {"drag 1 2 3 4 3600.5", 1, "at most 3600"},
       {"tap 10", 1, "a point is"},
       {"tap ten 20", 1, "a point is"},
       {"tap @", 1, "@ needs an image name"},
