@@ -6,6 +6,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 namespace engine {
 
@@ -38,6 +39,60 @@ std::string indexed(const std::string& path, std::size_t i) {
 }
 
 constexpr float kPi = 3.14159265358979323846f;
+
+// The json reader keeps only the last of two equal keys, which would silently drop an animation
+// or an attachment; this watches the keys as they are read and notes the first repeat.
+class DuplicateKeys {
+ public:
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start: {
+        Level level;
+        level.object = event == Event::object_start;
+        if (!levels_.empty()) level.path = childPath();
+        levels_.push_back(std::move(level));
+        break;
+      }
+      case Event::key: {
+        Level& top = levels_.back();
+        top.key = parsed.get<std::string>();
+        if (!top.keys.insert(top.key).second && error_.empty())
+          error_ = (top.path.empty() ? "" : top.path + ": ") + "key " + inQuotes(top.key) + " appears twice";
+        break;
+      }
+      case Event::object_end:
+      case Event::array_end:
+        levels_.pop_back();
+        next();
+        break;
+      case Event::value:
+        next();
+        break;
+    }
+    return true;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Level {
+    bool object = false;
+    std::string path;
+    std::size_t index = 0;
+    std::string key;
+    std::unordered_set<std::string> keys;
+  };
+  std::string childPath() const {
+    const Level& top = levels_.back();
+    return top.object ? member(top.path, top.key) : indexed(top.path, top.index);
+  }
+  void next() {
+    if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+  }
+  std::vector<Level> levels_;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -373,13 +428,20 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(std::string_view json, c
   std::optional<SkeletonAtlas> atlas = SkeletonAtlas::parse(atlasText, atlasName, error);
   if (!atlas) return nullptr;
   Json root;
+  auto duplicates = std::make_shared<DuplicateKeys>();
   try {
-    root = Json::parse(json);
+    root = Json::parse(json, [duplicates](int depth, Json::parse_event_t event, Json& parsed) {
+      return (*duplicates)(depth, event, parsed);
+    });
   } catch (const Json::parse_error& e) {
     // The library's message already says "parse error at line L, column C: ..."; drop its id.
     std::string what = e.what();
     std::size_t cut = what.find("] ");
     error = jsonName + ": " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return nullptr;
+  }
+  if (!duplicates->error().empty()) {
+    error = jsonName + ": " + duplicates->error();
     return nullptr;
   }
   auto data = std::make_shared<SkeletonData>();

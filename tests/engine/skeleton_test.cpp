@@ -363,7 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"colour key", "\"slots\": {\"hand\": {", "\"slots\": {\"hand\": {\"color\": [], ",
                 "slots[\"hand\"].color: slot colours are not animated"},
         BadFile{"att key", "\"name\": \"fist\"", "\"name\": \"glove\"",
-                "attachment[0].name: slot \"hand\" has no attachment \"glove\""}),
+                "attachment[0].name: slot \"hand\" has no attachment \"glove\""},
+        // The json reader would keep only the last of two equal keys and lose the first.
+        BadFile{"dup anim", "\"still\": {\"duration\": 0}", "\"still\": {\"duration\": 0}, \"wave\": {\"duration\": 2}",
+                "animations: key \"wave\" appears twice"},
+        BadFile{"dup att", "\"hand\": {\"hand\": {},", "\"hand\": {\"hand\": {}, \"hand\": {\"x\": 3},",
+                "attachments.hand: key \"hand\" appears twice"},
+        BadFile{"dup key", "{\"time\": 0.25, \"angle\": 30}", "{\"time\": 0.25, \"angle\": 30, \"angle\": 40}",
+                "animations.grab.bones.lower.rotate[1]: key \"angle\" appears twice"}),
     [](const auto& info) {
       std::string n = std::to_string(info.index) + "_" + info.param.what;
       for (char& ch : n)
