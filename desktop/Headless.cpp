@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "desktop/GameStart.h"
 #include "desktop/JournalLog.h"
@@ -16,6 +17,16 @@ uint32_t clockSeed() {
 }
 
 int runHeadless(const Options& options, const PlayScript& script, const std::string& scriptName) {
+  // As in the window: a directory the game cannot save into is a bad option, not a run that
+  // silently saves somewhere else.
+  if (!options.writable.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.writable, ec);
+    if (!std::filesystem::is_directory(options.writable, ec)) {
+      std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", options.writable.c_str());
+      return 2;
+    }
+  }
   JournalLog log;
   if (!options.log.empty() && !log.open(options.log)) {
     std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());

@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -460,6 +465,87 @@ TEST_F(PlayScriptRun, ExitCodesAndMessages) {
   EXPECT_EQ(bad.line, 2);
   EXPECT_EQ(Director::instance().getFrameCount(), before) << "a malformed script runs nothing";
   EXPECT_EQ(bad.describe(), "line 2: wait x: seconds must be a number of at least 0, not \"x\"");
+}
+
+// ---- the program ---------------------------------------------------------------------------
+
+// The built program next to the asset pack; its command line and exit status as a user meets them.
+class PlayProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = std::string(TEST_ASSETS_DIR) + "/../desktop/careergame";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
+    write("ok.play", "#! --demo\nwait 0.1\nexpect screen \"EngineDemo\"\n");
+    write("fails.play", "#! --demo\nwait 0.1\nexpect node @Nothing.png visible\n");
+    write("bad.play", "#! --demo\nwait 0.1\nwait x\n");
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Runs the program with `args` (words, already shell-safe) in the temporary directory.
+  int run(const std::string& args) {
+    std::string cmd = "cd '" + dir.path + "' && '" + program + "' " + args + " >out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    output = read("out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  engine_test::TempDir dir;
+  std::string program, output;
+};
+
+TEST_F(PlayProgram, ExitStatusAndMessages) {
+  const std::string assets = std::string("--assets '") + TEST_ASSETS_DIR + "' --seed 1 ";
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--help", 0, "--headless"},
+      {"--headless " + assets + "--play ok.play", 0, "ok.play: passed"},
+      {"--headless " + assets + "--play fails.play", 1, "fails.play:3: expect node @Nothing.png visible"},
+      {"--headless " + assets + "--play bad.play", 2, "bad.play:3: wait x"},
+      {"--bogus", 2, "unknown option \"--bogus\""},
+      {"--headless", 2, "--play FILE"},
+      {"--play ok.play", 2, "add --headless"},
+      {"--headless --seed x --play ok.play", 2, "--seed takes a whole number"},
+      {"--headless " + assets + "--play missing.play", 2, "cannot read the script missing.play"},
+      {"--headless " + assets + "--play .", 2, "cannot read the script"},
+      {"--headless " + assets + "--log no/such/dir/log.txt --play ok.play", 2, "cannot write the log file"},
+      {"--headless " + assets + "--writable /proc/no-such-place --play ok.play", 2, "writable directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(c.args), c.status) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  }
+}
+
+TEST_F(PlayProgram, LogLinesStartWithTimeAndKind) {
+  ASSERT_EQ(run(std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --log run.log --play ok.play"),
+            0)
+      << output;
+  std::istringstream log(read("run.log"));
+  std::string line;
+  std::vector<std::string> kinds;
+  while (std::getline(log, line)) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.rfind("{\"t\":", 0), 0u);
+    EXPECT_NE(line.find(",\"kind\":"), std::string::npos);
+    nlohmann::json j = nlohmann::json::parse(line);
+    EXPECT_TRUE(j["t"].is_number());
+    kinds.push_back(j["kind"]);
+    if (j["kind"] == "scene") {
+      EXPECT_EQ(j["name"], "DemoLayer");
+    }
+  }
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "scene"), kinds.end());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "screen"), kinds.end());
 }
 
 }  // namespace
