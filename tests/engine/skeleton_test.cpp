@@ -478,6 +478,35 @@ TEST_F(SkeletonNodeTest, AnimatesInTheFrameAfterActionsAndBeforeTimers) {
   arm->release();
 }
 
+// A child that follows a bone from its per-frame update, as pictures carried on bones do.
+class BoneFollower : public Node {
+ public:
+  bool init(SkeletonNode* skeleton, const std::string& bone) {
+    if (!Node::init()) return false;
+    bone_ = skeleton->findBone(bone);
+    scheduleUpdate();
+    return bone_ != nullptr;
+  }
+  void update(float) override { setPosition(bone_->getWorldX(), bone_->getWorldY()); }
+
+ private:
+  SkeletonBone* bone_ = nullptr;
+};
+
+TEST_F(SkeletonNodeTest, ChildFollowingABoneSeesThePoseOfTheSameFrame) {
+  SkeletonNode* arm = addArm();
+  auto* pin = createObject<BoneFollower>(arm, std::string("lower"));
+  ASSERT_NE(pin, nullptr);
+  arm->addChild(pin);
+  arm->setAnimation(0, "wave", true);
+  for (int frame = 0; frame < 40; ++frame) {
+    harness.step();
+    SkeletonBone* lower = arm->findBone("lower");
+    ASSERT_NEAR(pin->getPosition().x, lower->getWorldX(), 1e-4) << "frame " << frame;
+    ASSERT_NEAR(pin->getPosition().y, lower->getWorldY(), 1e-4) << "frame " << frame;
+  }
+}
+
 TEST_F(SkeletonNodeTest, NodeApiFollowsTheTrackRules) {
   SkeletonNode* arm = addArm();
   arm->setTimeScale(2);
