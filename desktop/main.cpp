@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
   }
   if (options.headless && options.play.empty()) return badUsage("--headless needs a script: --play FILE");
   if (!options.play.empty() && !options.headless) return badUsage("--play runs headless: add --headless");
+  // A mistyped pack would otherwise show every picture missing and fail far from the cause.
+  if (std::error_code ec; !options.assets.empty() && !std::filesystem::is_directory(options.assets, ec))
+    return badUsage("--assets: no directory " + options.assets);
 
   if (options.headless) {
     std::error_code ec;

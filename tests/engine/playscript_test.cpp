@@ -517,6 +517,7 @@ TEST_F(PlayProgram, ExitStatusAndMessages) {
       {"--headless " + assets + "--play missing.play", 2, "cannot read the script missing.play"},
       {"--headless " + assets + "--play .", 2, "cannot read the script"},
       {"--headless " + assets + "--log no/such/dir/log.txt --play ok.play", 2, "cannot write the log file"},
+      {"--headless --assets no-such-pack --play ok.play", 2, "no-such-pack"},
       {"--headless " + assets + "--writable /proc/no-such-place --play ok.play", 2, "writable directory"},
   };
   for (const Case& c : cases) {
