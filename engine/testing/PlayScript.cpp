@@ -153,6 +153,10 @@ struct LineParser {
     if (i + 1 >= t.size() || !parseNumber(t[i], x) || !parseNumber(t[i + 1], y))
       return fail("a point is \"X Y\" (two numbers) or \"@IMAGE\", not \"" + shown(t[i]) +
                   (i + 1 < t.size() ? " " + shown(t[i + 1]) : std::string()) + "\"");
+    // Points are floats: a number beyond their range has no point to touch.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::fabs(x) > kMax || std::fabs(y) > kMax)
+      return fail("a point's coordinates are too large: \"" + shown(t[i]) + " " + shown(t[i + 1]) + "\"");
     out.point = Vec2(static_cast<float>(x), static_cast<float>(y));
     used = 2;
     return true;

@@ -52,6 +52,8 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"tap ten 20", 1, "a point is"},
       {"tap @", 1, "@ needs an image name"},
       {"tap 1 2 3", 1, "too many arguments"},
+      {"tap 1e39 10", 1, "too large"},
+      {"drag 10 10 10 -1e300 0.5", 1, "too large"},
       {"drag 1 2 3 4", 1, "too few arguments"},
       {"drag 1 2 @b.png", 1, "too few arguments"},
       {"drag @a.png @b.png", 1, "too few arguments"},
