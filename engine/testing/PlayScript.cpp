@@ -429,7 +429,11 @@ PlayResult PlayScriptRunner::runText(std::string_view text) {
 
 PlayResult PlayScriptRunner::run(const PlayScript& script) {
   if (script.seed) seedRandom(*script.seed);
-  if (launcher_) launcher_();
+  try {
+    if (launcher_) launcher_();
+  } catch (const std::exception& e) {
+    return {PlayResult::Status::Failed, 0, std::string("the launch failed: ") + e.what()};
+  }
   for (const PlayCommand& c : script.commands) {
     PlayResult r;
     try {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -423,6 +424,15 @@ TEST_F(PlayScriptRun, TheSeedIsInPlaceBeforeTheLauncherRuns) {
   ASSERT_EQ(run("seed 7\nwait 0.1").exitCode(), 0);
   EXPECT_EQ(seen, first);
   EXPECT_EQ(launches, 1);
+}
+
+TEST_F(PlayScriptRun, ALaunchThatThrowsFailsTheRunBeforeTheFirstCommand) {
+  runner.setLauncher([] { throw std::runtime_error("no pack"); });
+  uint64_t before = Director::instance().getFrameCount();
+  PlayResult r = run("wait 0.5");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_EQ(r.describe("x.play"), "x.play: the launch failed: no pack");
+  EXPECT_EQ(Director::instance().getFrameCount(), before);
 }
 
 TEST_F(PlayScriptRun, ShotAndDumpWriteTheirFilesCreatingDirectories) {
