@@ -1,9 +1,9 @@
 // Stepping and building a scene of 2,000 nodes, each running a repeating three-step sequence.
 #include <benchmark/benchmark.h>
 
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;

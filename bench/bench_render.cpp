@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Actions.h"
-#include "engine/Canvas.h"
-#include "engine/Director.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/actions/Actions.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;

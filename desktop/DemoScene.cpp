@@ -1,14 +1,14 @@
 #include "desktop/DemoScene.h"
 
-#include "engine/Actions.h"
-#include "engine/Audio.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Globals.h"
-#include "engine/Journal.h"
-#include "engine/Label.h"
-#include "engine/Menu.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/core/Globals.h"
+#include "engine/core/Journal.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
 
 namespace desktop {
 using namespace engine;

@@ -2,8 +2,8 @@
 // The engine test scene: pictures from the asset pack, Arabic text, a menu button that fires a
 // particle burst and a sound, a pulsing hand that can be dragged. Shown by --demo, and whenever
 // the program is built without the game.
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace desktop {
 

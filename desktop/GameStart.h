@@ -2,7 +2,7 @@
 // Which application the program launches: the game, or the engine test scene.
 #include <functional>
 
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 
 namespace desktop {
 

@@ -1,6 +1,6 @@
 #include "desktop/JournalLog.h"
 
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
 
 namespace desktop {
 

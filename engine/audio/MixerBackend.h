@@ -1,7 +1,7 @@
 #pragma once
 // Sound through the system mixer, for the desktop program. The device opens at the first sound;
 // if it cannot, that is logged once and everything stays silent.
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #include <map>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "engine/skeleton/SkeletonAtlas.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Texture.h"
+#include "engine/scene/Node.h"
+#include "engine/graphics/Texture.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonPose.h"

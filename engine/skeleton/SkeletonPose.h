@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace engine {

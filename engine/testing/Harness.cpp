@@ -6,18 +6,18 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/Action.h"
-#include "engine/ActionManager.h"
-#include "engine/Audio.h"
-#include "engine/Clock.h"
-#include "engine/DrawOrder.h"
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Texture.h"
-#include "engine/Transition.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Clock.h"
+#include "engine/scene/DrawOrder.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/nodes/Label.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Texture.h"
+#include "engine/scene/Transition.h"
 
 namespace engine::testing {
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Director.h"
-#include "engine/Journal.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Journal.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace engine::testing {
 

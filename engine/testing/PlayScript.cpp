@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/Capture.h"
-#include "engine/Clock.h"
-#include "engine/FileUtils.h"
-#include "engine/Globals.h"
-#include "engine/Journal.h"
-#include "engine/Random.h"
+#include "engine/render/Capture.h"
+#include "engine/core/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Globals.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Random.h"
 #include "engine/testing/Harness.h"
 
 namespace engine::testing {

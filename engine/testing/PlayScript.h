@@ -29,7 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 namespace engine::testing {
 

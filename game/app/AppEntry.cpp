@@ -2,8 +2,8 @@
 
 #include "app/GameApplication.h"
 #include "app/Globals.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "screens/IntroductionScreen.h"
 
 engine::Application& careerApplication() {

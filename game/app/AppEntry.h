@@ -1,6 +1,6 @@
 #pragma once
 // Entry points for programs that host the game (the desktop program, tools).
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 
 // The application, created through the native initialisation hook when there is none yet.
 engine::Application& careerApplication();

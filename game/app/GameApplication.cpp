@@ -7,11 +7,11 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
-#include "engine/Audio.h"
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "screens/SplashScreen.h"
 
 namespace {

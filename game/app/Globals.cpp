@@ -1,7 +1,7 @@
 #include "app/Globals.h"
 
 #include "bridge/BridgeGlobals.h"
-#include "engine/Globals.h"
+#include "engine/core/Globals.h"
 
 int LanguageID = 10;
 bool isIphone = false;

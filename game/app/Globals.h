@@ -1,6 +1,6 @@
 #pragma once
 // The game's shared state: process-wide, never persisted. Values at load are in Globals.cpp.
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 // Screen
 extern int LanguageID;

@@ -5,9 +5,9 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
 #include "bridge/demoClass.h"
-#include "engine/Director.h"
-#include "engine/Jni.h"
-#include "engine/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/Jni.h"
+#include "engine/core/Log.h"
 
 namespace AndroidJNI {
 namespace {

@@ -1,7 +1,7 @@
 #include "bridge/BridgeGlobals.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Globals.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Globals.h"
 
 std::vector<std::string> MoreAppImgPath;
 std::vector<std::string> MoreAppImgUrl;

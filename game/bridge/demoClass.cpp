@@ -2,10 +2,10 @@
 
 #include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
-#include "engine/Director.h"
-#include "engine/Jni.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/Jni.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Scene.h"
 
 using engine::JniHelper;
 

@@ -2,7 +2,7 @@
 #include <jni.h>
 
 #include "app/GameApplication.h"
-#include "engine/Jni.h"
+#include "engine/platform/Jni.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
   engine::JniHelper::setJavaVM(vm);

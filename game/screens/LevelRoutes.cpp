@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 
 // The level table: level -> the scene that plays it, and how the router fades to it.
 namespace {

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "bridge/BridgeGlobals.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Random.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/Random.h"
 #include "toolkit/ScreenInput.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // The cross-promotion button of the main menu and the level selection: a picture handed over by
 // the Java side that wobbles, changes every MoreBTNRefreshRate seconds and opens its link when
 // touched. Invisible until the pictures have come and the first picture file exists.
-#include "engine/EventDispatcher.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
 
 class MoreAppBTNCommon : public engine::Layer {
  public:

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/EventDispatcher.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/nodes/Menu.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 class FiniteTimeAction;

@@ -1,7 +1,7 @@
 #include "screens/SplashScreen.h"
 
 #include "bridge/demoClass.h"
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 #include "screens/MainScreen.h"
 
 namespace {

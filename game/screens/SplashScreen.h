@@ -1,7 +1,7 @@
 #pragma once
 // The first scene: the splash picture for one second, then the main menu. No touch or back key.
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
 
 class SplashScreen : public engine::Layer {
  public:

@@ -1,9 +1,9 @@
 #include "toolkit/CustomActions.h"
 
-#include "engine/Actions.h"
-#include "engine/Animation.h"
-#include "engine/Audio.h"
-#include "engine/Node.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Action.h"
-#include "engine/Ref.h"
+#include "engine/scene/Action.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class SkeletonNode;

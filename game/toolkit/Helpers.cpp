@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Actions.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;

@@ -4,7 +4,7 @@
 // number formatting. None of them keeps state.
 #include <string>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 class Node;

@@ -1,7 +1,7 @@
 #include "toolkit/HintAnimation.h"
 
-#include "engine/Actions.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Sprite.h"
 #include "toolkit/Helpers.h"
 
 using namespace engine;

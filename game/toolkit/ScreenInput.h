@@ -1,7 +1,7 @@
 #pragma once
 // The listeners every scene layer sets up the same way.
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 
 // One finger: began, moved and ended go to the layer's onTouchesBegan, onTouchesMoved and
 // onTouchesEnded. Registered with the layer's scene-graph priority; the layer keeps the pointer.

@@ -1,5 +1,5 @@
 // The custom actions that work on skeletons: animation changes and the slot fade.
-#include "engine/Actions.h"
+#include "engine/actions/Actions.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "toolkit/CustomActions.h"
 

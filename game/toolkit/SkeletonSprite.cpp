@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/Log.h"
-#include "engine/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;

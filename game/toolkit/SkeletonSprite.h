@@ -3,7 +3,7 @@
 // bone's world position plus an offset, and (each switchable) the bone's own rotation and scale.
 #include <string>
 
-#include "engine/Sprite.h"
+#include "engine/nodes/Sprite.h"
 
 namespace engine {
 class SkeletonNode;

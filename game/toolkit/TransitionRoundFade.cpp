@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Sprite.h"
 
 using namespace engine;
 

@@ -1,9 +1,9 @@
 // Actions driven directly, the way the action manager drives them: start(), then step(dt) until
 // done, then stop().
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "engine/Audio.h"
-#include "engine/Clock.h"
-#include "engine/FileUtils.h"
-#include "engine/Journal.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
 
 #include "temp_dir.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Actions.h"
-#include "engine/Clock.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Scene.h"
-#include "engine/Transition.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 // Easing curves: shapes that the scenes rely on (ends, overshoot, symmetry), and the rate and
 // period parameters reaching the curve through the action.
-#include "engine/Actions.h"
-#include "engine/Node.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Node.h"
 
 #include <cmath>
 #include <string>

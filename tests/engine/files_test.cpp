@@ -1,5 +1,5 @@
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Log.h"
 
 #include "temp_dir.h"
 

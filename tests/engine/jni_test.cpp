@@ -1,5 +1,5 @@
-#include "engine/Jni.h"
-#include "engine/Journal.h"
+#include "engine/platform/Jni.h"
+#include "engine/core/Journal.h"
 
 #include <gtest/gtest.h>
 

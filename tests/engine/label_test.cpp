@@ -1,6 +1,6 @@
 // Labels: layout without drawing (content size, wrapping, shrinking, direction, font choice),
 // and what a drawn label puts on the canvas.
-#include "engine/Label.h"
+#include "engine/nodes/Label.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/testing/Harness.h"
 #include "temp_dir.h"
 

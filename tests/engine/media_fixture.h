@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Log.h"
-#include "engine/Texture.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 namespace engine_test {

@@ -1,11 +1,11 @@
 // Menus driven through the real input path: touches queued on the dispatcher, delivered by the
 // director's frame, hit-tested against the items' boxes.
-#include "engine/Menu.h"
+#include "engine/nodes/Menu.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "media_fixture.h"
 
 using namespace engine;

@@ -1,5 +1,5 @@
 #include "engine/audio/MixerBackend.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include "temp_dir.h"
 

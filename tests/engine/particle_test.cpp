@@ -1,12 +1,12 @@
 // Particle systems from small plist descriptions, stepped by the director's frame.
-#include "engine/ParticleSystem.h"
+#include "engine/nodes/ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;

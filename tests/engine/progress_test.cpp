@@ -1,15 +1,15 @@
 // Progress timers: the stored percentage, the progress actions, and which part of the picture
 // a bar or a pie shows.
-#include "engine/ProgressTimer.h"
+#include "engine/nodes/ProgressTimer.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "engine/Actions.h"
-#include "engine/Canvas.h"
-#include "engine/Director.h"
+#include "engine/actions/Actions.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
 #include "media_fixture.h"
 
 using namespace engine;

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Capture.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/RenderTexture.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Transition.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/render/Capture.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Transition.h"
 #include "media_fixture.h"
 #include "temp_dir.h"
 

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Actions.h"
-#include "engine/Canvas.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Texture.h"
+#include "engine/actions/Actions.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/graphics/Texture.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"

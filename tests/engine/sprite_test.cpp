@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/Actions.h"
-#include "engine/Animation.h"
-#include "engine/Canvas.h"
-#include "engine/Director.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Animation.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/scene/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "media_fixture.h"
 
 using namespace engine;

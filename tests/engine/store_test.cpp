@@ -1,7 +1,7 @@
-#include "engine/FileUtils.h"
-#include "engine/Journal.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Journal.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/core/Log.h"
 
 #include "temp_dir.h"
 

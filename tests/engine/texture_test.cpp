@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/graphics/Texture.h"
 #include "media_fixture.h"
 #include "temp_dir.h"
 

@@ -11,12 +11,12 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
-#include "engine/Director.h"
-#include "engine/Jni.h"
-#include "engine/Journal.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/Jni.h"
+#include "engine/core/Journal.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include "app/GameApplication.h"
 #include "app/Globals.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Journal.h"
-#include "engine/Transition.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/core/Journal.h"
+#include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 #include "screens/LevelRoutes.h"
 

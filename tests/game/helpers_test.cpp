@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Actions.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "toolkit_test_scene.h"
 

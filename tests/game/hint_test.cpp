@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 using engine::Size;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "engine/nodes/Label.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "frame_test_scenes.h"
 #include "screens/IntroductionScreen.h"
 #include "toolkit/TransitionRoundFade.h"

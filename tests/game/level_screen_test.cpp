@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "frame_test_scenes.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelScreen.h"

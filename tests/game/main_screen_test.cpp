@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Journal.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Journal.h"
 #include "engine/testing/Harness.h"
 #include "screens/MainScreen.h"
 #include "toolkit/ParticleSetup.h"

@@ -9,8 +9,8 @@
 #include "app/Globals.h"
 #include "bridge/AndroidJNI.h"
 #include "bridge/BridgeGlobals.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "screens/MoreAppBTNCommon.h"
 

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Journal.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Journal.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "toolkit/TransitionRoundFade.h"
 

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/Capture.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/render/Capture.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/testing/Harness.h"
 
 using engine::Color4B;

@@ -13,13 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "app/Globals.h"
-#include "engine/Actions.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
-#include "engine/Texture.h"
-#include "engine/Transition.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/nodes/Menu.h"
+#include "engine/scene/Scene.h"
+#include "engine/graphics/Texture.h"
+#include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 #include "screens/LevelRoutes.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "toolkit_test_scene.h"
 

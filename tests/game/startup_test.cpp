@@ -10,12 +10,12 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "bridge/BridgeGlobals.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Globals.h"
-#include "engine/Journal.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/core/Globals.h"
+#include "engine/core/Journal.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "engine/testing/Harness.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Actions.h"
-#include "engine/Audio.h"
-#include "engine/Journal.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Journal.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "toolkit_test_scene.h"
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/Texture.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 inline engine::testing::HarnessOptions toolkitOptions(engine::Size frame = {768, 1024}) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeyValueStore.h"
+#include "engine/platform/KeyValueStore.h"
 #include "frame_test_scenes.h"
 #include "screens/LevelScreen.h"
 #include "screens/WriteReview.h"

@@ -5,14 +5,14 @@
 
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Globals.h"
-#include "engine/Jni.h"
-#include "engine/Journal.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Globals.h"
+#include "engine/platform/Jni.h"
+#include "engine/core/Journal.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 
 #define HOOK_PASTE(pkg, method) Java_##pkg##_TestHooks_##method
 #define HOOK_NAME(pkg, method) HOOK_PASTE(pkg, method)

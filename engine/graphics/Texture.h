@@ -1,0 +1,81 @@
+#pragma once
+// Decoded pictures and the cache that shares them.
+//
+// A texture holds its pixels in a cairo image surface, premultiplied (ARGB32, or RGB24 when the
+// picture has no transparent pixel, which lets cairo copy it instead of blending). Its pixel size
+// is the content size of a sprite that shows it whole.
+//
+// Emptying the cache only forgets entries: whoever holds a texture keeps it, so a purge never
+// changes what is drawn; the next load of the same path reads the file again.
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Texture : public Ref {
+ public:
+  // Takes a reference on `surface` (an image surface, ARGB32 or RGB24). `name` is the file name
+  // the texture was asked for, `path` where it was found ("" for pictures made in memory).
+  static Texture* createWithSurface(cairo_surface_t* surface, const std::string& name = {},
+                                    const std::string& path = {}) {
+    return createObject<Texture>(surface, name, path);
+  }
+  // Decodes a PNG or JPEG file (taken as it is, not looked up); null when it cannot be read.
+  static Texture* createWithFile(const std::string& fullPath, const std::string& name = {});
+  bool init(cairo_surface_t* surface, const std::string& name, const std::string& path);
+
+  int getPixelsWide() const { return width_; }
+  int getPixelsHigh() const { return height_; }
+  Size getContentSize() const { return {float(width_), float(height_)}; }
+  cairo_surface_t* surface() const { return surface_; }
+  // True when every pixel is opaque.
+  bool isOpaque() const { return opaque_; }
+  const std::string& getName() const { return name_; }
+  const std::string& getPath() const { return path_; }
+
+  // Call after writing into the surface's pixels directly (render textures do).
+  void markDirty();
+
+  ~Texture() override;
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool opaque_ = false;
+  std::string name_, path_;
+};
+
+using TexturePtr = RefPtr<Texture>;
+
+class TextureCache {
+ public:
+  static TextureCache& instance();
+
+  // The texture for `file`, decoded on first use. The name is resolved through the search path
+  // (an absolute path is taken as it is). A missing or unreadable file gives null and is logged
+  // once per name.
+  Texture* addImage(const std::string& file);
+  // The texture held for a file name or resolved path, or null; never reads a file.
+  Texture* getTextureForKey(const std::string& key) const;
+  // Forgets textures nobody else holds.
+  void removeUnusedTextures();
+  // Forgets every entry (holders keep theirs) and the record of files already reported missing.
+  void removeAllTextures();
+  void removeTexture(Texture* texture);
+  std::size_t textureCount() const { return textures_.size(); }
+
+ private:
+  TextureCache() = default;
+  std::unordered_map<std::string, TexturePtr> textures_;  // by resolved path
+  std::set<std::string> reportedMissing_;
+};
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+#include "engine/platform/KeyValueStore.h"
+
+#include "engine/platform/FileUtils.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+constexpr const char* kFileName = "store.json";
+constexpr int kFormat = 1;
+
+// File layout: {"format":1,"entries":[{"key":K,"type":"bool|int|float|string","value":V},...]}.
+// A key or string value that is not UTF-8 is written as "keyHex"/"valueHex" (its bytes in hex);
+// a float that is not finite as the string "nan", "inf" or "-inf".
+
+// The float's shortest decimal form as a double, so the journal shows 0.8 rather than 0.800000011920929.
+double readableFloat(float f) {
+  if (!std::isfinite(f)) return static_cast<double>(f);
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  double d = static_cast<double>(f);
+  std::from_chars(buf, end, d);
+  return d;
+}
+
+std::string toHex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> fromHex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+void putText(json& entry, const std::string& name, const std::string& text) {
+  if (isValidUtf8(text)) entry[name] = text;
+  else entry[name + "Hex"] = toHex(text);
+}
+
+std::optional<std::string> getText(const json& entry, const std::string& name) {
+  auto plain = entry.find(name);
+  if (plain != entry.end()) return plain->is_string() ? std::optional(plain->get<std::string>()) : std::nullopt;
+  auto hex = entry.find(name + "Hex");
+  if (hex != entry.end() && hex->is_string()) return fromHex(hex->get<std::string>());
+  return std::nullopt;
+}
+
+json floatToJson(float f) {
+  if (std::isnan(f)) return "nan";
+  if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+  return static_cast<double>(f);
+}
+
+std::optional<float> floatFromJson(const json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "nan") return NAN;
+    if (s == "inf") return INFINITY;
+    if (s == "-inf") return -INFINITY;
+    return std::nullopt;
+  }
+  if (!v.is_number()) return std::nullopt;
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(d);
+}
+
+std::optional<int> intFromJson(const json& v) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT_MAX)) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (v.is_number_integer()) {
+    auto i = v.get<int64_t>();
+    if (i < INT_MIN || i > INT_MAX) return std::nullopt;
+    return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+void warnUnreadable(const std::string& path, const char* why) {
+  logPrint(LogPriority::Warn, "store",
+           "%s %s; starting from default values (the file is rewritten at the next flush)",
+           toValidUtf8(path).c_str(), why);
+}
+
+}  // namespace
+
+KeyValueStore& KeyValueStore::instance() {
+  static KeyValueStore store;
+  return store;
+}
+
+std::string KeyValueStore::filePath() const {
+  const std::string& dir = FileUtils::instance().getWritablePath();
+  return dir.empty() ? std::string() : dir + kFileName;
+}
+
+void KeyValueStore::ensureLoaded() {
+  const std::string& dir = FileUtils::instance().getWritablePath();
+  if (loaded_ && dir == loadedDir_) return;
+  if (loaded_ && unsaved_ && !loadedDir_.empty()) {
+    // Unflushed values belong to the directory they were set in; keep them there if it still exists.
+    std::error_code ec;
+    if (std::filesystem::is_directory(loadedDir_, ec)) writeTo(loadedDir_ + kFileName);
+  }
+  load();
+}
+
+void KeyValueStore::load() {
+  values_.clear();
+  unsaved_ = false;
+  loaded_ = true;
+  loadedDir_ = FileUtils::instance().getWritablePath();
+  std::string path = filePath();
+  if (path.empty()) return;
+
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    warnUnreadable(path, "does not exist yet");
+    return;
+  }
+  auto text = FileUtils::instance().readText(path);
+  if (!text) {
+    warnUnreadable(path, "cannot be read");
+    return;
+  }
+  if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
+    warnUnreadable(path, "is empty");
+    return;
+  }
+  json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object() || doc.value("format", 0) != kFormat ||
+      !doc.contains("entries") || !doc["entries"].is_array()) {
+    warnUnreadable(path, "is corrupt (not a store file)");
+    return;
+  }
+
+  size_t skipped = 0;
+  for (const auto& entry : doc["entries"]) {
+    std::optional<std::string> key;
+    std::optional<Value> value;
+    if (entry.is_object() && entry.contains("type") && entry["type"].is_string()) key = getText(entry, "key");
+    if (key && entry.contains("value") != entry.contains("valueHex")) {
+      const std::string& type = entry["type"].get_ref<const std::string&>();
+      const json& v = entry.contains("value") ? entry["value"] : json();
+      if (type == "bool" && v.is_boolean()) value = v.get<bool>();
+      else if (type == "int") { if (auto i = intFromJson(v)) value = *i; }
+      else if (type == "float") { if (auto f = floatFromJson(v)) value = *f; }
+      else if (type == "string") { if (auto s = getText(entry, "value")) value = std::move(*s); }
+    }
+    if (key && value) values_[*key] = std::move(*value);
+    else ++skipped;
+  }
+  if (skipped > 0) {
+    logPrint(LogPriority::Warn, "store",
+             "%s is partly corrupt: %zu unreadable entries skipped, the rest kept (the file is rewritten at "
+             "the next flush)",
+             toValidUtf8(path).c_str(), skipped);
+  }
+}
+
+void KeyValueStore::reload() { load(); }
+
+const KeyValueStore::Value* KeyValueStore::find(const std::string& key) {
+  ensureLoaded();
+  auto it = values_.find(key);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool defaultValue) {
+  const Value* v = find(key);
+  return v && std::holds_alternative<bool>(*v) ? std::get<bool>(*v) : defaultValue;
+}
+
+int KeyValueStore::getInt(const std::string& key, int defaultValue) {
+  const Value* v = find(key);
+  return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : defaultValue;
+}
+
+float KeyValueStore::getFloat(const std::string& key, float defaultValue) {
+  const Value* v = find(key);
+  return v && std::holds_alternative<float>(*v) ? std::get<float>(*v) : defaultValue;
+}
+
+std::string KeyValueStore::getString(const std::string& key, const std::string& defaultValue) {
+  const Value* v = find(key);
+  return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : defaultValue;
+}
+
+void KeyValueStore::set(const std::string& key, Value value) {
+  ensureLoaded();
+  json logged = std::visit(
+      [](const auto& v) -> json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) return toValidUtf8(v);
+        else if constexpr (std::is_same_v<T, float>) return readableFloat(v);
+        else return v;
+      },
+      value);
+  values_[key] = std::move(value);
+  unsaved_ = true;
+  Journal::record("store", {{"key", toValidUtf8(key)}, {"value", std::move(logged)}});
+}
+
+void KeyValueStore::setBool(const std::string& key, bool value) { set(key, value); }
+void KeyValueStore::setInt(const std::string& key, int value) { set(key, value); }
+void KeyValueStore::setFloat(const std::string& key, float value) { set(key, value); }
+void KeyValueStore::setString(const std::string& key, const std::string& value) { set(key, value); }
+
+bool KeyValueStore::flush() {
+  ensureLoaded();
+  std::string path = filePath();
+  if (path.empty()) {
+    static bool warned = false;
+    if (!warned) logPrint(LogPriority::Error, "store", "no writable directory set; values are kept in memory only");
+    warned = true;
+    return false;
+  }
+  if (!writeTo(path)) return false;
+  unsaved_ = false;
+  return true;
+}
+
+bool KeyValueStore::writeTo(const std::string& path) const {
+  json entries = json::array();
+  for (const auto& [key, value] : values_) {
+    json entry = json::object();
+    putText(entry, "key", key);
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, bool>) { entry["type"] = "bool"; entry["value"] = v; }
+          else if constexpr (std::is_same_v<T, int>) { entry["type"] = "int"; entry["value"] = v; }
+          else if constexpr (std::is_same_v<T, float>) { entry["type"] = "float"; entry["value"] = floatToJson(v); }
+          else { entry["type"] = "string"; putText(entry, "value", v); }
+        },
+        value);
+    entries.push_back(std::move(entry));
+  }
+  json doc = {{"format", kFormat}, {"entries", std::move(entries)}};
+  if (!FileUtils::instance().writeFileAtomic(path, doc.dump(1) + "\n")) {
+    logPrint(LogPriority::Error, "store", "cannot write %s; values are kept in memory",
+             toValidUtf8(path).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/scene/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/scene/Action.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() {
+  clear();
+  for (Entry* e : spare_) delete e;
+}
+
+void ActionManager::addAction(Action* action, Node* target) {
+  if (!action || !target) return;
+  action->retain();
+  target->retain();
+  Entry* e;
+  if (spare_.empty()) {
+    e = new Entry{action, target, currentFrame_};
+  } else {
+    e = spare_.back();
+    spare_.pop_back();
+    *e = Entry{action, target, currentFrame_};
+  }
+  entries_.push_back(e);
+  byTarget_[target].push_back(e);
+  ++live_;
+}
+
+void ActionManager::kill(Entry* e) {
+  if (e->dead) return;
+  e->dead = true;
+  --live_;
+  ++dead_;
+  // Stopped before its start: it never started, so it gets no stop either.
+  if (e->started) e->action->stop();
+}
+
+void ActionManager::removeAction(Action* action) {
+  for (Entry* e : entries_)
+    if (e->action == action && !e->dead) {
+      kill(e);
+      break;
+    }
+  compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return;
+  std::vector<Entry*> mine = it->second;  // stop() may start or stop others
+  for (Entry* e : mine) kill(e);
+  compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return;
+  std::vector<Entry*> mine = it->second;
+  for (Entry* e : mine)
+    if (!e->dead && e->action->getTag() == tag) {
+      kill(e);
+      break;
+    }
+  compact();
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return;
+  std::vector<Entry*> mine = it->second;
+  for (Entry* e : mine)
+    if (!e->dead && e->action->getTag() == tag) kill(e);
+  compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return nullptr;
+  for (Entry* e : it->second)
+    if (!e->dead && e->action->getTag() == tag) return e->action;
+  return nullptr;
+}
+
+std::size_t ActionManager::numberOfRunningActions(const Node* target) const {
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(it->second.begin(), it->second.end(), [](const Entry* e) { return !e->dead; }));
+}
+
+std::vector<Action*> ActionManager::actionsOf(const Node* target) const {
+  std::vector<Action*> out;
+  auto it = byTarget_.find(target);
+  if (it == byTarget_.end()) return out;
+  for (Entry* e : it->second)
+    if (!e->dead) out.push_back(e->action);
+  return out;
+}
+
+void ActionManager::update(int64_t dt, uint64_t frame) {
+  ++depth_;
+  // Index loop over the entries present at the start; actions run meanwhile wait a frame.
+  std::size_t count = entries_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry* e = entries_[i];
+    if (e->dead || e->frame >= frame) continue;
+    Node* target = e->target;
+    if (!target->isActive()) continue;
+    Action* action = e->action;
+    RefPtr<Action> keepAction(action);
+    RefPtr<Node> keepTarget(target);
+    if (!e->started) {
+      e->started = true;
+      action->start(target);
+      if (e->dead) continue;
+    }
+    action->step(dt);
+    if (!e->dead && action->isDone()) {
+      e->dead = true;
+      --live_;
+      ++dead_;
+      action->stop();
+    }
+  }
+  --depth_;
+  compact(true);
+}
+
+void ActionManager::compact(bool force) {
+  if (depth_ > 0 || dead_ == 0) return;
+  if (!force && dead_ < 64 && dead_ * 2 < entries_.size()) return;
+  std::vector<Entry*> drop;
+  std::vector<Entry*> keep;
+  keep.reserve(entries_.size() - dead_);
+  for (Entry* e : entries_) (e->dead ? drop : keep).push_back(e);
+  entries_.swap(keep);
+  for (Entry* e : drop) {
+    auto it = byTarget_.find(e->target);
+    if (it != byTarget_.end()) {
+      auto& v = it->second;
+      v.erase(std::remove(v.begin(), v.end(), e), v.end());
+      if (v.empty()) byTarget_.erase(it);
+    }
+  }
+  dead_ = 0;
+  // Releasing may destroy nodes whose destructors come back here: the lists are consistent now.
+  ++depth_;
+  for (Entry* e : drop) {
+    e->action->release();
+    e->target->release();
+    spare_.push_back(e);
+  }
+  --depth_;
+}
+
+void ActionManager::clear() {
+  std::vector<Entry*> all = entries_;
+  for (Entry* e : all) kill(e);
+  int saved = depth_;
+  depth_ = 0;
+  compact(true);
+  depth_ = saved;
+}
+
+}  // namespace engine
