@@ -5,9 +5,9 @@ JOBS       ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless fonts-dejavu-core \
-  fonts-noto-core fonts-liberation2
+  fonts-noto-core fonts-liberation2 clang-format
 
-.PHONY: deps build build-san run test test-fast test-san bench clean
+.PHONY: deps build build-san run test test-fast test-san bench clean format format-check
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -39,7 +39,16 @@ test-san: build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-fast test-san
+test: format-check test-fast test-san
+
+# Every C++ source of the tree, formatted by .clang-format.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+format: deps
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES) || { echo "run 'make format' to fix the layout above"; exit 1; }
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true

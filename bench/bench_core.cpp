@@ -19,9 +19,8 @@ Scene* buildScene() {
   for (int i = 0; i < kNodes; ++i) {
     auto* n = Node::create();
     n->setPosition(static_cast<float>(i % 768), static_cast<float>(i % 1024));
-    n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
-                                                        ScaleTo::create(0.3f, 1.2f),
-                                                        DelayTime::create(0.2f))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), ScaleTo::create(0.3f, 1.2f), DelayTime::create(0.2f))));
     layer->addChild(n);
   }
   return scene;

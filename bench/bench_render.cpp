@@ -14,11 +14,11 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/graphics/Canvas.h"
-#include "engine/scene/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;

@@ -26,17 +26,18 @@ std::string makeSkeletonJson() {
              (i ? ",\"parent\":\"b" + std::to_string((i - 1) / 2) + "\",\"x\":12,\"rotation\":10" : "") + "}";
     slots += sep + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"" + name + "\",\"attachment\":\"q\"}";
     attachments += sep + "\"s" + std::to_string(i) + "\":{\"q\":{\"region\":\"quad\",\"x\":6}}";
-    keyed += sep + "\"" + name +
-             "\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":0.3,\"angle\":20},{\"time\":0.7,\"angle\":-15},"
-             "{\"time\":1,\"angle\":0}],"
-             "\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.5,\"x\":3,\"y\":-2},{\"time\":1,\"x\":0,\"y\":0}],"
-             "\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":0.5,\"x\":1.1,\"y\":0.9,\"curve\":\"stepped\"},"
-             "{\"time\":1,\"x\":1,\"y\":1}]}";
+    keyed +=
+        sep + "\"" + name +
+        "\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":0.3,\"angle\":20},{\"time\":0.7,\"angle\":-15},"
+        "{\"time\":1,\"angle\":0}],"
+        "\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.5,\"x\":3,\"y\":-2},{\"time\":1,\"x\":0,\"y\":0}],"
+        "\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":0.5,\"x\":1.1,\"y\":0.9,\"curve\":\"stepped\"},"
+        "{\"time\":1,\"x\":1,\"y\":1}]}";
     keyed2 += sep + "\"" + name + "\":{\"rotate\":[{\"time\":0,\"angle\":5},{\"time\":2,\"angle\":-5}]}";
   }
   return "{\"bones\":[" + bones + "],\"slots\":[" + slots + "],\"attachments\":{" + attachments +
-         "},\"animations\":{\"move\":{\"duration\":1,\"bones\":{" + keyed +
-         "}},\"sway\":{\"duration\":2,\"bones\":{" + keyed2 + "}}}}";
+         "},\"animations\":{\"move\":{\"duration\":1,\"bones\":{" + keyed + "}},\"sway\":{\"duration\":2,\"bones\":{" +
+         keyed2 + "}}}}";
 }
 
 using engine::AnimationState;
@@ -51,8 +52,8 @@ struct Rig {
 
 void BM_PoseTwentySkeletonsPerFrame(benchmark::State& st) {
   std::string error;
-  auto data = engine::SkeletonData::parse(makeSkeletonJson(), "bench.json", "bench.png\nquad 0 0 12 6\n",
-                                          "bench.atlas", 1, error);
+  auto data = engine::SkeletonData::parse(makeSkeletonJson(), "bench.json", "bench.png\nquad 0 0 12 6\n", "bench.atlas",
+                                          1, error);
   if (!data) {
     st.SkipWithError(error.c_str());
     return;

@@ -2,13 +2,13 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Journal.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
 
 namespace desktop {
 using namespace engine;
@@ -68,7 +68,8 @@ class DemoLayer : public Layer {
     hand_ = Sprite::create("Common_Indication_Hand.png");
     if (hand_) {
       hand_->setPosition(kHandAt);
-      hand_->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 1.15f), ScaleTo::create(0.4f, 1.0f))));
+      hand_->runAction(
+          RepeatForever::create(Sequence::create(ScaleTo::create(0.4f, 1.15f), ScaleTo::create(0.4f, 1.0f))));
       addChild(hand_, 2);
     }
     auto* button = MenuItemImage::create("Common_Indication_Round.png", "Common_Indication_Round.png",

@@ -54,8 +54,7 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
     if (status == 0)
       std::printf("careergame: %s: passed (%zu commands, %.2f s of game time)\n", scriptName.c_str(),
                   script.commands.size(), harness.now());
-    else
-      std::fprintf(stderr, "careergame: %s\n", result.describe(scriptName).c_str());
+    else std::fprintf(stderr, "careergame: %s\n", result.describe(scriptName).c_str());
   }
   log.close();
   return status;

@@ -10,11 +10,11 @@ namespace desktop {
 struct Options {
   bool help = false;
   bool headless = false;
-  bool demo = false;        // the engine test scene instead of the game
-  std::string assets;       // "" = the default pack
-  std::string writable;     // "" = the mode's default
-  std::string log;          // journal as JSON lines, "" = none
-  std::string play;         // play script
+  bool demo = false;  // the engine test scene instead of the game
+  std::string assets;  // "" = the default pack
+  std::string writable;  // "" = the mode's default
+  std::string log;  // journal as JSON lines, "" = none
+  std::string play;  // play script
   std::optional<uint32_t> seed;
 };
 

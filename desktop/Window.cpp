@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,14 @@
 #include "desktop/Headless.h"
 #include "desktop/JournalLog.h"
 #include "engine/audio/Audio.h"
-#include "engine/render/Capture.h"
+#include "engine/audio/MixerBackend.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
-#include "engine/core/Random.h"
-#include "engine/audio/MixerBackend.h"
+#include "engine/render/Capture.h"
 
 extern char** environ;
 
@@ -79,8 +79,8 @@ class DesktopWindow {
     SDL_GetDisplayUsableBounds(0, &usable);
     double fit = std::min({1.0, usable.w * 0.95 / kStageWidth, usable.h * 0.95 / kStageHeight});
     int w = std::max(200, int(kStageWidth * fit)), h = std::max(200, int(kStageHeight * fit));
-    window_ = SDL_CreateWindow("careergame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE);
+    window_ =
+        SDL_CreateWindow("careergame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("cannot open a window");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return fail("cannot draw into the window");
@@ -101,7 +101,8 @@ class DesktopWindow {
       textureW_ = w;
       textureH_ = h;
       // Cairo's premultiplied ARGB32 is this format; the screen is opaque, so no blending is needed.
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureW_, textureH_);
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureW_, textureH_);
       if (!texture_) return;
       SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     }
@@ -123,12 +124,18 @@ class DesktopWindow {
     auto& events = Director::instance().getEventDispatcher();
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: return false;
-        case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
-        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+        case SDL_QUIT:
+          return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+          enterBackground();
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          enterForeground();
+          break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
-          else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) enterForeground();
+          else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            enterForeground();
           else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touching_) {
             events.queueTouchCancelled(0, lastTouch_);
             touching_ = moved = false;
@@ -154,8 +161,11 @@ class DesktopWindow {
           events.queueTouchEnded(0, lastTouch_);
           break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: key(e.key, e.type == SDL_KEYDOWN); break;
-        default: break;
+        case SDL_KEYUP:
+          key(e.key, e.type == SDL_KEYDOWN);
+          break;
+        default:
+          break;
       }
     }
     // Motion is coalesced: one move per frame, at the latest position.
@@ -208,15 +218,30 @@ class DesktopWindow {
     switch (k.keysym.sym) {
       case SDLK_ESCAPE:
       case SDLK_BACKSPACE:
-      case SDLK_AC_BACK: events.queueKey(KeyCode::Back, down); break;
-      case SDLK_LEFT: left_ = down; tilt(); break;
-      case SDLK_RIGHT: right_ = down; tilt(); break;
-      case SDLK_UP: up_ = down; tilt(); break;
-      case SDLK_DOWN: down_ = down; tilt(); break;
+      case SDLK_AC_BACK:
+        events.queueKey(KeyCode::Back, down);
+        break;
+      case SDLK_LEFT:
+        left_ = down;
+        tilt();
+        break;
+      case SDLK_RIGHT:
+        right_ = down;
+        tilt();
+        break;
+      case SDLK_UP:
+        up_ = down;
+        tilt();
+        break;
+      case SDLK_DOWN:
+        down_ = down;
+        tilt();
+        break;
       case SDLK_F12:
         if (down) screenshot();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -266,7 +291,8 @@ bool displayAvailable() {
 
 int runWindow(const Options& options) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "careergame: cannot open a window (%s).\n%s", SDL_GetError(), howToRunWithoutDisplay().c_str());
+    std::fprintf(stderr, "careergame: cannot open a window (%s).\n%s", SDL_GetError(),
+                 howToRunWithoutDisplay().c_str());
     return 2;
   }
   // Without a reachable window system SDL falls back to drawing nowhere; that is no window.

@@ -22,10 +22,7 @@ uint8_t toByte(float v) {
   return static_cast<uint8_t>(std::lround(v));
 }
 
-
-double localTime(int64_t pos, int64_t duration) {
-  return static_cast<double>(pos) / static_cast<double>(duration);
-}
+double localTime(int64_t pos, int64_t duration) { return static_cast<double>(pos) / static_cast<double>(duration); }
 
 }  // namespace
 
@@ -155,9 +152,7 @@ void JumpTo::start(Node* target) {
   delta_ = endPosition_ - target->getPosition();
 }
 
-JumpTo* JumpTo::clone() const {
-  return withDurationOf(create(0, endPosition_, height_, jumps_), *this);
-}
+JumpTo* JumpTo::clone() const { return withDurationOf(create(0, endPosition_, height_, jumps_), *this); }
 
 // ---- blink -------------------------------------------------------------------------------------
 bool Blink::init(float duration, int blinks) {
@@ -250,8 +245,7 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
   for (FiniteTimeAction* a : actions_) {
     starts_.push_back(total);
     const int64_t d = a->getDurationMicros();
-    total = d > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max()
-                                                            : total + d;
+    total = d > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + d;
   }
   setDurationMicros(total);
   return true;
@@ -337,9 +331,7 @@ Sequence* Sequence::reverse() const {
 }
 
 // ---- spawn -------------------------------------------------------------------------------------
-Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
-  return createObject<Spawn>(actions);
-}
+Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) { return createObject<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   adopt(actions);

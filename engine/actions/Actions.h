@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Action.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 
@@ -52,10 +52,26 @@ class PropertyTween : public ActionInterval {
 };
 
 namespace props {
-struct Position { using Value = Vec2; static Vec2 get(Node* n); static void set(Node* n, Vec2 v); };
-struct Scale { using Value = Vec2; static Vec2 get(Node* n); static void set(Node* n, Vec2 v); };
-struct Rotation { using Value = float; static float get(Node* n); static void set(Node* n, float v); };
-struct Opacity { using Value = float; static float get(Node* n); static void set(Node* n, float v); };
+struct Position {
+  using Value = Vec2;
+  static Vec2 get(Node* n);
+  static void set(Node* n, Vec2 v);
+};
+struct Scale {
+  using Value = Vec2;
+  static Vec2 get(Node* n);
+  static void set(Node* n, Vec2 v);
+};
+struct Rotation {
+  using Value = float;
+  static float get(Node* n);
+  static void set(Node* n, float v);
+};
+struct Opacity {
+  using Value = float;
+  static float get(Node* n);
+  static void set(Node* n, float v);
+};
 struct Tint {
   struct Value {
     float r = 0, g = 0, b = 0;
@@ -69,14 +85,14 @@ struct Tint {
 };
 }  // namespace props
 
-#define ENGINE_TWEEN_CLASS(Name, Prop, Relative, ValueType)                                     \
-  class Name : public PropertyTween<props::Prop, Relative> {                                    \
-   public:                                                                                      \
-    static Name* create(float duration, ValueType value) {                                      \
-      return createObject<Name>(duration, typename props::Prop::Value(value));                 \
-    }                                                                                           \
-    Name* clone() const override { return create(getDuration(), value_); }                     \
-    FiniteTimeAction* reverse() const override;                                                 \
+#define ENGINE_TWEEN_CLASS(Name, Prop, Relative, ValueType)                    \
+  class Name : public PropertyTween<props::Prop, Relative> {                   \
+   public:                                                                     \
+    static Name* create(float duration, ValueType value) {                     \
+      return createObject<Name>(duration, typename props::Prop::Value(value)); \
+    }                                                                          \
+    Name* clone() const override { return create(getDuration(), value_); }     \
+    FiniteTimeAction* reverse() const override;                                \
   };
 
 ENGINE_TWEEN_CLASS(MoveTo, Position, false, Vec2)
@@ -88,9 +104,7 @@ ENGINE_TWEEN_CLASS(RotateBy, Rotation, true, float)
 class ScaleTo : public PropertyTween<props::Scale, false> {
  public:
   static ScaleTo* create(float duration, float s) { return createObject<ScaleTo>(duration, Vec2(s, s)); }
-  static ScaleTo* create(float duration, float sx, float sy) {
-    return createObject<ScaleTo>(duration, Vec2(sx, sy));
-  }
+  static ScaleTo* create(float duration, float sx, float sy) { return createObject<ScaleTo>(duration, Vec2(sx, sy)); }
   ScaleTo* clone() const override { return create(getDuration(), value_.x, value_.y); }
 };
 
@@ -202,7 +216,10 @@ class DelayTime : public ActionInterval {
 class Place : public ActionInstant {
  public:
   static Place* create(const Vec2& p) { return createObject<Place>(p); }
-  bool init(const Vec2& p) { position_ = p; return true; }
+  bool init(const Vec2& p) {
+    position_ = p;
+    return true;
+  }
   void update(float t) override;
   Place* clone() const override { return create(position_); }
 
@@ -236,36 +253,52 @@ class ToggleVisibility : public ActionInstant {
 class FlipX : public ActionInstant {
  public:
   static FlipX* create(bool flip) { return createObject<FlipX>(flip); }
-  bool init(bool flip) { flip_ = flip; return true; }
+  bool init(bool flip) {
+    flip_ = flip;
+    return true;
+  }
   void update(float t) override;
   FlipX* clone() const override { return create(flip_); }
+
  private:
   bool flip_ = false;
 };
 class FlipY : public ActionInstant {
  public:
   static FlipY* create(bool flip) { return createObject<FlipY>(flip); }
-  bool init(bool flip) { flip_ = flip; return true; }
+  bool init(bool flip) {
+    flip_ = flip;
+    return true;
+  }
   void update(float t) override;
   FlipY* clone() const override { return create(flip_); }
+
  private:
   bool flip_ = false;
 };
 class RemoveSelf : public ActionInstant {
  public:
   static RemoveSelf* create(bool cleanup = true) { return createObject<RemoveSelf>(cleanup); }
-  bool init(bool cleanup) { cleanup_ = cleanup; return true; }
+  bool init(bool cleanup) {
+    cleanup_ = cleanup;
+    return true;
+  }
   void update(float t) override;
   RemoveSelf* clone() const override { return create(cleanup_); }
+
  private:
   bool cleanup_ = true;
 };
 class CallFunc : public ActionInstant {
  public:
   static CallFunc* create(std::function<void()> fn) { return createObject<CallFunc>(std::move(fn)); }
-  bool init(std::function<void()> fn) { fn_ = std::move(fn); return true; }
+  bool init(std::function<void()> fn) {
+    fn_ = std::move(fn);
+    return true;
+  }
   void update(float t) override;
   CallFunc* clone() const override { return create(fn_); }
+
  private:
   std::function<void()> fn_;
 };
@@ -273,9 +306,13 @@ class CallFunc : public ActionInstant {
 class CallFuncN : public ActionInstant {
  public:
   static CallFuncN* create(std::function<void(Node*)> fn) { return createObject<CallFuncN>(std::move(fn)); }
-  bool init(std::function<void(Node*)> fn) { fn_ = std::move(fn); return true; }
+  bool init(std::function<void(Node*)> fn) {
+    fn_ = std::move(fn);
+    return true;
+  }
   void update(float t) override;
   CallFuncN* clone() const override { return create(fn_); }
+
  private:
   std::function<void(Node*)> fn_;
 };
@@ -372,12 +409,24 @@ class RepeatForever : public Action {
 
 // ---- easing ----------------------------------------------------------------------------------
 enum class EaseKind {
-  In, Out, InOut,                       // rate
-  BackIn, BackOut, BackInOut,
-  ElasticIn, ElasticOut, ElasticInOut,  // period
-  BounceIn, BounceOut, BounceInOut,
-  ExponentialIn, ExponentialOut, ExponentialInOut,
-  SineIn, SineOut, SineInOut,
+  In,
+  Out,
+  InOut,  // rate
+  BackIn,
+  BackOut,
+  BackInOut,
+  ElasticIn,
+  ElasticOut,
+  ElasticInOut,  // period
+  BounceIn,
+  BounceOut,
+  BounceInOut,
+  ExponentialIn,
+  ExponentialOut,
+  ExponentialInOut,
+  SineIn,
+  SineOut,
+  SineInOut,
 };
 // The curve: eased time for t in 0..1 (may leave 0..1 for back and elastic).
 double easeCurve(EaseKind kind, double t, double param);
@@ -403,13 +452,13 @@ class Ease : public ActionInterval {
 };
 
 // Named wrappers, for readable scene code: EaseBackOut::create(action).
-#define ENGINE_EASE(Name, Kind) \
-  struct Name { static Ease* create(ActionInterval* a) { return Ease::create(EaseKind::Kind, a); } };
-#define ENGINE_EASE_P(Name, Kind, Default)                                    \
-  struct Name {                                                               \
-    static Ease* create(ActionInterval* a, float p = Default) {               \
-      return Ease::create(EaseKind::Kind, a, p);                              \
-    }                                                                         \
+#define ENGINE_EASE(Name, Kind)                                                        \
+  struct Name {                                                                        \
+    static Ease* create(ActionInterval* a) { return Ease::create(EaseKind::Kind, a); } \
+  };
+#define ENGINE_EASE_P(Name, Kind, Default)                                                                   \
+  struct Name {                                                                                              \
+    static Ease* create(ActionInterval* a, float p = Default) { return Ease::create(EaseKind::Kind, a, p); } \
   };
 ENGINE_EASE_P(EaseIn, In, 2.0f)
 ENGINE_EASE_P(EaseOut, Out, 2.0f)

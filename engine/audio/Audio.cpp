@@ -1,9 +1,9 @@
 #include "engine/audio/Audio.h"
 
 #include "engine/core/Clock.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include <algorithm>
 #include <charconv>

@@ -29,11 +29,11 @@ class AudioBackend {
 
 struct EffectRecord {
   unsigned id = 0;
-  std::string file;       // the name as asked
-  double startTime = 0;   // game seconds
-  double stopTime = -1;   // -1 while playing
+  std::string file;  // the name as asked
+  double startTime = 0;  // game seconds
+  double stopTime = -1;  // -1 while playing
   bool loop = false;
-  float volume = 1;       // effects volume when it started
+  float volume = 1;  // effects volume when it started
   float pitch = 1, pan = 0, gain = 1;
   bool missing = false;
   bool paused = false;
@@ -44,7 +44,7 @@ struct MusicRecord {
   double startTime = 0;
   double stopTime = -1;  // -1 while playing
   bool loop = true;
-  float volume = 1;      // music volume when it started
+  float volume = 1;  // music volume when it started
   bool missing = false;
 };
 

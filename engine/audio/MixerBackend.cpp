@@ -1,7 +1,7 @@
 #include "engine/audio/MixerBackend.h"
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -17,11 +17,16 @@ LogState& state() {
 }
 const char* priorityLetter(LogPriority p) {
   switch (p) {
-    case LogPriority::Verbose: return "V";
-    case LogPriority::Debug: return "D";
-    case LogPriority::Info: return "I";
-    case LogPriority::Warn: return "W";
-    case LogPriority::Error: return "E";
+    case LogPriority::Verbose:
+      return "V";
+    case LogPriority::Debug:
+      return "D";
+    case LogPriority::Info:
+      return "I";
+    case LogPriority::Warn:
+      return "W";
+    case LogPriority::Error:
+      return "E";
   }
   return "?";
 }

@@ -17,8 +17,7 @@ struct LogLine {
 };
 
 void logWrite(LogPriority priority, const std::string& tag, const std::string& text);
-void logPrint(LogPriority priority, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void logPrint(LogPriority priority, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The engine's own debug line (tag "engine").
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

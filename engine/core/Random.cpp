@@ -14,7 +14,10 @@ struct Rng {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
   }
-  void reseed(uint64_t seed) { s0 = splitmix(seed); s1 = splitmix(seed); }
+  void reseed(uint64_t seed) {
+    s0 = splitmix(seed);
+    s1 = splitmix(seed);
+  }
   uint64_t next() {
     uint64_t x = s0, y = s1;
     s0 = y;

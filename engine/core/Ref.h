@@ -56,11 +56,18 @@ template <class T>
 class RefPtr {
  public:
   RefPtr() = default;
-  RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit on purpose
+  RefPtr(T* p) : p_(p) {
+    if (p_) p_->retain();
+  }  // NOLINT: implicit on purpose
   RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
   RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  ~RefPtr() { if (p_) p_->release(); }
-  RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+  ~RefPtr() {
+    if (p_) p_->release();
+  }
+  RefPtr& operator=(RefPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
   void reset(T* p = nullptr) { *this = RefPtr(p); }
   T* get() const { return p_; }
   T* operator->() const { return p_; }

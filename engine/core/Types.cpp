@@ -24,8 +24,7 @@ bool Rect::containsPoint(Vec2 p) const {
 }
 
 bool Rect::intersectsRect(const Rect& o) const {
-  return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() ||
-           o.getMaxY() < getMinY());
+  return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() || o.getMaxY() < getMinY());
 }
 
 Rect Rect::unionWith(const Rect& o) const {
@@ -37,7 +36,7 @@ Rect Rect::unionWith(const Rect& o) const {
 }
 
 AffineTransform AffineTransform::operator*(const AffineTransform& m) const {
-  return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d,
+  return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
           b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
 }
 
@@ -52,8 +51,10 @@ Rect AffineTransform::apply(const Rect& r) const {
                apply({r.getMaxX(), r.getMaxY()})};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (auto& q : p) {
-    x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -15,8 +15,16 @@ struct Vec2 {
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
   constexpr Vec2 operator-() const { return {-x, -y}; }
-  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-  Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+  Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vec2& operator-=(Vec2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   constexpr bool operator==(const Vec2&) const = default;
   float length() const { return std::sqrt(x * x + y * y); }
   float distance(Vec2 o) const { return (*this - o).length(); }
@@ -81,7 +89,7 @@ struct AffineTransform {
   // this applied after `inner`: (this * inner)(p) = this(inner(p)).
   AffineTransform operator*(const AffineTransform& inner) const;
   AffineTransform inverse() const;  // non-finite when singular (scale 0), by design
-  Rect apply(const Rect& r) const;   // axis-aligned hull of the transformed rectangle
+  Rect apply(const Rect& r) const;  // axis-aligned hull of the transformed rectangle
 };
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/graphics/Texture.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -88,14 +88,12 @@ void Canvas::clear(const Color4B& c) {
 }
 
 void Canvas::drawTexture(const Texture& texture, const Rect& sourceRect, const AffineTransform& toWorld,
-                         const Rect& destRect, float alpha, Color3B tint, BlendFunc blend, bool flipX,
-                         bool flipY) {
+                         const Rect& destRect, float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY) {
   drawSurfaceImpl(texture.surface(), sourceRect, toWorld, destRect, alpha, tint, blend, flipX, flipY);
 }
 
 void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const AffineTransform& toWorld,
-                         const Rect& destRect, float alpha, Color3B tint, BlendFunc blend, bool flipX,
-                         bool flipY) {
+                         const Rect& destRect, float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
   const cairo_format_t format = cairo_image_surface_get_format(surface);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return;
@@ -143,13 +141,20 @@ namespace {
 
 pixman_op_t pixmanOp(const BlendFunc& blend) {
   switch (blend.toCairoOperator()) {
-    case CAIRO_OPERATOR_ADD: return PIXMAN_OP_ADD;
-    case CAIRO_OPERATOR_SOURCE: return PIXMAN_OP_SRC;
-    case CAIRO_OPERATOR_MULTIPLY: return PIXMAN_OP_MULTIPLY;
-    case CAIRO_OPERATOR_SCREEN: return PIXMAN_OP_SCREEN;
-    case CAIRO_OPERATOR_DEST_OUT: return PIXMAN_OP_OUT_REVERSE;
-    case CAIRO_OPERATOR_DEST: return PIXMAN_OP_DST;
-    default: return PIXMAN_OP_OVER;
+    case CAIRO_OPERATOR_ADD:
+      return PIXMAN_OP_ADD;
+    case CAIRO_OPERATOR_SOURCE:
+      return PIXMAN_OP_SRC;
+    case CAIRO_OPERATOR_MULTIPLY:
+      return PIXMAN_OP_MULTIPLY;
+    case CAIRO_OPERATOR_SCREEN:
+      return PIXMAN_OP_SCREEN;
+    case CAIRO_OPERATOR_DEST_OUT:
+      return PIXMAN_OP_OUT_REVERSE;
+    case CAIRO_OPERATOR_DEST:
+      return PIXMAN_OP_DST;
+    default:
+      return PIXMAN_OP_OVER;
   }
 }
 
@@ -172,8 +177,10 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const 
     if (!surface) return;
   }
   const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-  const int sx0 = std::clamp(int(std::floor(src.getMinX())), 0, sw), sx1 = std::clamp(int(std::ceil(src.getMaxX())), 0, sw);
-  const int sy0 = std::clamp(int(std::floor(src.getMinY())), 0, sh), sy1 = std::clamp(int(std::ceil(src.getMaxY())), 0, sh);
+  const int sx0 = std::clamp(int(std::floor(src.getMinX())), 0, sw),
+            sx1 = std::clamp(int(std::ceil(src.getMaxX())), 0, sw);
+  const int sy0 = std::clamp(int(std::floor(src.getMinY())), 0, sh),
+            sy1 = std::clamp(int(std::ceil(src.getMaxY())), 0, sh);
   if (sx1 <= sx0 || sy1 <= sy0) return;
 
   // Picture pixels (relative to the view, y down) -> node space (y up) inside dest -> canvas.
@@ -215,8 +222,8 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const 
   const int stride = cairo_image_surface_get_stride(surface);
   auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + sy0 * stride) + sx0;
   const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  pixman_image_t* view = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0,
-                                                  bits, stride);
+  pixman_image_t* view =
+      pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0, bits, stride);
   pixman_image_t* mask = nullptr;
   if (alpha < 1.0f) {
     pixman_color_t c{0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 65535.0f))};

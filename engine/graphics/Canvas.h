@@ -73,16 +73,16 @@ class Canvas {
   // Draws the part `sourceRect` (texture pixels) of a texture into `destRect` (node space),
   // through `toWorld` (node space -> design units). Flips mirror the picture inside destRect.
   // `tint` multiplies the colour; `alpha` (0..1) scales the whole picture.
-  void drawTexture(const Texture& texture, const Rect& sourceRect, const AffineTransform& toWorld,
-                   const Rect& destRect, float alpha, Color3B tint = Color3B::WHITE,
-                   BlendFunc blend = BlendFunc::NORMAL, bool flipX = false, bool flipY = false);
+  void drawTexture(const Texture& texture, const Rect& sourceRect, const AffineTransform& toWorld, const Rect& destRect,
+                   float alpha, Color3B tint = Color3B::WHITE, BlendFunc blend = BlendFunc::NORMAL, bool flipX = false,
+                   bool flipY = false);
   // The same for any cairo image surface of ARGB32 or RGB24 pixels (others draw nothing).
   void drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const AffineTransform& toWorld,
                    const Rect& destRect, float alpha, Color3B tint = Color3B::WHITE,
                    BlendFunc blend = BlendFunc::NORMAL, bool flipX = false, bool flipY = false);
   // Fills a rectangle of node space with a colour (its own alpha times `alpha`).
-  void fillRect(const Rect& rect, const AffineTransform& toWorld, const Color4B& color,
-                float alpha = 1.0f, BlendFunc blend = BlendFunc::NORMAL);
+  void fillRect(const Rect& rect, const AffineTransform& toWorld, const Color4B& color, float alpha = 1.0f,
+                BlendFunc blend = BlendFunc::NORMAL);
 
   // For shapes the calls above cannot draw (radial progress, outlines): a cairo context whose
   // user space is the node space of `toWorld`, y up. Valid until endPath(); the caller draws
@@ -105,9 +105,8 @@ class Canvas {
   std::vector<uint8_t> encodePng(bool withAlpha = true) const;
 
  private:
-  void drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const AffineTransform& toWorld,
-                       const Rect& dest, float alpha, Color3B tint,
-                       BlendFunc blend, bool flipX, bool flipY);
+  void drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const AffineTransform& toWorld, const Rect& dest,
+                       float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY);
   cairo_surface_t* tinted(cairo_surface_t* surface, const Rect& src, Color3B tint, Rect* local);
 
   int width_, height_;

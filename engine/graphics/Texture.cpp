@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -65,10 +65,18 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
   bool opaque = false;
   if (SDL_MUSTLOCK(in)) SDL_LockSurface(in);
   switch (in->format->format) {
-    case SDL_PIXELFORMAT_ARGB8888: opaque = convertRows<4, 2, 1, 0, 3>(in, pixels, stride); break;
-    case SDL_PIXELFORMAT_ABGR8888: opaque = convertRows<4, 0, 1, 2, 3>(in, pixels, stride); break;
-    case SDL_PIXELFORMAT_RGB24: opaque = convertRows<3, 0, 1, 2, -1>(in, pixels, stride); break;
-    case SDL_PIXELFORMAT_BGR24: opaque = convertRows<3, 2, 1, 0, -1>(in, pixels, stride); break;
+    case SDL_PIXELFORMAT_ARGB8888:
+      opaque = convertRows<4, 2, 1, 0, 3>(in, pixels, stride);
+      break;
+    case SDL_PIXELFORMAT_ABGR8888:
+      opaque = convertRows<4, 0, 1, 2, 3>(in, pixels, stride);
+      break;
+    case SDL_PIXELFORMAT_RGB24:
+      opaque = convertRows<3, 0, 1, 2, -1>(in, pixels, stride);
+      break;
+    case SDL_PIXELFORMAT_BGR24:
+      opaque = convertRows<3, 2, 1, 0, -1>(in, pixels, stride);
+      break;
     default: {
       SDL_Surface* argb = SDL_ConvertSurfaceFormat(in, SDL_PIXELFORMAT_ARGB8888, 0);
       if (!argb) {
@@ -81,8 +89,8 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
     }
   }
   if (SDL_MUSTLOCK(in)) SDL_UnlockSurface(in);
-  cairo_surface_t* out = cairo_image_surface_create_for_data(pixels, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                                             w, h, stride);
+  cairo_surface_t* out =
+      cairo_image_surface_create_for_data(pixels, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h, stride);
   if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(out, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(out);

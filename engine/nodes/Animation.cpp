@@ -29,7 +29,8 @@ bool expandPattern(const std::string& format, int value, std::string* out) {
     bool zero = j < format.size() && format[j] == '0';
     if (zero) ++j;
     int width = 0;
-    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 64) width = width * 10 + (format[j++] - '0');
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 64)
+      width = width * 10 + (format[j++] - '0');
     if (used || j >= format.size() || (format[j] != 'd' && format[j] != 'i')) return false;
     std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
     std::string sign = value < 0 ? "-" : "";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Action.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -92,8 +92,7 @@ struct Fonts {
   }
 
   void reportOnce(const std::string& what) {
-    if (reportedMissing.insert(what).second)
-      logPrint(LogPriority::Warn, "engine", "font not found: %s", what.c_str());
+    if (reportedMissing.insert(what).second) logPrint(LogPriority::Warn, "engine", "font not found: %s", what.c_str());
   }
 };
 
@@ -119,9 +118,12 @@ std::string baseNameWithoutExtension(const std::string& file) {
 
 PangoAlignment toPango(TextHAlignment a) {
   switch (a) {
-    case TextHAlignment::Center: return PANGO_ALIGN_CENTER;
-    case TextHAlignment::Right: return PANGO_ALIGN_RIGHT;
-    default: return PANGO_ALIGN_LEFT;
+    case TextHAlignment::Center:
+      return PANGO_ALIGN_CENTER;
+    case TextHAlignment::Right:
+      return PANGO_ALIGN_RIGHT;
+    default:
+      return PANGO_ALIGN_LEFT;
   }
 }
 

@@ -26,23 +26,21 @@ class Label : public Node {
  public:
   // What happens to text that does not fit the dimensions.
   enum class Overflow {
-    None,          // drawn beyond the box
-    Clamp,         // clipped to the box
-    Shrink,        // the font size goes down until the text fits
+    None,  // drawn beyond the box
+    Clamp,  // clipped to the box
+    Shrink,  // the font size goes down until the text fits
     ResizeHeight,  // the box height follows the wrapped text
   };
 
   static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                     const Size& dimensions = {0, 0},
-                                     TextHAlignment hAlign = TextHAlignment::Left,
+                                     const Size& dimensions = {0, 0}, TextHAlignment hAlign = TextHAlignment::Left,
                                      TextVAlignment vAlign = TextVAlignment::Top) {
     return createObject<Label>(text, fontName, fontSize, dimensions, hAlign, vAlign, false);
   }
   // `fontFile` is looked up through the search path; a missing file falls back to the system
   // font of the file's base name (logged once).
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                              const Size& dimensions = {0, 0},
-                              TextHAlignment hAlign = TextHAlignment::Left,
+                              const Size& dimensions = {0, 0}, TextHAlignment hAlign = TextHAlignment::Left,
                               TextVAlignment vAlign = TextVAlignment::Top) {
     return createObject<Label>(text, fontFile, fontSize, dimensions, hAlign, vAlign, true);
   }
@@ -69,8 +67,7 @@ class Label : public Node {
 
   void enableOutline(const Color4B& color, int size = 1);
   // The offset is in design units, y up. Blur is accepted but drawn as a hard shadow.
-  void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2),
-                    int blur = 0);
+  void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2), int blur = 0);
   void disableEffects();
 
   // The text box; 0 for a side means "as wide / as tall as the text". Text wraps inside the width.
@@ -100,7 +97,7 @@ class Label : public Node {
 
   std::string text_;
   std::string fontName_;  // as asked (a family name, or the file for TrueType fonts)
-  std::string family_;    // resolved
+  std::string family_;  // resolved
   float fontSize_ = 12;
   float renderedSize_ = 12;
   Size dimensions_;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -105,7 +105,8 @@ bool ParticleSystem::init(const std::string& plistFile) {
   endColor_ = color(d, "finishColor", "", 1);
   endColorVar_ = color(d, "finishColor", "Variance", 0);
   blend_.src = static_cast<uint32_t>(number(d, "blendFuncSource", static_cast<float>(BlendFunc::ONE)));
-  blend_.dst = static_cast<uint32_t>(number(d, "blendFuncDestination", static_cast<float>(BlendFunc::ONE_MINUS_SRC_ALPHA)));
+  blend_.dst =
+      static_cast<uint32_t>(number(d, "blendFuncDestination", static_cast<float>(BlendFunc::ONE_MINUS_SRC_ALPHA)));
 
   gravity_ = Vec2(number(d, "gravityx"), number(d, "gravityy"));
   speed_ = number(d, "speed");
@@ -157,9 +158,12 @@ void ParticleSystem::stopSystem() {
 
 Vec2 ParticleSystem::frameOrigin() const {
   switch (positionType_) {
-    case PositionType::Free: return convertToWorldSpace(Vec2(0, 0));
-    case PositionType::Relative: return getPosition();
-    default: return {0, 0};
+    case PositionType::Free:
+      return convertToWorldSpace(Vec2(0, 0));
+    case PositionType::Relative:
+      return getPosition();
+    default:
+      return {0, 0};
   }
 }
 
@@ -169,7 +173,8 @@ Vec2 ParticleSystem::frameShift(const Vec2& frameAtEmission, const AffineTransfo
       return applyLinear(toWorld.inverse(), frameAtEmission - toWorld.apply(Vec2(0, 0)));
     case PositionType::Relative:
       return applyLinear(getNodeToParentTransform().inverse(), frameAtEmission - getPosition());
-    default: return {0, 0};
+    default:
+      return {0, 0};
   }
 }
 
@@ -190,8 +195,7 @@ void ParticleSystem::emitOne() {
               clamp01(endColor_.a + endColorVar_.a * randomMinus1To1())};
   const float ttl = p.timeToLive > 0 ? p.timeToLive : 1.0f;
   p.color = start;
-  p.deltaColor = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
-                  (end.a - start.a) / ttl};
+  p.deltaColor = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl};
 
   p.size = std::max(0.0f, startSize_ + startSizeVar_ * randomMinus1To1());
   if (endSize_ != kStartSizeEqualToEndSize) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/graphics/Canvas.h"
-#include "engine/scene/Node.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -88,7 +88,7 @@ class ParticleSystem : public Node {
 
  private:
   struct Particle {
-    Vec2 pos;        // in the emitter's space, relative to where the frame stood at emission
+    Vec2 pos;  // in the emitter's space, relative to where the frame stood at emission
     Vec2 frameAtEmission;  // emitter origin in the frame of the position type at emission
     Color4F color, deltaColor;
     float size = 0, deltaSize = 0;

@@ -4,8 +4,8 @@
 //
 // The percentage is a 32-bit float, clamped to 0..100 whenever it is set, so scenes that add and
 // subtract points read back exactly what a float holds.
-#include "engine/scene/Action.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 

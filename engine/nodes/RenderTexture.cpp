@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

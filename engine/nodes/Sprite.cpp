@@ -57,9 +57,7 @@ bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
   return initWithTexture(t, rect);
 }
 
-bool Sprite::initWithTexture(Texture* texture) {
-  return texture && initWithTexture(texture, fullRect(texture));
-}
+bool Sprite::initWithTexture(Texture* texture) { return texture && initWithTexture(texture, fullRect(texture)); }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
   if (!texture || !Node::init()) return false;
@@ -96,8 +94,8 @@ void Sprite::setTextureRect(const Rect& rect) {
 void Sprite::draw(Canvas& canvas, const AffineTransform& toWorld, float alpha) {
   if (!texture_) return;
   const Size& size = getContentSize();
-  canvas.drawTexture(*texture_, rect_, toWorld, Rect(0, 0, size.width, size.height), alpha, getColor(), blend_,
-                     flipX_, flipY_);
+  canvas.drawTexture(*texture_, rect_, toWorld, Rect(0, 0, size.width, size.height), alpha, getColor(), blend_, flipX_,
+                     flipY_);
 }
 
 // Flip actions live here because they only mean something to sprites.

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/graphics/Canvas.h"
-#include "engine/scene/Node.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

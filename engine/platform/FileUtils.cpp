@@ -66,8 +66,8 @@ bool FileUtils::setWritablePath(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) {
-    logPrint(LogPriority::Error, "engine", "writable path: cannot create directory \"%s\", keeping \"%s\"",
-             dir.c_str(), writablePath_.c_str());
+    logPrint(LogPriority::Error, "engine", "writable path: cannot create directory \"%s\", keeping \"%s\"", dir.c_str(),
+             writablePath_.c_str());
     return false;
   }
   writablePath_ = withTrailingSlash(dir);
@@ -114,8 +114,8 @@ bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes)
   if (path.empty() || path.back() == '/') return false;
   fs::path target(path);
   fs::path dir = target.parent_path();
-  std::string pattern = (dir.empty() ? std::string() : dir.string() + "/") + "." +
-                        target.filename().string() + ".tmp.XXXXXX";
+  std::string pattern =
+      (dir.empty() ? std::string() : dir.string() + "/") + "." + target.filename().string() + ".tmp.XXXXXX";
   std::vector<char> tempName(pattern.begin(), pattern.end());
   tempName.push_back('\0');
   int fd = ::mkstemp(tempName.data());
@@ -147,12 +147,12 @@ size_t utf8SequenceLength(std::string_view text, size_t i) {
   if (c >= 0xC2 && c <= 0xDF) len = 2;
   else if (c >= 0xE0 && c <= 0xEF) {
     len = 3;
-    if (c == 0xE0) lo = 0xA0;        // no overlong forms
-    else if (c == 0xED) hi = 0x9F;   // no surrogates
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    else if (c == 0xED) hi = 0x9F;  // no surrogates
   } else if (c >= 0xF0 && c <= 0xF4) {
     len = 4;
     if (c == 0xF0) lo = 0x90;
-    else if (c == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+    else if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
     return 0;
   }

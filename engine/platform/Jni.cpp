@@ -1,8 +1,8 @@
 #include "engine/platform/Jni.h"
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace {

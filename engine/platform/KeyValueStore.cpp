@@ -1,8 +1,8 @@
 #include "engine/platform/KeyValueStore.h"
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include <cfloat>
 #include <charconv>
@@ -111,8 +111,7 @@ std::optional<int> intFromJson(const json& v) {
 }
 
 void warnUnreadable(const std::string& path, const char* why) {
-  logPrint(LogPriority::Warn, "store",
-           "%s %s; starting from default values (the file is rewritten at the next flush)",
+  logPrint(LogPriority::Warn, "store", "%s %s; starting from default values (the file is rewritten at the next flush)",
            toValidUtf8(path).c_str(), why);
 }
 
@@ -162,8 +161,8 @@ void KeyValueStore::load() {
     return;
   }
   json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || doc.value("format", 0) != kFormat ||
-      !doc.contains("entries") || !doc["entries"].is_array()) {
+  if (doc.is_discarded() || !doc.is_object() || doc.value("format", 0) != kFormat || !doc.contains("entries") ||
+      !doc["entries"].is_array()) {
     warnUnreadable(path, "is corrupt (not a store file)");
     return;
   }
@@ -177,9 +176,13 @@ void KeyValueStore::load() {
       const std::string& type = entry["type"].get_ref<const std::string&>();
       const json& v = entry.contains("value") ? entry["value"] : json();
       if (type == "bool" && v.is_boolean()) value = v.get<bool>();
-      else if (type == "int") { if (auto i = intFromJson(v)) value = *i; }
-      else if (type == "float") { if (auto f = floatFromJson(v)) value = *f; }
-      else if (type == "string") { if (auto s = getText(entry, "value")) value = std::move(*s); }
+      else if (type == "int") {
+        if (auto i = intFromJson(v)) value = *i;
+      } else if (type == "float") {
+        if (auto f = floatFromJson(v)) value = *f;
+      } else if (type == "string") {
+        if (auto s = getText(entry, "value")) value = std::move(*s);
+      }
     }
     if (key && value) values_[*key] = std::move(*value);
     else ++skipped;
@@ -262,18 +265,26 @@ bool KeyValueStore::writeTo(const std::string& path) const {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, bool>) { entry["type"] = "bool"; entry["value"] = v; }
-          else if constexpr (std::is_same_v<T, int>) { entry["type"] = "int"; entry["value"] = v; }
-          else if constexpr (std::is_same_v<T, float>) { entry["type"] = "float"; entry["value"] = floatToJson(v); }
-          else { entry["type"] = "string"; putText(entry, "value", v); }
+          if constexpr (std::is_same_v<T, bool>) {
+            entry["type"] = "bool";
+            entry["value"] = v;
+          } else if constexpr (std::is_same_v<T, int>) {
+            entry["type"] = "int";
+            entry["value"] = v;
+          } else if constexpr (std::is_same_v<T, float>) {
+            entry["type"] = "float";
+            entry["value"] = floatToJson(v);
+          } else {
+            entry["type"] = "string";
+            putText(entry, "value", v);
+          }
         },
         value);
     entries.push_back(std::move(entry));
   }
   json doc = {{"format", kFormat}, {"entries", std::move(entries)}};
   if (!FileUtils::instance().writeFileAtomic(path, doc.dump(1) + "\n")) {
-    logPrint(LogPriority::Error, "store", "cannot write %s; values are kept in memory",
-             toValidUtf8(path).c_str());
+    logPrint(LogPriority::Error, "store", "cannot write %s; values are kept in memory", toValidUtf8(path).c_str());
     return false;
   }
   return true;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

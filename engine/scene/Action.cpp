@@ -33,8 +33,7 @@ void FiniteTimeAction::step(int64_t dtMicros) {
   elapsedMicros_ += std::max<int64_t>(dtMicros, 0);
   stepped_ = true;
   const double t = durationMicros_ > 0
-                       ? std::min(1.0, static_cast<double>(elapsedMicros_) /
-                                           static_cast<double>(durationMicros_))
+                       ? std::min(1.0, static_cast<double>(elapsedMicros_) / static_cast<double>(durationMicros_))
                        : 1.0;
   updateTo(t);
 }

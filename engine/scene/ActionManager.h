@@ -36,7 +36,7 @@ class ActionManager {
  private:
   struct Entry {
     Action* action;  // retained
-    Node* target;    // retained
+    Node* target;  // retained
     uint64_t frame;  // the frame it was run in: it starts in a later one
     bool started = false;
     bool dead = false;
@@ -44,7 +44,7 @@ class ActionManager {
   void kill(Entry* e);
   // Drops dead entries; cheap enough to run whenever the dead outnumber the living.
   void compact(bool force = false);
-  std::vector<Entry*> entries_;                                  // in start order
+  std::vector<Entry*> entries_;  // in start order
   std::unordered_map<const Node*, std::vector<Entry*>> byTarget_;  // same entries, per node
   std::vector<Entry*> spare_;  // finished entries kept for reuse
   std::size_t live_ = 0;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/ActionManager.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"

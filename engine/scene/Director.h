@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/scene/EventDispatcher.h"
 
 namespace engine {
 
@@ -28,7 +28,10 @@ enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWid
 class View : public Ref {
  public:
   static View* create(const std::string& name) { return createObject<View>(name); }
-  bool init(const std::string& name) { name_ = name; return true; }
+  bool init(const std::string& name) {
+    name_ = name;
+    return true;
+  }
   const std::string& getName() const { return name_; }
   void setFrameSize(float width, float height);
   Size getFrameSize() const { return frame_; }

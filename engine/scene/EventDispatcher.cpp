@@ -144,7 +144,8 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     // Front to back: walk the drawing order from the front.
     std::vector<Node*> order = nodesInDrawOrder(Director::instance().getRootScene());
     for (auto n = order.rbegin(); n != order.rend(); ++n)
-      if (auto it = byNode.find(*n); it != byNode.end()) graph.insert(graph.end(), it->second.begin(), it->second.end());
+      if (auto it = byNode.find(*n); it != byNode.end())
+        graph.insert(graph.end(), it->second.begin(), it->second.end());
   }
   auto byPriority = [](EventListener* a, EventListener* b) {
     if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
@@ -162,10 +163,8 @@ void EventDispatcher::dispatchQueued() {
   std::vector<Queued> queue;
   queue.swap(queue_);
   for (const Queued& q : queue) {
-    if (q.kind == Queued::KeyDown || q.kind == Queued::KeyUp)
-      dispatchKey(q);
-    else
-      dispatchTouch(q);
+    if (q.kind == Queued::KeyDown || q.kind == Queued::KeyUp) dispatchKey(q);
+    else dispatchTouch(q);
   }
   dispatchAccel();
 }
@@ -248,13 +247,13 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
     Touch* t = &copy;
     if (l->type() == EventListener::Type::Touches) {
       auto* tl = static_cast<TouchesListener*>(l);
-      auto& fn = q.kind == Queued::Moved ? tl->onTouchesMoved
+      auto& fn = q.kind == Queued::Moved   ? tl->onTouchesMoved
                  : q.kind == Queued::Ended ? tl->onTouchesEnded
                                            : tl->onTouchesCancelled;
       if (fn) fn({t}, &event);
     } else {
       auto* tl = static_cast<TouchListener*>(l);
-      auto& fn = q.kind == Queued::Moved ? tl->onTouchMoved
+      auto& fn = q.kind == Queued::Moved   ? tl->onTouchMoved
                  : q.kind == Queued::Ended ? tl->onTouchEnded
                                            : tl->onTouchCancelled;
       if (fn) fn(t, &event);

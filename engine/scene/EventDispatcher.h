@@ -146,7 +146,10 @@ class EventDispatcher {
   // The device's accelerometer: while on, the latest reading is delivered once per frame.
   void setAccelerometerEnabled(bool on) { accelOn_ = on; }
   bool isAccelerometerEnabled() const { return accelOn_; }
-  void setAcceleration(const Acceleration& a) { accel_ = a; haveAccel_ = true; }
+  void setAcceleration(const Acceleration& a) {
+    accel_ = a;
+    haveAccel_ = true;
+  }
 
   // Frame step 1: deliver what was queued.
   void dispatchQueued();

@@ -8,9 +8,9 @@
 #include <memory>
 #include <typeinfo>
 
+#include "engine/core/Clock.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
-#include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -192,10 +192,8 @@ void Node::setAnimated(bool on) {
   if (animated_ == on) return;
   animated_ = on;
   if (!running_) return;
-  if (on)
-    Director::instance().addAnimatedNode(this);
-  else
-    Director::instance().removeAnimatedNode(this);
+  if (on) Director::instance().addAnimatedNode(this);
+  else Director::instance().removeAnimatedNode(this);
 }
 
 // ---- space -----------------------------------------------------------------------------------
@@ -226,9 +224,7 @@ Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTr
 
 Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
 
-Rect Node::getBoundingBox() const {
-  return getNodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height));
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height)); }
 
 // ---- actions ---------------------------------------------------------------------------------
 
@@ -240,9 +236,7 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { Director::instance().getActionManager().removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { Director::instance().getActionManager().removeAction(action); }
 void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) {
-  Director::instance().getActionManager().removeAllActionsByTag(tag, this);
-}
+void Node::stopAllActionsByTag(int tag) { Director::instance().getActionManager().removeAllActionsByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const {
   return Director::instance().getActionManager().getActionByTag(tag, this);
 }

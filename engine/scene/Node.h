@@ -53,7 +53,10 @@ class Node : public Ref {
   virtual void setContentSize(const Size& s) { size_ = s; }
   const Size& getContentSize() const { return size_; }
   virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
-  void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+  void setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+  }
   virtual void setScaleX(float s) { scaleX_ = s; }
   virtual void setScaleY(float s) { scaleY_ = s; }
   float getScaleX() const { return scaleX_; }
@@ -152,8 +155,7 @@ class Node : public Ref {
   // repeat = extra fires after the first (as usual for such timers); kRepeatForever for endless.
   static constexpr unsigned kRepeatForever = 0xffffffffu;
   template <class T>
-  void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = kRepeatForever,
-                float delay = 0) {
+  void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = kRepeatForever, float delay = 0) {
     scheduleMember(fn, interval, repeat, delay);
   }
   template <class T>
@@ -166,8 +168,7 @@ class Node : public Ref {
   }
   void scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key);
   void schedule(std::function<void(float)> fn, float interval, const std::string& key);
-  void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
-                const std::string& key);
+  void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay, const std::string& key);
   void unschedule(const std::string& key) { unscheduleKey("k:" + key); }
   bool isScheduled(const std::string& key) const { return isScheduledKey("k:" + key); }
   // Removes this node's timers and its per-frame update (not its children's).
@@ -205,7 +206,8 @@ class Node : public Ref {
   template <class T>
   void scheduleMember(void (T::*fn)(float), float interval, unsigned repeat, float delay) {
     T* self = static_cast<T*>(this);
-    scheduleKey(memberKey(fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
+    scheduleKey(
+        memberKey(fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
   }
   void scheduleKey(const std::string& key, TimerFn fn, float interval, unsigned repeat, float delay);
   void unscheduleKey(const std::string& key);

@@ -17,11 +17,14 @@ const Scheduler::Timer* Scheduler::find(const Node* target, const std::string& k
   return const_cast<Scheduler*>(this)->find(target, key);
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, Callback fn, int64_t interval,
-                         unsigned repeat, int64_t delay) {
+void Scheduler::schedule(Node* target, const std::string& key, Callback fn, int64_t interval, unsigned repeat,
+                         int64_t delay) {
   // Restarting a pending timer replaces it: it never adds a second one.
   if (Timer* old = find(target, key)) old->dead = true;
-  auto* t = new Timer{target, key, std::move(fn), std::max<int64_t>(interval, 0),
+  auto* t = new Timer{target,
+                      key,
+                      std::move(fn),
+                      std::max<int64_t>(interval, 0),
                       std::max<int64_t>(delay, 0),
                       repeat == Node::kRepeatForever ? std::numeric_limits<uint64_t>::max() : repeat};
   t->order = nextOrder_++;
@@ -34,9 +37,7 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
   if (!inTimers_) compact();
 }
 
-bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
-  return find(target, key) != nullptr;
-}
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const { return find(target, key) != nullptr; }
 
 void Scheduler::unscheduleAll(Node* target) {
   for (Timer* t : timers_)
@@ -103,10 +104,8 @@ void Scheduler::runTimers(int64_t dt, uint64_t frame) {
         if (t->elapsed < due) break;
         t->elapsed -= due;
       }
-      if (!t->fired)
-        t->fired = true;
-      else if (t->remaining != std::numeric_limits<uint64_t>::max())
-        --t->remaining;
+      if (!t->fired) t->fired = true;
+      else if (t->remaining != std::numeric_limits<uint64_t>::max()) --t->remaining;
       bool last = t->remaining == 0;
       if (last) t->dead = true;
       Callback fn = t->fn;  // the callback may reschedule this very key

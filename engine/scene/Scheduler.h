@@ -19,8 +19,8 @@ class Scheduler {
 
   // repeat: fires after the first one (Node::kRepeatForever for endless). interval 0 with repeat
   // means "every frame".
-  void schedule(Node* target, const std::string& key, Callback fn, int64_t intervalMicros,
-                unsigned repeat, int64_t delayMicros);
+  void schedule(Node* target, const std::string& key, Callback fn, int64_t intervalMicros, unsigned repeat,
+                int64_t delayMicros);
   void unschedule(Node* target, const std::string& key);
   bool isScheduled(const Node* target, const std::string& key) const;
   void unscheduleAll(Node* target);  // timers and the per-frame update of this node only
@@ -46,9 +46,9 @@ class Scheduler {
     int64_t delay;
     uint64_t remaining;  // fires left after the next one; UINT64_MAX for endless
     int64_t elapsed = 0;
-    bool fired = false;    // the first fire (after the delay) has happened
+    bool fired = false;  // the first fire (after the delay) has happened
     bool dead = false;
-    uint64_t frame = 0;    // the frame it was scheduled in: it runs from the next one
+    uint64_t frame = 0;  // the frame it was scheduled in: it runs from the next one
     uint64_t order = 0;
   };
   struct Update {

@@ -50,9 +50,7 @@ void TransitionScene::finish() {
 
 void TransitionScene::onExit() { Scene::onExit(); }
 
-void TransitionScene::cleanup() {
-  Scene::cleanup();
-}
+void TransitionScene::cleanup() { Scene::cleanup(); }
 
 bool TransitionFade::init(float seconds, Scene* incoming, const Color3B& color) {
   color_ = color;

@@ -34,7 +34,7 @@ class TransitionScene : public Scene {
   ~TransitionScene() override;
 
  protected:
-  Scene* in_ = nullptr;   // retained
+  Scene* in_ = nullptr;  // retained
   Scene* out_ = nullptr;  // retained
   float duration_ = 0;
   bool inOnTop_ = true;

@@ -9,8 +9,7 @@ namespace {
 // The value pair of a timeline at `time`: held before the first key and after the last one.
 bool sample(const std::vector<BoneKey>& keys, float time, float& a, float& b) {
   if (keys.empty()) return false;
-  auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                [](float t, const BoneKey& k) { return t < k.time; });
+  auto after = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const BoneKey& k) { return t < k.time; });
   if (after == keys.begin() || after == keys.end() || after[-1].curve == Curve::Stepped) {
     const BoneKey& k = after == keys.begin() ? keys.front() : after[-1];
     a = k.a;
@@ -28,8 +27,8 @@ bool sample(const std::vector<BoneKey>& keys, float time, float& a, float& b) {
 
 }  // namespace
 
-std::unique_ptr<TrackEntry> AnimationState::makeEntry(int track, const SkeletonAnimation* anim,
-                                                      bool loop, float delay) const {
+std::unique_ptr<TrackEntry> AnimationState::makeEntry(int track, const SkeletonAnimation* anim, bool loop,
+                                                      float delay) const {
   auto entry = std::make_unique<TrackEntry>();
   entry->animation_ = anim;
   entry->loop_ = loop;
@@ -120,8 +119,8 @@ void AnimationState::applyEntry(const TrackEntry& entry, double localTime, Skele
   }
   for (const SlotTimeline& line : anim.slotTimelines()) {
     const auto& keys = line.attachment;
-    auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                  [](float t, const AttachmentKey& k) { return t < k.time; });
+    auto after =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AttachmentKey& k) { return t < k.time; });
     // Before its first key the timeline leaves the slot alone.
     if (after != keys.begin()) pose.slots_[static_cast<std::size_t>(line.slot)].attachment_ = after[-1].attachment;
   }

@@ -70,8 +70,7 @@ class AnimationState {
     std::unique_ptr<TrackEntry> current;
     std::deque<std::unique_ptr<TrackEntry>> queue;
   };
-  std::unique_ptr<TrackEntry> makeEntry(int track, const SkeletonAnimation* anim, bool loop,
-                                        float delay) const;
+  std::unique_ptr<TrackEntry> makeEntry(int track, const SkeletonAnimation* anim, bool loop, float delay) const;
   // Fixes when the entry `entry` gives way to `next`.
   static void scheduleEnd(TrackEntry& entry, const TrackEntry& next);
   void advanceTrack(Track& track, double dt, SkeletonPose& pose);

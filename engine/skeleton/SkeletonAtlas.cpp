@@ -57,9 +57,7 @@ std::optional<SkeletonAtlas> SkeletonAtlas::parse(std::string_view text, const s
     for (int i = 3; i >= 0; --i) {
       std::string_view word = popLastWord(line);
       if (!parseInt(word, values[i]))
-        return fail("expected \"name x y width height\" with whole numbers, got \"" +
-                    std::string(whole) +
-                    "\"");
+        return fail("expected \"name x y width height\" with whole numbers, got \"" + std::string(whole) + "\"");
     }
     std::string name(trim(line));
     if (name.empty()) return fail("region without a name");
@@ -73,8 +71,7 @@ std::optional<SkeletonAtlas> SkeletonAtlas::parse(std::string_view text, const s
     error = fileName + ": no image file name on the first line";
     return std::nullopt;
   }
-  atlas.imagePath_ = atlas.imageName_.front() == '/' ? atlas.imageName_
-                                                      : directoryOf(fileName) + atlas.imageName_;
+  atlas.imagePath_ = atlas.imageName_.front() == '/' ? atlas.imageName_ : directoryOf(fileName) + atlas.imageName_;
   return atlas;
 }
 

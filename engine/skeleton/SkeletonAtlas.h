@@ -19,8 +19,7 @@ class SkeletonAtlas {
   // Parses the text of an atlas file (see FORMAT.md). `fileName` names the file in messages and
   // gives the directory the image name is relative to. On failure returns nullopt and sets
   // `error` to "file: line N: what is wrong".
-  static std::optional<SkeletonAtlas> parse(std::string_view text, const std::string& fileName,
-                                            std::string& error);
+  static std::optional<SkeletonAtlas> parse(std::string_view text, const std::string& fileName, std::string& error);
 
   // The image file as written in the atlas, and resolved against the atlas file's directory.
   const std::string& getImageName() const { return imageName_; }

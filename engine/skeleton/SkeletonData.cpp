@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <unordered_set>
 
@@ -28,15 +28,9 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
-std::string member(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
-}
-std::string named(const std::string& path, const std::string& name) {
-  return path + "[" + inQuotes(name) + "]";
-}
-std::string indexed(const std::string& path, std::size_t i) {
-  return path + "[" + std::to_string(i) + "]";
-}
+std::string member(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string named(const std::string& path, const std::string& name) { return path + "[" + inQuotes(name) + "]"; }
+std::string indexed(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -99,8 +93,7 @@ class DuplicateKeys {
 // Walks the json tree, filling a SkeletonData; every fault names its key path.
 class SkeletonLoader {
  public:
-  SkeletonLoader(const std::string& file, float scale, SkeletonData& out)
-      : file_(file), scale_(scale), d_(out) {}
+  SkeletonLoader(const std::string& file, float scale, SkeletonData& out) : file_(file), scale_(scale), d_(out) {}
 
   void load(const Json& root) {
     if (!root.is_object()) fail("", "the top level must be an object");
@@ -134,8 +127,7 @@ class SkeletonLoader {
   }
 
   // Unknown keys are refused so that a misspelt key is not silently ignored.
-  void checkKeys(const Json& obj, const std::string& path,
-                 std::initializer_list<const char*> allowed) const {
+  void checkKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) const {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool known = false;
       for (const char* k : allowed) known = known || it.key() == k;
@@ -143,8 +135,7 @@ class SkeletonLoader {
     }
   }
 
-  float number(const Json& obj, const std::string& path, const char* key, float fallback,
-               bool required = false) const {
+  float number(const Json& obj, const std::string& path, const char* key, float fallback, bool required = false) const {
     if (!obj.contains(key)) {
       if (required) fail(member(path, key), "missing");
       return fallback;
@@ -156,8 +147,8 @@ class SkeletonLoader {
     return f;
   }
 
-  std::string text(const Json& obj, const std::string& path, const char* key,
-                   const std::string& fallback, bool required = false) const {
+  std::string text(const Json& obj, const std::string& path, const char* key, const std::string& fallback,
+                   bool required = false) const {
     if (!obj.contains(key)) {
       if (required) fail(member(path, key), "missing");
       return fallback;
@@ -224,8 +215,7 @@ class SkeletonLoader {
       slot.color = color(text(s, path, "color", "ffffffff"), member(path, "color"));
       if (s.contains("attachment") && !s["attachment"].is_null())
         setupAttachment_.push_back(text(s, path, "attachment", "", true));
-      else
-        setupAttachment_.emplace_back();
+      else setupAttachment_.emplace_back();
       d_.slotIndex_.emplace(slot.name, static_cast<int>(d_.slots_.size()));
       d_.slots_.push_back(std::move(slot));
     }
@@ -359,7 +349,8 @@ class SkeletonLoader {
           if (tl.contains("color"))
             fail(member(slotPath, "color"), "slot colours are not animated (the game sets them)");
           checkKeys(tl, slotPath, {"attachment"});
-          if (tl.contains("attachment")) line.attachment = attachmentKeys(tl["attachment"], member(slotPath, "attachment"), line.slot);
+          if (tl.contains("attachment"))
+            line.attachment = attachmentKeys(tl["attachment"], member(slotPath, "attachment"), line.slot);
           anim.slots_.push_back(std::move(line));
         }
       }
@@ -382,7 +373,8 @@ class SkeletonLoader {
       if (!k["name"].is_null()) {
         std::string name = text(k, keyPath, "name", "", true);
         key.attachment = slot.findAttachment(name);
-        if (key.attachment < 0) fail(member(keyPath, "name"), "slot " + inQuotes(slot.name) + " has no attachment " + inQuotes(name));
+        if (key.attachment < 0)
+          fail(member(keyPath, "name"), "slot " + inQuotes(slot.name) + " has no attachment " + inQuotes(name));
       }
       keys.push_back(key);
     }
@@ -401,8 +393,7 @@ int SlotData::findAttachment(const std::string& name) const {
   return -1;
 }
 
-std::shared_ptr<const SkeletonData> SkeletonData::loadFiles(const std::string& jsonPath,
-                                                            const std::string& atlasPath,
+std::shared_ptr<const SkeletonData> SkeletonData::loadFiles(const std::string& jsonPath, const std::string& atlasPath,
                                                             float scale, std::string& error) {
   std::optional<std::string> json = readFile(jsonPath);
   if (!json) {
@@ -418,9 +409,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::loadFiles(const std::string& j
 }
 
 std::shared_ptr<const SkeletonData> SkeletonData::parse(std::string_view json, const std::string& jsonName,
-                                                        std::string_view atlasText,
-                                                        const std::string& atlasName, float scale,
-                                                        std::string& error) {
+                                                        std::string_view atlasText, const std::string& atlasName,
+                                                        float scale, std::string& error) {
   if (!(scale > 0) || !std::isfinite(scale)) {
     error = jsonName + ": load scale must be a positive number, got " + std::to_string(scale);
     return nullptr;

@@ -83,13 +83,11 @@ class SkeletonData {
   // Reads and checks a skeleton and its atlas from files (paths as they are). Positions and sizes
   // are multiplied by `scale`. On failure returns null and sets `error` to a message naming the
   // file and the line or key at fault.
-  static std::shared_ptr<const SkeletonData> loadFiles(const std::string& jsonPath,
-                                                       const std::string& atlasPath, float scale,
-                                                       std::string& error);
+  static std::shared_ptr<const SkeletonData> loadFiles(const std::string& jsonPath, const std::string& atlasPath,
+                                                       float scale, std::string& error);
   // The same from texts already read; the names are used in messages and for the image path.
   static std::shared_ptr<const SkeletonData> parse(std::string_view json, const std::string& jsonName,
-                                                   std::string_view atlas,
-                                                   const std::string& atlasName, float scale,
+                                                   std::string_view atlas, const std::string& atlasName, float scale,
                                                    std::string& error);
 
   float getWidth() const { return width_; }

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 
-SkeletonNode* SkeletonNode::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
-                                           float scale) {
+SkeletonNode* SkeletonNode::createWithFile(const std::string& jsonFile, const std::string& atlasFile, float scale) {
   return createObject<SkeletonNode>(jsonFile, atlasFile, scale);
 }
 
@@ -20,12 +19,9 @@ bool SkeletonNode::init(const std::string& jsonFile, const std::string& atlasFil
   const FileUtils& files = FileUtils::instance();
   std::string jsonPath = files.fullPathForFilename(jsonFile);
   std::string atlasPath = files.fullPathForFilename(atlasFile);
-  if (jsonPath.empty())
-    error = jsonFile + ": file not found";
-  else if (atlasPath.empty())
-    error = atlasFile + ": file not found";
-  else
-    data_ = SkeletonData::loadFiles(jsonPath, atlasPath, scale, error);
+  if (jsonPath.empty()) error = jsonFile + ": file not found";
+  else if (atlasPath.empty()) error = atlasFile + ": file not found";
+  else data_ = SkeletonData::loadFiles(jsonPath, atlasPath, scale, error);
   if (!data_) {
     logPrint(LogPriority::Error, "engine", "skeleton not loaded: %s", error.c_str());
     return false;
@@ -75,9 +71,7 @@ void SkeletonNode::draw(Canvas& canvas, const AffineTransform& toWorld, float al
   if (!texture) return;
   const auto& regions = data_->getAtlas().getRegions();
   const Color3B& node = getColor();
-  auto channel = [](uint8_t n, float s) {
-    return static_cast<uint8_t>(std::lround(n * std::clamp(s, 0.0f, 1.0f)));
-  };
+  auto channel = [](uint8_t n, float s) { return static_cast<uint8_t>(std::lround(n * std::clamp(s, 0.0f, 1.0f))); };
   for (const SkeletonSlot* slot : pose_->getSlots()) {
     const RegionAttachment* att = slot->getAttachment();
     if (!att) continue;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Node.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Node.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonPose.h"
@@ -21,8 +21,7 @@ class SkeletonNode : public Node {
  public:
   // Files are looked up through the search path. Null, with one error in the log naming the
   // file and the fault, when either cannot be found or read or is malformed.
-  static SkeletonNode* createWithFile(const std::string& jsonFile, const std::string& atlasFile,
-                                      float scale = 1);
+  static SkeletonNode* createWithFile(const std::string& jsonFile, const std::string& atlasFile, float scale = 1);
   SkeletonNode() = default;
   bool init(const std::string& jsonFile, const std::string& atlasFile, float scale);
 

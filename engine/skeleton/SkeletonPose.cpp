@@ -98,8 +98,10 @@ Rect SkeletonPose::getBounds() const {
         y0 = y1 = p.y;
         any = true;
       }
-      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
     }
   }
   return {x0, y0, x1 - x0, y1 - y0};

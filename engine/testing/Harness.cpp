@@ -6,17 +6,17 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/scene/Action.h"
-#include "engine/scene/ActionManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Clock.h"
-#include "engine/scene/DrawOrder.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/KeyValueStore.h"
-#include "engine/nodes/Label.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Label.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/DrawOrder.h"
 #include "engine/scene/Transition.h"
 
 namespace engine::testing {
@@ -81,15 +81,9 @@ Vec2 toWindow(Vec2 design) {
 }
 }  // namespace
 
-void Harness::touchDown(Vec2 p, int id) {
-  Director::instance().getEventDispatcher().queueTouchBegan(id, toWindow(p));
-}
-void Harness::touchMove(Vec2 p, int id) {
-  Director::instance().getEventDispatcher().queueTouchMoved(id, toWindow(p));
-}
-void Harness::touchUp(Vec2 p, int id) {
-  Director::instance().getEventDispatcher().queueTouchEnded(id, toWindow(p));
-}
+void Harness::touchDown(Vec2 p, int id) { Director::instance().getEventDispatcher().queueTouchBegan(id, toWindow(p)); }
+void Harness::touchMove(Vec2 p, int id) { Director::instance().getEventDispatcher().queueTouchMoved(id, toWindow(p)); }
+void Harness::touchUp(Vec2 p, int id) { Director::instance().getEventDispatcher().queueTouchEnded(id, toWindow(p)); }
 
 void Harness::tap(Vec2 p) {
   touchDown(p);
@@ -173,8 +167,7 @@ bool isShown(const Node* node) {
   if (!box.hasArea() || !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y)) return false;
   Size win = Director::instance().getWinSize();
   Rect screen(0, 0, win.width, win.height);
-  return box.getMaxX() > 0 && box.getMinX() < screen.getMaxX() && box.getMaxY() > 0 &&
-         box.getMinY() < screen.getMaxY();
+  return box.getMaxX() > 0 && box.getMinX() < screen.getMaxX() && box.getMaxY() > 0 && box.getMinY() < screen.getMaxY();
 }
 
 Node* findImage(const std::string& image, bool requireShown) {

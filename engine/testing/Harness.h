@@ -7,19 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/Director.h"
 #include "engine/core/Journal.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
 namespace engine::testing {
 
 struct HarnessOptions {
-  std::string assetsDir;       // search path for assets ("" = none)
-  std::string writableDir;     // "" = a fresh temporary directory, removed at the end
+  std::string assetsDir;  // search path for assets ("" = none)
+  std::string writableDir;  // "" = a fresh temporary directory, removed at the end
   uint32_t seed = 1;
-  Size frameSize{768, 1024};   // window pixels
-  bool createView = true;      // as a platform would, before launching
+  Size frameSize{768, 1024};  // window pixels
+  bool createView = true;  // as a platform would, before launching
 };
 
 class Harness {
@@ -57,8 +57,8 @@ class Harness {
   const std::string& writableDir() const { return writable_; }
 
   // Journal readers.
-  std::vector<std::string> screens() const;              // analytics views, in order
-  std::vector<std::string> soundsPlayed() const;         // effect files started, in order
+  std::vector<std::string> screens() const;  // analytics views, in order
+  std::vector<std::string> soundsPlayed() const;  // effect files started, in order
   std::vector<std::string> journalNames(const std::string& kind, const std::string& field) const;
 
  private:

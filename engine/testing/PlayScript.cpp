@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/render/Capture.h"
 #include "engine/core/Clock.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Random.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Capture.h"
 #include "engine/testing/Harness.h"
 
 namespace engine::testing {
@@ -25,8 +25,8 @@ namespace {
 struct Token {
   std::string text;
   bool quoted = false;  // written as "..."
-  bool image = false;   // written as @NAME or @"NAME"
-  bool mixed = false;   // bare, holding a quoted part (["a b",1])
+  bool image = false;  // written as @NAME or @"NAME"
+  bool mixed = false;  // bare, holding a quoted part (["a b",1])
   std::size_t start = 0;
 };
 
@@ -52,16 +52,28 @@ Lexed lex(std::string_view line) {
   out.end = line.size();
   std::size_t i = 0;
   while (i < line.size()) {
-    if (isSpace(line[i])) { ++i; continue; }
-    if (line[i] == '#') { out.end = i; break; }
+    if (isSpace(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') {
+      out.end = i;
+      break;
+    }
     Token t;
     t.start = i;
-    if (line[i] == '@') { t.image = true; ++i; }
+    if (line[i] == '@') {
+      t.image = true;
+      ++i;
+    }
     bool bare = true;
     if (i < line.size() && line[i] == '"') {
       bare = false;
       std::size_t close = closingQuote(line, i);
-      if (close == std::string_view::npos) { out.error = "a quoted string is not closed"; return out; }
+      if (close == std::string_view::npos) {
+        out.error = "a quoted string is not closed";
+        return out;
+      }
       try {
         t.text = json::parse(line.substr(i, close - i + 1)).get<std::string>();
       } catch (const std::exception&) {
@@ -87,14 +99,20 @@ Lexed lex(std::string_view line) {
         if (line[i] == '"') {  // a string inside a value, e.g. ["a b",1]
           t.mixed = true;
           std::size_t close = closingQuote(line, i);
-          if (close == std::string_view::npos) { out.error = "a quoted string is not closed"; return out; }
+          if (close == std::string_view::npos) {
+            out.error = "a quoted string is not closed";
+            return out;
+          }
           i = close;
         }
         ++i;
       }
       t.text = std::string(line.substr(from, i - from));
     }
-    if (t.image && t.text.empty()) { out.error = "@ needs an image name"; return out; }
+    if (t.image && t.text.empty()) {
+      out.error = "@ needs an image name";
+      return out;
+    }
     out.tokens.push_back(std::move(t));
   }
   return out;
@@ -301,8 +319,7 @@ std::string describeNode(const Node* n) {
 
 std::string whyNotShown(const Node* node) {
   for (const Node* n = node; n; n = n->getParent())
-    if (!n->isVisible())
-      return n == node ? "it is invisible" : "its ancestor " + n->className() + " is invisible";
+    if (!n->isVisible()) return n == node ? "it is invisible" : "its ancestor " + n->className() + " is invisible";
   Rect box = worldBoundingBox(node);
   if (!box.hasArea() || !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y))
     return "its box is empty " + boxText(box);
@@ -395,8 +412,10 @@ PlayParseResult parsePlayScript(std::string_view text) {
       try {
         c.value = json::parse(raw);
       } catch (const std::exception&) {
-        return fail(c.source + ": the value is written as the dump prints it (a number, true, false, "
-                               "\"text\" in quotes, [list]), not " + raw);
+        return fail(c.source +
+                    ": the value is written as the dump prints it (a number, true, false, "
+                    "\"text\" in quotes, [list]), not " +
+                    raw);
       }
     }
     result.script.commands.push_back(std::move(c));
@@ -406,9 +425,12 @@ PlayParseResult parsePlayScript(std::string_view text) {
 
 int PlayResult::exitCode() const {
   switch (status) {
-    case Status::Passed: return 0;
-    case Status::Failed: return 1;
-    case Status::BadScript: return 2;
+    case Status::Passed:
+      return 0;
+    case Status::Failed:
+      return 1;
+    case Status::BadScript:
+      return 2;
   }
   return 2;
 }
@@ -473,7 +495,9 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       if (!levelOpener_(static_cast<int>(c.number))) return failed("the level could not be opened");
       break;
     }
-    case K::Wait: harness_.advance(c.number); break;
+    case K::Wait:
+      harness_.advance(c.number);
+      break;
     case K::Tap:
       if (!resolve(c.a, a, failure)) return failed(failure);
       harness_.tap(a);
@@ -491,8 +515,12 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       else harness_.touchUp(a);
       harness_.step();
       break;
-    case K::KeyBack: harness_.backKey(); break;
-    case K::Tilt: harness_.tilt(c.x, c.y, c.z); break;
+    case K::KeyBack:
+      harness_.backKey();
+      break;
+    case K::Tilt:
+      harness_.tilt(c.x, c.y, c.z);
+      break;
     case K::Shot: {
       if (!ensureParentDir(c.text, failure)) return failed(failure);
       if (!renderScreen()->writePng(c.text)) return failed("cannot write " + c.text);

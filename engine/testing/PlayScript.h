@@ -43,20 +43,33 @@ struct PlayTarget {
 
 struct PlayCommand {
   enum class Kind {
-    Level, Wait, Tap, Drag, Down, Move, Up, KeyBack, Tilt, Shot, Dump,
-    ExpectScreen, ExpectSound, ExpectNode, ExpectGlobal,
+    Level,
+    Wait,
+    Tap,
+    Drag,
+    Down,
+    Move,
+    Up,
+    KeyBack,
+    Tilt,
+    Shot,
+    Dump,
+    ExpectScreen,
+    ExpectSound,
+    ExpectNode,
+    ExpectGlobal,
   };
   enum class NodeState { Visible, Hidden, Busy, Pulsing };
 
   Kind kind = Kind::Wait;
   int line = 0;
-  std::string source;       // the command as written, without its comment
-  double number = 0;        // level, seconds
-  PlayTarget a, b;          // touch points
+  std::string source;  // the command as written, without its comment
+  double number = 0;  // level, seconds
+  PlayTarget a, b;  // touch points
   double x = 0, y = 0, z = 0;  // tilt
-  std::string text;         // file, screen, sound, image or global name
+  std::string text;  // file, screen, sound, image or global name
   NodeState state = NodeState::Visible;
-  nlohmann::json value;     // expect global
+  nlohmann::json value;  // expect global
 };
 
 struct PlayScript {
@@ -68,7 +81,7 @@ struct PlayScript {
 struct PlayParseResult {
   bool ok() const { return error.empty(); }
   PlayScript script;
-  int line = 0;       // of the error
+  int line = 0;  // of the error
   std::string error;  // "" when the script is well formed
 };
 
@@ -77,7 +90,7 @@ PlayParseResult parsePlayScript(std::string_view text);
 struct PlayResult {
   enum class Status { Passed, Failed, BadScript };
   Status status = Status::Passed;
-  int line = 0;         // the failing line (0: not tied to a line)
+  int line = 0;  // the failing line (0: not tied to a line)
   std::string message;  // what was expected and what was seen
   // 0 passed, 1 an expect or a command failed, 2 the script is malformed.
   int exitCode() const;
@@ -109,7 +122,7 @@ class PlayScriptRunner {
   std::function<bool(int)> levelOpener_;
   std::function<void()> launcher_;
   std::size_t screenCursor_ = 0;  // journal index of the previous expect screen
-  std::size_t soundCursor_ = 0;   // journal index of the previous expect sound
+  std::size_t soundCursor_ = 0;  // journal index of the previous expect sound
 };
 
 }  // namespace engine::testing

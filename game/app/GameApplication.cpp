@@ -8,9 +8,9 @@
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "screens/SplashScreen.h"
 
@@ -54,10 +54,8 @@ bool GameApplication::launch() {
   engine::View* view = director.getView();
 
   // 2. Language.
-  if (store.getBool("IsLocalAppLanguage", false))
-    LanguageID = store.getInt("MyMultiLanguageID", 0);
-  else
-    LanguageID = 13;
+  if (store.getBool("IsLocalAppLanguage", false)) LanguageID = store.getInt("MyMultiLanguageID", 0);
+  else LanguageID = 13;
   demoClass::My_LanguageCodeIs(LanguageID);
 
   // 3. Template flags: clear the flag each stored name points at, then reset the bookkeeping.
@@ -74,10 +72,8 @@ bool GameApplication::launch() {
   store.setInt(template_keys::kCounter, 1000);
   store.flush();
 
-  if (auto text = engine::FileUtils::instance().readText("MultiLanguage.plist"))
-    g_multiLanguage = std::move(*text);
-  else
-    engine::logPrint(engine::LogPriority::Warn, "main", "MultiLanguage.plist is missing");
+  if (auto text = engine::FileUtils::instance().readText("MultiLanguage.plist")) g_multiLanguage = std::move(*text);
+  else engine::logPrint(engine::LogPriority::Warn, "main", "MultiLanguage.plist is missing");
 
   // 4. The window before the design resolution is set: the frame in pixels.
   engine::Size win = director.getWinSize();

@@ -1,8 +1,8 @@
 #pragma once
 // The application object: the context attributes before the surface, the launch, and the trips
 // to the background and back. Exactly one lives in the process, held by the static owner below.
-#include "engine/scene/Director.h"
 #include "engine/platform/Jni.h"
+#include "engine/scene/Director.h"
 
 class GameApplication : public engine::Application {
  public:

@@ -5,9 +5,9 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
 #include "bridge/demoClass.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/Jni.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Jni.h"
+#include "engine/scene/Director.h"
 
 namespace AndroidJNI {
 namespace {
@@ -70,8 +70,7 @@ void getMoreAppImgPath(const JavaTexts& paths, const JavaTexts& links) {
 }
 
 void getMoreAppBtnImgPath(const JavaTexts& paths, const JavaTexts& links) {
-  fillPairs(paths, links, MoreAppBTNImgPath, MoreAppBTNImgUrl, "MoreAppBTNImgPath", "MoreAppBTNImgUrl",
-            true);
+  fillPairs(paths, links, MoreAppBTNImgPath, MoreAppBTNImgUrl, "MoreAppBTNImgPath", "MoreAppBTNImgUrl", true);
 }
 
 void getMoreAppExtras(const std::vector<int>& values) {
@@ -98,10 +97,8 @@ void ScaleMyView(const std::optional<std::string>& number) {
   }
   ScalePixels = static_cast<float>(*percent + 1);
   IsScaleWithAnimation = true;
-  if (engine::Director::instance().getRunningScene())
-    demoClass::ScaleMyView_Global();
-  else
-    engine::JniHelper::callStaticVoidMethod(java_classes::kBridge, "taskbarRemoveCallback", "()V");
+  if (engine::Director::instance().getRunningScene()) demoClass::ScaleMyView_Global();
+  else engine::JniHelper::callStaticVoidMethod(java_classes::kBridge, "taskbarRemoveCallback", "()V");
 }
 
 void InternetFalseCallback() {}
@@ -167,8 +164,7 @@ JNIEXPORT void JNICALL CAREER_JNI(getMoreAppImgPath)(JNIEnv* env, jclass, jobjec
                                 engine::JniHelper::toStringVector(env, links));
 }
 
-JNIEXPORT void JNICALL CAREER_JNI(getMoreAppBtnImgPath)(JNIEnv* env, jclass, jobjectArray paths,
-                                                        jobjectArray links) {
+JNIEXPORT void JNICALL CAREER_JNI(getMoreAppBtnImgPath)(JNIEnv* env, jclass, jobjectArray paths, jobjectArray links) {
   AndroidJNI::getMoreAppBtnImgPath(engine::JniHelper::toStringVector(env, paths),
                                    engine::JniHelper::toStringVector(env, links));
 }

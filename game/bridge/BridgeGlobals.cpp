@@ -1,7 +1,7 @@
 #include "bridge/BridgeGlobals.h"
 
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Globals.h"
+#include "engine/platform/FileUtils.h"
 
 std::vector<std::string> MoreAppImgPath;
 std::vector<std::string> MoreAppImgUrl;

@@ -1,10 +1,10 @@
 #include "bridge/GoogleAnalytics.h"
 
 #include "bridge/JavaClasses.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Jni.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Jni.h"
 
 namespace {
 constexpr const char* kTag = "GoogleAnalyticsJni";

@@ -2,9 +2,9 @@
 
 #include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
-#include "engine/scene/Director.h"
 #include "engine/platform/Jni.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 using engine::JniHelper;

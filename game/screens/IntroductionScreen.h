@@ -2,10 +2,10 @@
 // The screen every level is entered through: the level's description in Arabic and its voice
 // lines, then the level's scene. The level is `Introductionlevel`, set by the caller before it
 // creates this screen; a skip button cuts the voice lines short.
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Label.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
 
 class IntroductionScreen : public engine::Layer {
  public:

@@ -5,9 +5,9 @@
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelRoutes.h"
@@ -18,7 +18,6 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
-
 
 using engine::Vec2;
 
@@ -47,19 +46,32 @@ struct LevelTile {
   bool wobbles;
 };
 constexpr LevelTile kLevelTiles[27] = {
-    {1, kLayoutA[0] + kNannyPage, true},           {2, kLayoutA[1] + kNannyPage, true},
-    {3, kLayoutA[2] + kNannyPage, true},           {4, kLayoutA[3] + kNannyPage, true},
-    {5, kLayoutA[4] + kNannyPage, true},           {6, kLayoutA[0] + kRestaurantPage, true},
-    {7, kLayoutA[1] + kRestaurantPage, true},      {8, kLayoutA[2] + kRestaurantPage, true},
-    {9, kLayoutA[3] + kRestaurantPage, true},      {10, kLayoutA[4] + kRestaurantPage, true},
-    {11, kLayoutB[0] + kFirePage, true},           {12, kLayoutB[1] + kFirePage, true},
-    {13, kLayoutB[2] + kFirePage, true},           {14, kLayoutB[3] + kFirePage, true},
-    {15, kLayoutB[4] + kFirePage, true},           {16, kLayoutB[5] + kFirePage, true},
-    {17, kLayoutA[0] + kFashionPage, true},        {18, kLayoutA[1] + kFashionPage, true},
-    {19, kLayoutA[2] + kFashionPage, true},        {20, kLayoutA[3] + kFashionPage, true},
-    {21, kParkedTile, false},                      {22, kLayoutA[4] + kFashionPage, true},
-    {23, kLayoutA[0] + kFashionSecondPage, true},  {24, kLayoutA[1] + kFashionSecondPage, true},
-    {25, kLayoutA[2] + kFashionSecondPage, true},  {26, kLayoutA[3] + kFashionSecondPage, true},
+    {1, kLayoutA[0] + kNannyPage, true},
+    {2, kLayoutA[1] + kNannyPage, true},
+    {3, kLayoutA[2] + kNannyPage, true},
+    {4, kLayoutA[3] + kNannyPage, true},
+    {5, kLayoutA[4] + kNannyPage, true},
+    {6, kLayoutA[0] + kRestaurantPage, true},
+    {7, kLayoutA[1] + kRestaurantPage, true},
+    {8, kLayoutA[2] + kRestaurantPage, true},
+    {9, kLayoutA[3] + kRestaurantPage, true},
+    {10, kLayoutA[4] + kRestaurantPage, true},
+    {11, kLayoutB[0] + kFirePage, true},
+    {12, kLayoutB[1] + kFirePage, true},
+    {13, kLayoutB[2] + kFirePage, true},
+    {14, kLayoutB[3] + kFirePage, true},
+    {15, kLayoutB[4] + kFirePage, true},
+    {16, kLayoutB[5] + kFirePage, true},
+    {17, kLayoutA[0] + kFashionPage, true},
+    {18, kLayoutA[1] + kFashionPage, true},
+    {19, kLayoutA[2] + kFashionPage, true},
+    {20, kLayoutA[3] + kFashionPage, true},
+    {21, kParkedTile, false},
+    {22, kLayoutA[4] + kFashionPage, true},
+    {23, kLayoutA[0] + kFashionSecondPage, true},
+    {24, kLayoutA[1] + kFashionSecondPage, true},
+    {25, kLayoutA[2] + kFashionSecondPage, true},
+    {26, kLayoutA[3] + kFashionSecondPage, true},
     {27, kLayoutA[4] + kFashionSecondPage, true},
 };
 constexpr const char* kLevelTileFormat[LevelScreen::kJobCount] = {"LSsub1%d.png", "LSsub2%d.png", "LSsub3%d.png",
@@ -101,7 +113,6 @@ void roundFadeTo(engine::Scene* scene) {
   if (engine::Scene* fade = TransitionRoundFade::create(kFadeSeconds, scene))
     engine::Director::instance().replaceScene(fade);
 }
-
 
 }  // namespace
 
@@ -191,9 +202,9 @@ void LevelScreen::addLevelTiles() {
     if (t.level >= kFashionSecondPageLevel) tile->setScale(0);  // shown only on the fashion model's pages
     if (!t.wobbles) continue;
     float pause = 3.0f + static_cast<float>(engine::random32() % 5);
-    tile->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::DelayTime::create(pause), engine::RotateTo::create(1.0f, 5), engine::RotateTo::create(1.0f, -5),
-        engine::RotateTo::create(0.5f, 0))));
+    tile->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::DelayTime::create(pause), engine::RotateTo::create(1.0f, 5),
+                                 engine::RotateTo::create(1.0f, -5), engine::RotateTo::create(0.5f, 0))));
   }
 }
 
@@ -243,9 +254,15 @@ void LevelScreen::choosePage() {
   if (back_) back_->setScale(1);
   Vec2 page = kJobListPage;
   switch (jobOfLevel(Introductionlevel)) {
-    case 1: page = kNannyPage; break;
-    case 2: page = kRestaurantPage; break;
-    case 3: page = kFirePage; break;
+    case 1:
+      page = kNannyPage;
+      break;
+    case 2:
+      page = kRestaurantPage;
+      break;
+    case 3:
+      page = kFirePage;
+      break;
     case 4:
       if (Introductionlevel > kLastLevel) break;
       for (int level = kFashionSecondPageLevel; level <= kLastLevel; ++level)
@@ -258,7 +275,8 @@ void LevelScreen::choosePage() {
         if (previous_) previous_->setScale(1);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   pages_->setPosition(-page);
 }
@@ -287,11 +305,12 @@ bool LevelScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/)
     leaveScreen();
     Tap_Sound();
     back_->runAction(bounce(0.9f, engine::CallFunc::create([] {
-      Introductionlevel = 0;
-      demoClass::ShowFullScreenAd();
-      if (engine::Scene* list = LevelScreen::createScene())
-        engine::Director::instance().replaceScene(engine::TransitionFade::create(kBackFadeSeconds, list));
-    })));
+                              Introductionlevel = 0;
+                              demoClass::ShowFullScreenAd();
+                              if (engine::Scene* list = LevelScreen::createScene())
+                                engine::Director::instance().replaceScene(
+                                    engine::TransitionFade::create(kBackFadeSeconds, list));
+                            })));
     return false;
   }
   if (hit(previous_, touchPoint_)) {
@@ -313,8 +332,7 @@ void LevelScreen::slideFashionPage(bool toSecond) {
   engine::Sprite* tapped = toSecond ? next_ : previous_;
   engine::Sprite* other = toSecond ? previous_ : next_;
   tapped->runAction(bounce(0.9f, engine::ScaleTo::create(0, 0)));
-  if (other)
-    other->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f), engine::ScaleTo::create(0, 1)));
+  if (other) other->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f), engine::ScaleTo::create(0, 1)));
   pages_->runAction(engine::MoveBy::create(kPageSlideSeconds, Vec2(toSecond ? -kPageWidth : kPageWidth, 0)));
 }
 

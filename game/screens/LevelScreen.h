@@ -4,9 +4,9 @@
 // The page is chosen once, at creation, from `Introductionlevel`: 0 the job list, a level its
 // job's page. Choosing a job opens a new LevelScreen on its page; choosing a level opens its
 // introduction.
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 class MoreAppBTNCommon;

@@ -5,9 +5,9 @@
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Director.h"
 #include "screens/MoreAppBTNCommon.h"
 #include "screens/StoryView.h"
 #include "toolkit/CustomActions.h"
@@ -157,8 +157,8 @@ void MainScreen::addNodes() {
 
 void MainScreen::addSparkles() {
   for (Vec2 at : kSparkles) {
-    engine::Sprite* sparkle = createSprite(this, kSparkleImage, at.x * ScreenFactorX(),
-                                           (at.y - I5_Width) * ScreenFactorY(), 5);
+    engine::Sprite* sparkle =
+        createSprite(this, kSparkleImage, at.x * ScreenFactorX(), (at.y - I5_Width) * ScreenFactorY(), 5);
     if (!sparkle) continue;
     sparkle->setScale(0);
     float wait = 2.0f + engine::random01();
@@ -173,9 +173,9 @@ void MainScreen::pulse(engine::Node* button) {
   if (!button) return;
   float mean = ScreenFactorMean();
   float wait = 2.0f + engine::random01();
-  button->runAction(engine::RepeatForever::create(
-      engine::Sequence::create(engine::DelayTime::create(wait), engine::ScaleTo::create(0.2f, 1.1f * mean),
-                               engine::ScaleTo::create(0.2f, mean))));
+  button->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::DelayTime::create(wait),
+                                                                           engine::ScaleTo::create(0.2f, 1.1f * mean),
+                                                                           engine::ScaleTo::create(0.2f, mean))));
 }
 
 void MainScreen::bounce(engine::Node* button) {
@@ -316,8 +316,7 @@ void MainScreen::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) 
 
 void MainScreen::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
   touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "MainScreen", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
-                   touchPoint_.y);
+  engine::logPrint(engine::LogPriority::Debug, "MainScreen", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x, touchPoint_.y);
 }
 
 void MainScreen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {

@@ -1,9 +1,9 @@
 #pragma once
 // The title screen: the spoken title, a posing girl, twinkles, Play (to the story) and the music
 // and voice toggles. Entering it sends the level selection back to the job list.
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 class MoreAppBTNCommon;

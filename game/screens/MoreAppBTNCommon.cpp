@@ -4,11 +4,11 @@
 
 #include "bridge/BridgeGlobals.h"
 #include "engine/actions/Actions.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/core/Random.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Director.h"
 #include "toolkit/ScreenInput.h"
 
 namespace {

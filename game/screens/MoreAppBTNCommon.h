@@ -2,9 +2,9 @@
 // The cross-promotion button of the main menu and the level selection: a picture handed over by
 // the Java side that wobbles, changes every MoreBTNRefreshRate seconds and opens its link when
 // touched. Invisible until the pictures have come and the first picture file exists.
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 
 class MoreAppBTNCommon : public engine::Layer {
  public:
@@ -17,8 +17,8 @@ class MoreAppBTNCommon : public engine::Layer {
   ~MoreAppBTNCommon() override;
   void update(float dt) override;
   using Layer::onTouchesBegan;
-  using Layer::onTouchesMoved;
   using Layer::onTouchesEnded;
+  using Layer::onTouchesMoved;
   virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
   virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
   virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);

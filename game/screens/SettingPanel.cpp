@@ -7,8 +7,8 @@
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelRoutes.h"
@@ -26,9 +26,9 @@ struct PreviousRoute {
   const char* scene;
 };
 constexpr PreviousRoute kPreviousRoutes[] = {
-    {1, "BathView"},          {2, "Dressup_View"},     {3, "FeedView_Selection"}, {4, "SleepView"},
-    {5, "SleepView"},         {12, "Ph6_RockOnRoad"},  {13, "Ph5_WoodOnRoad"},    {14, "ph8_truckView"},
-    {15, "ph9_buildingView"}, {16, "ph3_wash_view"},   {17, "Ph10_TruckRepairing"},
+    {1, "BathView"},          {2, "Dressup_View"},    {3, "FeedView_Selection"},   {4, "SleepView"},
+    {5, "SleepView"},         {12, "Ph6_RockOnRoad"}, {13, "Ph5_WoodOnRoad"},      {14, "ph8_truckView"},
+    {15, "ph9_buildingView"}, {16, "ph3_wash_view"},  {17, "Ph10_TruckRepairing"},
 };
 
 // Next item: the introduction of the next level, except from the truck wash, which opens the
@@ -40,7 +40,7 @@ struct NextRoute {
   const char* scene;
 };
 constexpr NextRoute kNextRoutes[] = {
-    {6, 2, "IntroductionScreen"},   {1, 3, "IntroductionScreen"},  {2, 4, "IntroductionScreen"},
+    {6, 2, "IntroductionScreen"},   {1, 3, "IntroductionScreen"},   {2, 4, "IntroductionScreen"},
     {3, 5, "IntroductionScreen"},   {11, 12, "IntroductionScreen"}, {12, 13, "IntroductionScreen"},
     {13, 14, "IntroductionScreen"}, {14, 15, "IntroductionScreen"}, {15, 0, "Ph10_TruckRepairing"},
     {16, 16, "IntroductionScreen"},
@@ -53,7 +53,7 @@ struct DoneOwner {
 };
 constexpr DoneOwner kDoneOwners[] = {{1, "Dressup_View"}, {5, "Design_Portrait"}};
 
-constexpr float kRowY = 974.0f;           // + 2.9 x I5_Height
+constexpr float kRowY = 974.0f;  // + 2.9 x I5_Height
 constexpr float kMenuOffsetY = -10.0f;
 constexpr float kBounceDown = 0.2f, kBounceUp = 0.1f;  // 0.3 s in all
 constexpr float kRoundFadeSeconds = 1.0f;
@@ -263,7 +263,8 @@ void SettingPanel::RemoveParent() {
 void SettingPanel::autoOpenSettingPanel() {
   if (!doneItem) return;
   auto* pulse = engine::Sequence::create(engine::ScaleTo::create(0.3f, 0.95f), engine::ScaleTo::create(0.2f, 1.0f));
-  doneItem->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Repeat::create(pulse, kForever)));
+  doneItem->runAction(
+      engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Repeat::create(pulse, kForever)));
   doneItem->setEnabled(true);
 }
 

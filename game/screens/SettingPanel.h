@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Menu.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // The first scene: the splash picture for one second, then the main menu. No touch or back key.
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Scene.h"
 
 class SplashScreen : public engine::Layer {
  public:

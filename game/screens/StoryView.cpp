@@ -5,9 +5,9 @@
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Director.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 #include "toolkit/Helpers.h"
@@ -32,10 +32,8 @@ struct Line {
   const char* subtitle;
 };
 constexpr Line kLines[StoryView::kLineCount] = {
-    {1.0f, Speaker::Grandfather, nullptr, "Good morning dear", "Good morning dear.mp3", 2.2f,
-     "صباح الخير ياصغيرتي"},
-    {3.5f, Speaker::Girl, "GirlHint.png", "Good morning Grandpa.", "Good morning Grandpa.mp3", -1,
-     "صباح الخير جدي"},
+    {1.0f, Speaker::Grandfather, nullptr, "Good morning dear", "Good morning dear.mp3", 2.2f, "صباح الخير ياصغيرتي"},
+    {3.5f, Speaker::Girl, "GirlHint.png", "Good morning Grandpa.", "Good morning Grandpa.mp3", -1, "صباح الخير جدي"},
     {6.0f, Speaker::Grandfather, "GarandpaaHint.png", "How are your school days going on?",
      "How are your school days going on_.mp3", 3.4f, "كيف حال الدراسة صغيرتي"},
     {9.4f, Speaker::Girl, "GirlHint.png", "It's going good grandpa,",
@@ -177,11 +175,14 @@ void StoryView::startLine(int index) {
 void StoryView::StartStory(float delay) {
   std::string voice = voiceFile_;
   std::string text = subtitleText_;
-  scheduleOnce([this, voice](float) { voiceId_ = engine::AudioPlayer::instance().playEffect(voice, false, 1.0f, 0.0f, 1.0f); },
-               delay, "StartStory.voice");
-  scheduleOnce([this, text](float) {
-    if (subtitle_) subtitle_->setString(text);
-  }, 0, "StartStory.subtitle");
+  scheduleOnce(
+      [this, voice](float) { voiceId_ = engine::AudioPlayer::instance().playEffect(voice, false, 1.0f, 0.0f, 1.0f); },
+      delay, "StartStory.voice");
+  scheduleOnce(
+      [this, text](float) {
+        if (subtitle_) subtitle_->setString(text);
+      },
+      0, "StartStory.subtitle");
 }
 
 void StoryView::queueIdle(engine::SkeletonNode* who, const char* first, const char* second) {
@@ -194,20 +195,32 @@ void StoryView::queueIdle(engine::SkeletonNode* who, const char* first, const ch
 void StoryView::IdleAnimation(float /*dt*/) {
   if (girl_ && girl_->getCurrent(1) && girl_->hasQueued(1)) return;
   switch (engine::random32() % 5) {
-    case 0: queueIdle(girl_, "Left", "Right"); break;
+    case 0:
+      queueIdle(girl_, "Left", "Right");
+      break;
     case 1:
-    case 3: queueIdle(girl_, "Happy", "Happy_EB"); break;
-    default: queueIdle(girl_, "Idle_EB", nullptr); break;
+    case 3:
+      queueIdle(girl_, "Happy", "Happy_EB");
+      break;
+    default:
+      queueIdle(girl_, "Idle_EB", nullptr);
+      break;
   }
 }
 
 void StoryView::IdleAnimation2(float /*dt*/) {
   if (grandfather_ && grandfather_->getCurrent(1) && grandfather_->hasQueued(1)) return;
   switch (engine::random32() % 5) {
-    case 0: queueIdle(grandfather_, "Right", "Left"); break;
+    case 0:
+      queueIdle(grandfather_, "Right", "Left");
+      break;
     case 1:
-    case 3: queueIdle(grandfather_, "Idle_EB", "Idle"); break;
-    default: queueIdle(grandfather_, "Idle_EB", nullptr); break;
+    case 3:
+      queueIdle(grandfather_, "Idle_EB", "Idle");
+      break;
+    default:
+      queueIdle(grandfather_, "Idle_EB", nullptr);
+      break;
   }
 }
 
@@ -245,8 +258,7 @@ void StoryView::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
 
 void StoryView::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
   touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "StoryView", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
-                   touchPoint_.y);
+  engine::logPrint(engine::LogPriority::Debug, "StoryView", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x, touchPoint_.y);
 }
 
 void StoryView::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}

@@ -4,10 +4,10 @@
 // It ends on the job list, by Skip or by itself; Home goes back to the main menu.
 #include <string>
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Label.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 class StoryView : public engine::Layer {

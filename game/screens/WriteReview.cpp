@@ -3,10 +3,10 @@
 #include "app/Globals.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "screens/LevelScreen.h"
 #include "toolkit/CustomActions.h"
@@ -28,7 +28,9 @@ constexpr VoiceLine kReviewVoices[] = {
 };
 
 constexpr const char* kMessage =
-    " مرحبا بكم أصدقاءنا الأعزاء \n إذا احببتم هذه اللعبة و أردتم الحصول على المزيد من الألعاب الناطقة باللغة العربية \n فنرجوا منكم تقييم اللعبة على المتجر و مشاركتها مع العائلة و الأصحاب. \nكما يمكنكم إرسال اسئلتكم و مقتراحاتكم إلينا و سنكون سعداء جدا بالرد عليها في أسرع وقت ممكن.";
+    " مرحبا بكم أصدقاءنا الأعزاء \n إذا احببتم هذه اللعبة و أردتم الحصول على المزيد من الألعاب الناطقة باللغة العربية "
+    "\n فنرجوا منكم تقييم اللعبة على المتجر و مشاركتها مع العائلة و الأصحاب. \nكما يمكنكم إرسال اسئلتكم و مقتراحاتكم "
+    "إلينا و سنكون سعداء جدا بالرد عليها في أسرع وقت ممكن.";
 
 constexpr engine::Vec2 kRateButtonStart{385, -276};
 constexpr engine::Vec2 kRateButtonPlace{385, 276};
@@ -70,8 +72,7 @@ bool WriteReview::init() {
   if (rateButton_) {
     engine::Sprite* button = rateButton_;
     rateButton_->runAction(engine::Sequence::create(
-        engine::EaseBackOut::create(engine::MoveTo::create(1.0f, kRateButtonPlace)),
-        engine::CallFunc::create([button] {
+        engine::EaseBackOut::create(engine::MoveTo::create(1.0f, kRateButtonPlace)), engine::CallFunc::create([button] {
           button->runAction(engine::RepeatForever::create(engine::Sequence::create(
               engine::EaseBackIn::create(engine::ScaleTo::create(1.0f, 1.1f)),
               engine::EaseBackOut::create(engine::ScaleTo::create(1.0f, 1.0f)), engine::DelayTime::create(2.0f))));

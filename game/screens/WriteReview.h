@@ -4,11 +4,11 @@
 // the job list. The store remembers ("WriteReview") that the rate button was used.
 #include <string>
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
 
 class WriteReview : public engine::Layer {
  public:

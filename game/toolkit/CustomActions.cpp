@@ -1,8 +1,8 @@
 #include "toolkit/CustomActions.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/nodes/Animation.h"
 #include "engine/audio/Audio.h"
+#include "engine/nodes/Animation.h"
 #include "engine/scene/Node.h"
 
 using namespace engine;

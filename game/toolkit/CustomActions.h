@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/scene/Action.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 class SkeletonNode;

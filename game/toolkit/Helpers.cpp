@@ -6,10 +6,10 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Node.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;
@@ -77,8 +77,7 @@ void ScaleInOutEffect(Node* node) {
 void ScaleInOutEffectOnce(Node* node) {
   if (!node) return;
   float sx = node->getScaleX(), sy = node->getScaleY();
-  Action* dip =
-      Sequence::create(ScaleTo::create(0.2f, sx - 0.1f, sy - 0.1f), ScaleTo::create(0.2f, sx, sy));
+  Action* dip = Sequence::create(ScaleTo::create(0.2f, sx - 0.1f, sy - 0.1f), ScaleTo::create(0.2f, sx, sy));
   dip->setTag(kPulseActionTag);
   node->runAction(dip);
 }
@@ -86,8 +85,7 @@ void ScaleInOutEffectOnce(Node* node) {
 void TapEffect(Node* node) {
   if (!node) return;
   float m = ScreenFactorMean();
-  node->runAction(
-      EaseBackOut::create(Sequence::create(ScaleTo::create(0.2f, 1.1f * m), ScaleTo::create(0.2f, m))));
+  node->runAction(EaseBackOut::create(Sequence::create(ScaleTo::create(0.2f, 1.1f * m), ScaleTo::create(0.2f, m))));
 }
 
 // ---- hit test ----------------------------------------------------------------------------------

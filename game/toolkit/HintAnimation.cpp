@@ -74,19 +74,17 @@ void HintAnimation::readyHand() {
   hand_->setScale(ScreenFactorMean());
 }
 
-void HintAnimation::OneWayHintAnimation(float delay, float x1, float y1, float x2, float y2, int repeat,
-                                        int seconds) {
+void HintAnimation::OneWayHintAnimation(float delay, float x1, float y1, float x2, float y2, int repeat, int seconds) {
   const Vec2 from(x1 + kHandOffsetX * ScreenFactorX(), y1);
   const Vec2 to(x2 + kHandOffsetX * ScreenFactorX(), y2);
   hand_->stopAllActions();
   readyHand();
   hand_->setRotation(static_cast<float>(HandRotation));
   hand_->setPosition(from);
-  auto* drag = Sequence::create(MoveTo::create(static_cast<float>(seconds), to), Hide::create(),
-                                Place::create(from), DelayTime::create(0.2f), Show::create());
+  auto* drag = Sequence::create(MoveTo::create(static_cast<float>(seconds), to), Hide::create(), Place::create(from),
+                                DelayTime::create(0.2f), Show::create());
   hand_->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0, 255),
-                                    Repeat::create(drag, static_cast<unsigned>(repeat)),
-                                    Place::create(kParkedAt)));
+                                    Repeat::create(drag, static_cast<unsigned>(repeat)), Place::create(kParkedAt)));
 }
 
 void HintAnimation::ShowArrowHint(Vec2 position, float rotation, float delay, int direction) {
@@ -96,8 +94,8 @@ void HintAnimation::ShowArrowHint(Vec2 position, float rotation, float delay, in
   const Vec2 bob = direction >= 0 && direction < 8 ? kArrowBob[direction] : Vec2();
   arrow_->setRotation(rotation);
   auto* cycle = Sequence::create(MoveTo::create(0.5f, position + bob), MoveTo::create(0.5f, position));
-  arrow_->runAction(Sequence::create(DelayTime::create(delay), Place::create(position),
-                                     Repeat::create(cycle, kPracticallyForever)));
+  arrow_->runAction(
+      Sequence::create(DelayTime::create(delay), Place::create(position), Repeat::create(cycle, kPracticallyForever)));
 }
 
 void HintAnimation::HideArrowHint() {
@@ -112,10 +110,10 @@ void HintAnimation::ShowTapHintHand(Vec2 position, float rotation, float delay) 
   tapHand_->setAnchorPoint({0, 1});
   tapHand_->setRotation(rotation);
   tapHand_->setPosition(position);
-  auto* tap = Sequence::create(ScaleTo::create(0.3f, 0.8f * m), DelayTime::create(0.1f),
-                               ScaleTo::create(0.3f, m), DelayTime::create(0.3f));
-  tapHand_->runAction(Sequence::create(DelayTime::create(delay), Show::create(),
-                                       Repeat::create(tap, kPracticallyForever)));
+  auto* tap = Sequence::create(ScaleTo::create(0.3f, 0.8f * m), DelayTime::create(0.1f), ScaleTo::create(0.3f, m),
+                               DelayTime::create(0.3f));
+  tapHand_->runAction(
+      Sequence::create(DelayTime::create(delay), Show::create(), Repeat::create(tap, kPracticallyForever)));
 }
 
 void HintAnimation::ShowTapHintArrow(Vec2 position, float rotation, float delay) {
@@ -126,8 +124,8 @@ void HintAnimation::ShowTapHintArrow(Vec2 position, float rotation, float delay)
   arrow_->setRotation(rotation);
   arrow_->setPosition(position);
   auto* tap = Sequence::create(ScaleTo::create(0.3f, 0.8f * m), ScaleTo::create(0.3f, m));
-  arrow_->runAction(Sequence::create(DelayTime::create(delay), Show::create(),
-                                     Repeat::create(tap, kPracticallyForever)));
+  arrow_->runAction(
+      Sequence::create(DelayTime::create(delay), Show::create(), Repeat::create(tap, kPracticallyForever)));
 }
 
 void HintAnimation::BlinkHint(Vec2 position, int count) {
@@ -136,8 +134,8 @@ void HintAnimation::BlinkHint(Vec2 position, int count) {
   hand_->setRotation(static_cast<float>(HandRotation));
   hand_->setVisible(true);
   hand_->setPosition(position);
-  auto* blink = Sequence::create(FadeIn::create(0.5f), DelayTime::create(0.5f), FadeOut::create(0.3f),
-                                 DelayTime::create(0.2f));
+  auto* blink =
+      Sequence::create(FadeIn::create(0.5f), DelayTime::create(0.5f), FadeOut::create(0.3f), DelayTime::create(0.2f));
   hand_->runAction(Repeat::create(blink, static_cast<unsigned>(count)));
 }
 
@@ -147,8 +145,8 @@ void HintAnimation::BlinkHint(Vec2 position, float delay, int count) {
   hand_->setRotation(static_cast<float>(HandRotation));
   hand_->setVisible(true);
   hand_->setPosition(position);
-  auto* blink = Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.5f), FadeOut::create(0.2f),
-                                 DelayTime::create(0.2f));
+  auto* blink =
+      Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.5f), FadeOut::create(0.2f), DelayTime::create(0.2f));
   hand_->runAction(Sequence::create(DelayTime::create(delay), ScaleTo::create(0, ScreenFactorX(), ScreenFactorY()),
                                     Repeat::create(blink, static_cast<unsigned>(count))));
 }
@@ -159,14 +157,13 @@ void HintAnimation::RoundHint(Vec2 position, float delay) {
   ring_->stopAllActions();
   ring_->setLocalZOrder(kRingZOrder);
   // A transparent ring shows only after the delay; the pulse below starts at once.
-  ring_->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.01f, 255),
-                                    ScaleTo::create(0, 0.8f * m)));
+  ring_->runAction(
+      Sequence::create(DelayTime::create(delay), FadeTo::create(0.01f, 255), ScaleTo::create(0, 0.8f * m)));
   ring_->setRotation(static_cast<float>(HandRotation));
   ring_->setVisible(true);
   ring_->setPosition(position);
   ring_->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 0.3f * m), DelayTime::create(0.01f),
-                                                          ScaleTo::create(0.5f, 0.8f * m),
-                                                          DelayTime::create(0.01f))));
+                                                          ScaleTo::create(0.5f, 0.8f * m), DelayTime::create(0.01f))));
 }
 
 void HintAnimation::HideRoundHint() {

@@ -4,8 +4,8 @@
 // toward a spot or pulses above it. Every hint is a set of actions on one of the four sprites,
 // started by its call and replaced by the next call on that sprite or by a hide; the sprites are
 // independent, so a ring and an arrow can show at once. Positions are in the layer's own space.
-#include "engine/scene/Scene.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 class Sprite;

@@ -1,9 +1,9 @@
 #include "toolkit/ParticleSetup.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/nodes/ParticleSystem.h"
 #include "engine/core/Random.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/scene/Director.h"
 #include "toolkit/Helpers.h"
 
 using namespace engine;

@@ -4,8 +4,8 @@
 // request arms a one-shot timer; a request while one of the same form is pending re-arms it, so
 // one burst fires, `delay` after the latest request, with the latest flag and position. The
 // timers die with the scene, so a burst pending when the scene is replaced never fires.
-#include "engine/scene/Scene.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Scene.h"
 
 class ParticleSetup : public engine::Layer {
  public:

@@ -18,8 +18,7 @@ class SkeletonSprite : public engine::Sprite {
 
   using engine::Sprite::initWithFile;
   virtual bool initWithFile(const std::string& file, engine::SkeletonNode* skeleton);
-  virtual bool initWithFile(const std::string& file, const engine::Rect& rect,
-                            engine::SkeletonNode* skeleton);
+  virtual bool initWithFile(const std::string& file, const engine::Rect& rect, engine::SkeletonNode* skeleton);
 
   // Follows the named bone from the next frame on; the offset stays as it is. A name the
   // skeleton lacks leaves the sprite where it is, as if unattached.

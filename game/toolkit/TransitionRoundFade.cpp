@@ -3,9 +3,9 @@
 #include <new>
 
 #include "engine/actions/Actions.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 
@@ -63,8 +63,7 @@ void TransitionRoundFade::onEnter() {
   addChild(iris, kIrisZOrder, kIrisTag);
   const float half = duration_ / 2;
   iris->runAction(Sequence::create(ScaleTo::create(half, 1), CallFunc::create([this] { swapScenes(); }),
-                                   ScaleTo::create(half, kIrisLargestScale),
-                                   CallFunc::create([this] { finish(); })));
+                                   ScaleTo::create(half, kIrisLargestScale), CallFunc::create([this] { finish(); })));
 }
 
 void TransitionRoundFade::onExit() {

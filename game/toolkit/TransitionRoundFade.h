@@ -5,8 +5,8 @@
 // second. Input is off from its entering until its end, as for every transition.
 #include <string>
 
-#include "engine/scene/Transition.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Transition.h"
 
 class TransitionRoundFade : public engine::TransitionScene {
  public:

@@ -140,8 +140,8 @@ TEST_F(ActionsTest, IntervalGetsElapsedFractionAndIsDoneAtItsDuration) {
   p.log = &log;
   auto* a = timed(p, 100000);
   EXPECT_EQ(run(a, 30000), 4);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.update(0.3)", "a.update(0.6)", "a.update(0.9)",
-                                           "a.update(1)", "a.stop"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.update(0.3)", "a.update(0.6)", "a.update(0.9)", "a.update(1)",
+                                           "a.stop"}));
 }
 
 // ---- sequence --------------------------------------------------------------------------------
@@ -152,8 +152,8 @@ TEST_F(ActionsTest, SequenceCarriesLeftoverTimeIntoTheNextChild) {
   Probe a, b, c;
   auto* seq = Sequence::create(timed(a, 100000), timed(b, 100000), timed(c, 100000));
   EXPECT_EQ(run(seq, kFrame), 18);  // 18 * 16667 >= 300000 > 17 * 16667
-  EXPECT_EQ(a.stoppedAtStep, 6);    // 6 * 16667 = 100002
-  EXPECT_EQ(b.stoppedAtStep, 12);   // 12 * 16667 = 200004
+  EXPECT_EQ(a.stoppedAtStep, 6);  // 6 * 16667 = 100002
+  EXPECT_EQ(b.stoppedAtStep, 12);  // 12 * 16667 = 200004
   EXPECT_EQ(c.stoppedAtStep, 18);
   // b started in a's last frame with the 2 us left over.
   EXPECT_EQ(b.updates, 7);
@@ -179,9 +179,8 @@ TEST_F(ActionsTest, ZeroDurationChildrenAfterAFinishedChildRunInTheSameStep) {
   auto* seq = Sequence::create(timed(a, 50000), instant(b), instant(c), timed(d, 50000));
   begin(seq);
   step(seq, 50000);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.update(1)", "a.stop", "b.start", "b.update(1)",
-                                           "b.stop", "c.start", "c.update(1)", "c.stop", "d.start",
-                                           "d.update(0)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.update(1)", "a.stop", "b.start", "b.update(1)", "b.stop",
+                                           "c.start", "c.update(1)", "c.stop", "d.start", "d.update(0)"}));
 }
 
 TEST_F(ActionsTest, SequenceSkipsNullEntriesAndAnEmptyOneEndsInItsFirstStep) {
@@ -281,11 +280,9 @@ const PairingCase kPairingCases[] = {
     {"spawn", [](auto m) { return Spawn::create(m(100000), m(0), m(40000)); }, 1},
     {"repeat", [](auto m) { return Repeat::create(m(30000), 7); }, 7},
     {"repeat of instant", [](auto m) { return Repeat::create(m(0), 5); }, 5},
-    {"repeat of sequence", [](auto m) { return Repeat::create(Sequence::create(m(20000), m(0), m(30000)), 4); },
-     4},
+    {"repeat of sequence", [](auto m) { return Repeat::create(Sequence::create(m(20000), m(0), m(30000)), 4); }, 4},
     {"spawn of sequences",
-     [](auto m) { return Spawn::create(Sequence::create(m(10000), m(50000)), Sequence::create(m(0), m(70000))); },
-     1},
+     [](auto m) { return Spawn::create(Sequence::create(m(10000), m(50000)), Sequence::create(m(0), m(70000))); }, 1},
     {"eased sequence",
      [](auto m) { return EaseBackInOut::create(Sequence::create(m(0), m(60000), m(0), m(40000), m(0))); }, 1},
     {"elastic sequence",
@@ -560,16 +557,16 @@ const EndCase kEndCases[] = {
        EXPECT_EQ(n->getScaleX(), 0.35f);
        EXPECT_EQ(n->getScaleY(), -1.0f);
      }},
-    {"ScaleBy", [] { return ScaleBy::create(0.2f, 1.1f); },
-     [](Node* n) { EXPECT_EQ(n->getScaleX(), 0.7f * 1.1f); }},
+    {"ScaleBy", [] { return ScaleBy::create(0.2f, 1.1f); }, [](Node* n) { EXPECT_EQ(n->getScaleX(), 0.7f * 1.1f); }},
     {"MoveTo", [] { return MoveTo::create(0.4f, Vec2(497.3f, 570.1f)); },
      [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(497.3f, 570.1f)); }},
     {"MoveBy", [] { return MoveBy::create(0.4f, Vec2(0.1f, -0.7f)); },
      [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f + 0.1f, 4.4f - 0.7f)); }},
-    {"RotateTo", [] { return RotateTo::create(0.5f, -45.3f); },
-     [](Node* n) { EXPECT_EQ(n->getRotation(), -45.3f); }},
+    {"RotateTo", [] { return RotateTo::create(0.5f, -45.3f); }, [](Node* n) { EXPECT_EQ(n->getRotation(), -45.3f); }},
     {"TintTo", [] { return TintTo::create(0.2f, 255, 1, 128); },
-     [](Node* n) { EXPECT_EQ(n->getColor(), (Color3B{255, 1, 128})); }},
+     [](Node* n) {
+       EXPECT_EQ(n->getColor(), (Color3B{255, 1, 128}));
+     }},
     {"eased ScaleTo", [] { return EaseElasticOut::create(ScaleTo::create(0.3f, 1.3f)); },
      [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.3f); }},
     {"exponential-in FadeTo", [] { return EaseExponentialIn::create(FadeTo::create(0.3f, 100)); },
@@ -611,9 +608,8 @@ TEST_F(ActionsTest, InstantsActOnTheirTarget) {
   auto* parent = Node::create();
   parent->addChild(node);
   Node* seenByCallback = nullptr;
-  run(Sequence::create(Place::create(Vec2(7, 8)), Hide::create(), CallFuncN::create([&](Node* n) {
-                         seenByCallback = n;
-                       })),
+  run(Sequence::create(Place::create(Vec2(7, 8)), Hide::create(),
+                       CallFuncN::create([&](Node* n) { seenByCallback = n; })),
       kFrame);
   EXPECT_EQ(node->getPosition(), Vec2(7, 8));
   EXPECT_FALSE(node->isVisible());
@@ -691,8 +687,7 @@ TEST_F(ActionsTest, ElasticRepeatNeverRestartsAFinishedCycle) {
 TEST_F(ActionsTest, ReversesUndoAndAbsoluteActionsHaveNone) {
   node->setPosition(5, 5);
   node->setScale(2);
-  auto* there = Spawn::create(MoveBy::create(0.2f, Vec2(10, -4)), RotateBy::create(0.1f, 30),
-                              ScaleBy::create(0.3f, 4));
+  auto* there = Spawn::create(MoveBy::create(0.2f, Vec2(10, -4)), RotateBy::create(0.1f, 30), ScaleBy::create(0.3f, 4));
   auto* back = there->reverse();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->getDurationMicros(), there->getDurationMicros());
@@ -735,8 +730,8 @@ TEST_F(ActionsTest, SequenceReverseRunsReversedChildrenBackwards) {
 
 TEST_F(ActionsTest, ClonesRunLikeTheOriginalAndActionsWithoutCloneGiveNull) {
   int calls = 0;
-  auto* original = Repeat::create(
-      Sequence::create(MoveBy::create(0.1f, Vec2(1, 2)), CallFunc::create([&] { ++calls; })), 3);
+  auto* original =
+      Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(1, 2)), CallFunc::create([&] { ++calls; })), 3);
   auto* copy = original->clone();
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, original);
@@ -746,8 +741,7 @@ TEST_F(ActionsTest, ClonesRunLikeTheOriginalAndActionsWithoutCloneGiveNull) {
   EXPECT_NEAR(node->getPositionX(), 3, 1e-4);
   EXPECT_NEAR(node->getPositionY(), 6, 1e-4);
 
-  ASSERT_NE(EaseBounceOut::create(Spawn::create(FadeIn::create(1), JumpTo::create(1, Vec2(), 1, 1)))->clone(),
-            nullptr);
+  ASSERT_NE(EaseBounceOut::create(Spawn::create(FadeIn::create(1), JumpTo::create(1, Vec2(), 1, 1)))->clone(), nullptr);
   ASSERT_NE(RepeatForever::create(Blink::create(1, 2))->clone(), nullptr);
   // A recorder has no copy, so nothing holding it has one.
   Probe p;

@@ -1,8 +1,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Clock.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include "temp_dir.h"
 
@@ -20,11 +20,14 @@ namespace {
 struct FakeBackend : engine::AudioBackend {
   std::vector<std::string>* calls;
   explicit FakeBackend(std::vector<std::string>* c) : calls(c) {}
-  void playMusic(const std::string& path, bool loop) override { add("playMusic " + name(path) + (loop ? " loop" : "")); }
+  void playMusic(const std::string& path, bool loop) override {
+    add("playMusic " + name(path) + (loop ? " loop" : ""));
+  }
   void stopMusic() override { add("stopMusic"); }
   void setMusicVolume(float v) override { add("musicVolume " + std::to_string(v)); }
   void playEffect(unsigned id, const std::string& path, bool loop, float gain) override {
-    add("playEffect " + std::to_string(id) + " " + name(path) + (loop ? " loop" : "") + " gain " + std::to_string(gain));
+    add("playEffect " + std::to_string(id) + " " + name(path) + (loop ? " loop" : "") + " gain " +
+        std::to_string(gain));
   }
   void stopEffect(unsigned id) override { add("stopEffect " + std::to_string(id)); }
   void pauseEffects() override { add("pause"); }
@@ -108,7 +111,7 @@ TEST_F(AudioTest, EffectsGetUniqueIdsAndRecords) {
   EXPECT_EQ(calls, (std::vector<std::string>{"playEffect " + std::to_string(a) + " beep.wav gain 1.000000",
                                              "effectsVolume 0.500000",
                                              "playEffect " + std::to_string(b) + " beep.wav loop gain 0.700000",
-                                             "stopEffect " + std::to_string(a)}) );
+                                             "stopEffect " + std::to_string(a)}));
   // The first id comes again after a reset, so runs are reproducible.
   audio().resetForTesting();
   EXPECT_EQ(audio().playEffect("beep.wav"), a);

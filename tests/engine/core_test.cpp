@@ -108,7 +108,12 @@ TEST_F(CoreTest, RepeatingTimerCatchesUpWholeIntervals) {
 TEST_F(CoreTest, TwelveHundredTenthsTakeTwoMinutes) {
   int fired = 0;
   double last = 0;
-  layer->schedule([&](float) { ++fired; last = gameTimeSeconds(); }, 0.1f, 1199, 0.1f, "tenth");
+  layer->schedule(
+      [&](float) {
+        ++fired;
+        last = gameTimeSeconds();
+      },
+      0.1f, 1199, 0.1f, "tenth");
   h.advance(130);
   EXPECT_EQ(fired, 1200);
   EXPECT_NEAR(last, 120.0, 1.0 / 60.0);
@@ -124,7 +129,12 @@ TEST_F(CoreTest, EveryFrameTimerFiresOncePerFrame) {
 TEST_F(CoreTest, TimerUnscheduledDuringStepNeverFiresAgain) {
   int a = 0, b = 0;
   // Both due in the same step; the first unschedules the second before it runs.
-  layer->scheduleOnce([&](float) { ++a; layer->unschedule("b"); }, 0.1f, "a");
+  layer->scheduleOnce(
+      [&](float) {
+        ++a;
+        layer->unschedule("b");
+      },
+      0.1f, "a");
   layer->schedule([&](float) { ++b; }, 0.005f, "b");
   h.advance(0.1);
   EXPECT_EQ(a, 1);
@@ -206,7 +216,7 @@ TEST_F(CoreTest, RemovingAChildWhoseExitTouchesItsSiblingsRemovesExactlyThatChil
   struct Case {
     const char* name;
     std::function<void(Node*)> hook;  // run on the parent while the child exits
-    std::size_t left;                 // children the parent keeps
+    std::size_t left;  // children the parent keeps
   };
   const Case cases[] = {
       {"exit sorts the siblings", [](Node* parent) { parent->getChildren(); }, 2},
@@ -367,7 +377,10 @@ struct Probe {
     auto* tr = trace;
     std::string nm = name;
     bool cl = claim;
-    l->onTouchBegan = [tr, nm, cl](Touch*, Event*) { tr->push_back(nm + ":began"); return cl; };
+    l->onTouchBegan = [tr, nm, cl](Touch*, Event*) {
+      tr->push_back(nm + ":began");
+      return cl;
+    };
     l->onTouchMoved = [tr, nm](Touch*, Event*) { tr->push_back(nm + ":moved"); };
     l->onTouchEnded = [tr, nm](Touch*, Event*) { tr->push_back(nm + ":ended"); };
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, node);
@@ -471,7 +484,10 @@ TEST_F(CoreTest, ListenerOfNodeOutsideRunningSceneHearsNothing) {
 TEST_F(CoreTest, WindowPixelsBecomeDesignUnits) {
   Vec2 seen;
   auto* l = TouchListener::create();
-  l->onTouchBegan = [&](Touch* t, Event*) { seen = t->getLocation(); return false; };
+  l->onTouchBegan = [&](Touch* t, Event*) {
+    seen = t->getLocation();
+    return false;
+  };
   Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, layer);
   Director::instance().getView()->setFrameSize(384, 512);
   Director::instance().getView()->setDesignResolutionSize(768, 1024, ResolutionPolicy::ExactFit);

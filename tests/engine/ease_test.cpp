@@ -10,17 +10,30 @@
 
 #include <gtest/gtest.h>
 
-using engine::EaseKind;
 using engine::easeCurve;
+using engine::EaseKind;
 
 namespace {
 
 const EaseKind kAllKinds[] = {
-    EaseKind::In,           EaseKind::Out,           EaseKind::InOut,          EaseKind::BackIn,
-    EaseKind::BackOut,      EaseKind::BackInOut,     EaseKind::ElasticIn,      EaseKind::ElasticOut,
-    EaseKind::ElasticInOut, EaseKind::BounceIn,      EaseKind::BounceOut,      EaseKind::BounceInOut,
-    EaseKind::ExponentialIn, EaseKind::ExponentialOut, EaseKind::ExponentialInOut, EaseKind::SineIn,
-    EaseKind::SineOut,      EaseKind::SineInOut,
+    EaseKind::In,
+    EaseKind::Out,
+    EaseKind::InOut,
+    EaseKind::BackIn,
+    EaseKind::BackOut,
+    EaseKind::BackInOut,
+    EaseKind::ElasticIn,
+    EaseKind::ElasticOut,
+    EaseKind::ElasticInOut,
+    EaseKind::BounceIn,
+    EaseKind::BounceOut,
+    EaseKind::BounceInOut,
+    EaseKind::ExponentialIn,
+    EaseKind::ExponentialOut,
+    EaseKind::ExponentialInOut,
+    EaseKind::SineIn,
+    EaseKind::SineOut,
+    EaseKind::SineInOut,
 };
 
 std::pair<double, double> range(EaseKind k, double param) {
@@ -77,16 +90,14 @@ TEST(EaseCurve, OutMirrorsInAndInOutIsSymmetric) {
 // The bounce is made of arcs: no jump where one meets the next, and it touches 1 there.
 TEST(EaseCurve, BounceArcsJoinAndTouchTheTop) {
   for (double edge : {1 / 2.75, 2 / 2.75, 2.5 / 2.75}) {
-    EXPECT_NEAR(easeCurve(EaseKind::BounceOut, edge - 1e-9, 0), easeCurve(EaseKind::BounceOut, edge + 1e-9, 0),
-                1e-6);
+    EXPECT_NEAR(easeCurve(EaseKind::BounceOut, edge - 1e-9, 0), easeCurve(EaseKind::BounceOut, edge + 1e-9, 0), 1e-6);
     EXPECT_NEAR(easeCurve(EaseKind::BounceOut, edge, 0), 1.0, 1e-9);
   }
 }
 
 TEST(EaseCurve, PlainAndExponentialCurvesNeverGoBack) {
-  for (EaseKind k : {EaseKind::In, EaseKind::Out, EaseKind::InOut, EaseKind::ExponentialIn,
-                     EaseKind::ExponentialOut, EaseKind::ExponentialInOut, EaseKind::SineIn, EaseKind::SineOut,
-                     EaseKind::SineInOut}) {
+  for (EaseKind k : {EaseKind::In, EaseKind::Out, EaseKind::InOut, EaseKind::ExponentialIn, EaseKind::ExponentialOut,
+                     EaseKind::ExponentialInOut, EaseKind::SineIn, EaseKind::SineOut, EaseKind::SineInOut}) {
     // From just after 0: exponential-in starts a hair below 0 (its curve is offset by 0.001).
     double previous = easeCurve(k, 0.001, 2.5);
     for (int i = 2; i <= 1000; ++i) {

@@ -1,5 +1,5 @@
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include "temp_dir.h"
 
@@ -76,14 +76,14 @@ TEST_F(FilesTest, SearchPathRules) {
   struct Case {
     std::string name, expected;
   } cases[] = {
-      {"both.png", dir / "first/both.png"},        // earlier search path wins
+      {"both.png", dir / "first/both.png"},  // earlier search path wins
       {"only2.png", dir / "second/only2.png"},
       {"sub/deep.png", dir / "second/sub/deep.png"},
-      {"here.png", "here.png"},                     // then the current directory
+      {"here.png", "here.png"},  // then the current directory
       {dir / "second/both.png", dir / "second/both.png"},  // absolute: as it is
       {dir / "second/nothing.png", ""},
       {"nothing.png", ""},
-      {"adir", ""},                                  // a directory is not a file
+      {"adir", ""},  // a directory is not a file
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -122,12 +122,14 @@ TEST(Utf8Test, ValidationAndRepair) {
       {std::string("a\0b", 3), true, std::string("a\0b", 3)},
       {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", true, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},  // Arabic
       {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},  // outside the BMP
-      {"a\xFF" "b", false, "a" + bad + "b"},
-      {"\x80", false, bad},                            // lone continuation byte
-      {"\xC0\x80", false, bad + bad},                  // overlong NUL
-      {"\xED\xA0\x80", false, bad + bad + bad},        // surrogate
+      {"a\xFF"
+       "b",
+       false, "a" + bad + "b"},
+      {"\x80", false, bad},  // lone continuation byte
+      {"\xC0\x80", false, bad + bad},  // overlong NUL
+      {"\xED\xA0\x80", false, bad + bad + bad},  // surrogate
       {"\xF4\x90\x80\x80", false, bad + bad + bad + bad},  // above U+10FFFF
-      {"x\xE2\x82", false, "x" + bad + bad},           // truncated at the end
+      {"x\xE2\x82", false, "x" + bad + bad},  // truncated at the end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine::isValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);

@@ -10,8 +10,8 @@ TEST(JniTest, WithoutAJvmEveryCallIsSkippedAndJournaled) {
   engine::Journal::clear();
   EXPECT_EQ(engine::JniHelper::getEnv(), nullptr);
   EXPECT_FALSE(engine::JniHelper::callStaticVoidMethod("com/example/Bridge", "rateUs", "()V"));
-  EXPECT_FALSE(engine::JniHelper::callStaticVoidMethod("com/example/Bridge", "sendView", "(Ljava/lang/String;)V",
-                                                       "MainScreen"));
+  EXPECT_FALSE(
+      engine::JniHelper::callStaticVoidMethod("com/example/Bridge", "sendView", "(Ljava/lang/String;)V", "MainScreen"));
   const auto& entries = engine::Journal::entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].kind, "java");

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/graphics/Canvas.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "temp_dir.h"
 
@@ -84,8 +84,8 @@ TEST_F(LabelTest, ShrinkReducesTheFontUntilTheTextFits) {
   };
   const Case cases[] = {
       {"Highlighter", Size(150, 40), true},  // one word wider than the box
-      {"Pencil", Size(150, 60), false},      // fits as it is
-      {kLong, Size(300, 80), true},          // too many lines
+      {"Pencil", Size(150, 60), false},  // fits as it is
+      {kLong, Size(300, 80), true},  // too many lines
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/graphics/Canvas.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
@@ -19,9 +19,7 @@ inline const std::string kImages = std::string(TEST_FIXTURES_DIR) + "/images";
 
 class MediaTest : public ::testing::Test {
  protected:
-  MediaTest() : harness(options()) {
-    engine::TextureCache::instance().removeAllTextures();
-  }
+  MediaTest() : harness(options()) { engine::TextureCache::instance().removeAllTextures(); }
   ~MediaTest() override {
     engine::TextureCache::instance().removeAllTextures();
     engine::AutoreleasePool::drain();

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/scene/Director.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
@@ -31,8 +31,7 @@ int engineLogsMentioning(const std::string& text) {
 
 class ParticleTest : public ::testing::Test {
  protected:
-  explicit ParticleTest(uint32_t seed = 1)
-      : harness(options(seed)) {
+  explicit ParticleTest(uint32_t seed = 1) : harness(options(seed)) {
     TextureCache::instance().removeAllTextures();
     scene = Scene::create();
     Director::instance().runWithScene(scene);
@@ -135,7 +134,7 @@ TEST_F(ParticleTest, DurationEndsEmissionAndAutoRemoveTakesTheSystemAway) {
   harness.advance(0.9);
   EXPECT_TRUE(kept->isActive());
   EXPECT_GE(kept->getParticleCount(), 45);  // 100 per second, half a second each: full
-  harness.advance(0.2);                     // 1.1 s: the second of emission is over
+  harness.advance(0.2);  // 1.1 s: the second of emission is over
   EXPECT_FALSE(kept->isActive());
   EXPECT_GT(kept->getParticleCount(), 0);  // the last ones live out their half second
   EXPECT_EQ(removed->getParent(), scene);

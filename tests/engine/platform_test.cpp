@@ -1,6 +1,6 @@
+#include "engine/platform/Platform.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,13 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Random.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/PlayScript.h"
 #include "temp_dir.h"
@@ -174,9 +174,7 @@ class PlayScriptRun : public ::testing::Test {
     return s;
   }
   PlayResult run(const std::string& text) { return runner.runText(text); }
-  static bool says(const PlayResult& r, const std::string& part) {
-    return r.message.find(part) != std::string::npos;
-  }
+  static bool says(const PlayResult& r, const std::string& part) { return r.message.find(part) != std::string::npos; }
 
   Harness harness;
   PlayScriptRunner runner;
@@ -278,8 +276,8 @@ TEST_F(PlayScriptRun, ExpectNodeStates) {
 TEST_F(PlayScriptRun, ExpectScreenLooksOnlySinceThePreviousExpectScreen) {
   auto report = [this](float at, const char* name) {
     layer->runAction(Sequence::create(DelayTime::create(at), CallFunc::create([name] {
-      Journal::record("screen", {{"name", name}});
-    })));
+                                        Journal::record("screen", {{"name", name}});
+                                      })));
   };
   report(0.1f, "Splash");
   report(0.5f, "MainScreen");
@@ -290,7 +288,8 @@ TEST_F(PlayScriptRun, ExpectScreenLooksOnlySinceThePreviousExpectScreen) {
   PlayResult r = run("wait 0.5\nexpect screen \"MainScreen\"\nexpect screen Splash");
   EXPECT_EQ(r.exitCode(), 1);
   EXPECT_EQ(r.line, 3);
-  EXPECT_TRUE(says(r, "no screen \"Splash\" was reported since the previous expect screen; reported: none")) << r.message;
+  EXPECT_TRUE(says(r, "no screen \"Splash\" was reported since the previous expect screen; reported: none"))
+      << r.message;
 
   report(0.1f, "Story");
   r = run("wait 0.2\nexpect screen \"Menu\"");
@@ -323,9 +322,9 @@ TEST_F(PlayScriptRun, ExpectGlobalComparesValuesAsTheDumpPrintsThem) {
     bool holds;
   };
   const Case cases[] = {
-      {"TestLevel 3", true},      {"TestLevel 3.0", true},      {"TestLevel 4", false},
-      {"TestScale 0.9", true},    {"TestScale 0.91", false},    {"TestDone true", true},
-      {"TestDone 1", false},      {"TestDone false", false},    {"TestWord \"نص\"", true},
+      {"TestLevel 3", true},        {"TestLevel 3.0", true},       {"TestLevel 4", false},
+      {"TestScale 0.9", true},      {"TestScale 0.91", false},     {"TestDone true", true},
+      {"TestDone 1", false},        {"TestDone false", false},     {"TestWord \"نص\"", true},
       {"TestWord \"نصوص\"", false}, {"TestMarks [1, 0, 1]", true}, {"TestMarks [1, 0]", false},
       {"TestLevel \"3\"", false},
   };
@@ -345,9 +344,18 @@ TEST_F(PlayScriptRun, CommandsTakeTheFramesTheyAreDefinedBy) {
     uint64_t frames;
   };
   const Case cases[] = {
-      {"wait 0.5", 30}, {"wait 0", 0},  {"wait 0.009", 1},     {"tap 10 10", 2}, {"drag 10 10 20 20 0.5", 32},
-      {"drag 10 10 20 20 0", 3}, {"down 5 5", 1}, {"move 6 6", 1}, {"up 6 6", 1}, {"key back", 1},
-      {"tilt 0 0 -1", 0}, {"expect node @x.png hidden", 0},
+      {"wait 0.5", 30},
+      {"wait 0", 0},
+      {"wait 0.009", 1},
+      {"tap 10 10", 2},
+      {"drag 10 10 20 20 0.5", 32},
+      {"drag 10 10 20 20 0", 3},
+      {"down 5 5", 1},
+      {"move 6 6", 1},
+      {"up 6 6", 1},
+      {"key back", 1},
+      {"tilt 0 0 -1", 0},
+      {"expect node @x.png hidden", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -374,8 +382,8 @@ TEST_F(PlayScriptRun, DragMovesInAStraightLineOncePerFrame) {
 
 TEST_F(PlayScriptRun, TiltIsTheReadingEveryFrameButDoesNotSwitchTheAccelerometerOn) {
   std::vector<double> xs;
-  events().addEventListenerWithSceneGraphPriority(AccelListener::create([&](Acceleration* a, Event*) { xs.push_back(a->x); }),
-                                                  layer);
+  events().addEventListenerWithSceneGraphPriority(
+      AccelListener::create([&](Acceleration* a, Event*) { xs.push_back(a->x); }), layer);
   ASSERT_EQ(run("tilt -0.5 0 0\nwait 0.1").exitCode(), 0);
   EXPECT_TRUE(xs.empty());
   events().setAccelerometerEnabled(true);
@@ -540,8 +548,7 @@ TEST_F(PlayProgram, ExitStatusAndMessages) {
 }
 
 TEST_F(PlayProgram, LogLinesStartWithTimeAndKind) {
-  ASSERT_EQ(run(std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --log run.log --play ok.play"),
-            0)
+  ASSERT_EQ(run(std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --log run.log --play ok.play"), 0)
       << output;
   std::istringstream log(read("run.log"));
   std::string line;

@@ -59,7 +59,7 @@ TEST_F(ProgressTest, PercentageIsClampedWheneverItIsSet) {
   struct Case {
     float set, expected;
   };
-  const Case cases[] = {{-5, 0},   {0, 0},     {42.5f, 42.5f}, {100, 100},
+  const Case cases[] = {{-5, 0},    {0, 0},     {42.5f, 42.5f}, {100, 100},
                         {150, 100}, {inf, 100}, {-inf, 0},      {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
@@ -164,7 +164,7 @@ TEST_F(ProgressTest, RadialSweepsClockwiseFromTwelveOrReversed) {
     const char* shown;
   };
   const Case cases[] = {
-      {0, false, ""},          {25, false, "tr "},          {50, false, "tr br "},
+      {0, false, ""},           {25, false, "tr "},           {50, false, "tr br "},
       {75, false, "tr bl br "}, {100, false, "tl tr bl br "}, {25, true, "tl "},
       {50, true, "tl bl "},
   };

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Canvas.h"
-#include "engine/render/Capture.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Capture.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "media_fixture.h"
 #include "temp_dir.h"
@@ -85,7 +85,7 @@ TEST_F(RenderTest, NegativeZChildrenGoUnderTheirParent) {
   Canvas canvas(40, 40);
   renderScene(root, canvas);
   EXPECT_TRUE(near(canvas.pixel(20, 20), kRed));
-  EXPECT_TRUE(near(canvas.pixel(20, 13), kBlue));   // the parent's edge, beyond the red square
+  EXPECT_TRUE(near(canvas.pixel(20, 13), kBlue));  // the parent's edge, beyond the red square
   EXPECT_TRUE(near(canvas.pixel(20, 10), kGreen));  // beyond the parent
 }
 
@@ -97,12 +97,12 @@ TEST_F(RenderTest, OpacityCascadesOnlyWhenAsked) {
     int childAlpha;  // of the child's pixel, outside the parent's picture
   };
   const Case cases[] = {
-      {0, false, true, 255}, {128, false, true, 255}, {128, true, true, 128}, {0, true, true, 0},
-      {255, false, false, 0},
+      {0, false, true, 255}, {128, false, true, 255}, {128, true, true, 128},
+      {0, true, true, 0},    {255, false, false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "opacity " << int(c.parentOpacity) << " cascade " << c.cascade
-                                    << " visible " << c.parentVisible);
+    SCOPED_TRACE(::testing::Message() << "opacity " << int(c.parentOpacity) << " cascade " << c.cascade << " visible "
+                                      << c.parentVisible);
     Node* root = Node::create();
     Sprite* parent = square(1, 6, 6);
     parent->setOpacity(c.parentOpacity);
@@ -127,7 +127,7 @@ TEST_F(RenderTest, TransformsPlaceThePicture) {
   Canvas canvas(100, 100);
   renderScene(root, canvas);
   // Canvas pixels: y down, so design y 50 + 20 (upper part) is row 30.
-  EXPECT_TRUE(near(canvas.pixel(60, 30), kRed));    // top-left went to top-right
+  EXPECT_TRUE(near(canvas.pixel(60, 30), kRed));  // top-left went to top-right
   EXPECT_TRUE(near(canvas.pixel(60, 70), kGreen));  // top-right went to bottom-right
   EXPECT_TRUE(near(canvas.pixel(40, 30), kBlue));
   EXPECT_TRUE(near(canvas.pixel(40, 70), kWhite));

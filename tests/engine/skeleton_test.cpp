@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/graphics/Canvas.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -110,10 +110,10 @@ TEST_F(ArmRig, SteppedAndLinearKeysAndAttachmentTimeline) {
     const char* attachment;
   };
   const Case cases[] = {
-      {0.1f, 0, 1.2f, "hand"},    // stepped key holds 0; before the first attachment key
-      {0.3f, 30, 1.6f, "fist"},   // past the last rotate key: held
-      {0.45f, 30, 1.9f, ""},      // null key clears the slot
-      {0.6f, 0, 1.2f, ""},        // second cycle, before the first key: left alone
+      {0.1f, 0, 1.2f, "hand"},  // stepped key holds 0; before the first attachment key
+      {0.3f, 30, 1.6f, "fist"},  // past the last rotate key: held
+      {0.45f, 30, 1.9f, ""},  // null key clears the slot
+      {0.6f, 0, 1.2f, ""},  // second cycle, before the first key: left alone
       {0.8f, 30, 1.6f, "fist"},
   };
   float now = 0;
@@ -255,7 +255,7 @@ TEST_F(ArmRig, HigherTrackOverridesWhatItKeys) {
   state.setAnimation(2, "walk", true);
   run(0.5f);
   EXPECT_NEAR(bone("upper").getRotation(), -30, 1e-4);  // track 1 beats track 0
-  EXPECT_NEAR(bone("root").getX(), 25, 1e-3);           // track 2 keys only the root
+  EXPECT_NEAR(bone("root").getX(), 25, 1e-3);  // track 2 keys only the root
 }
 
 TEST_F(ArmRig, SlotColourAndSubstringHidingSurviveAnimation) {
@@ -310,7 +310,7 @@ struct BadFile {
   const char* what;
   const char* from;  // replaced by `to` in the fixture json; null: `to` is the whole file
   const char* to;
-  const char* message;   // expected in the error
+  const char* message;  // expected in the error
 };
 
 class SkeletonRefuses : public ::testing::TestWithParam<BadFile> {};
@@ -338,8 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"syntax", "\"bones\": [", "\"bones\": [,", "line 3, column"},
         BadFile{"top", nullptr, "[1, 2]", "top level must be an object"},
         BadFile{"no bones", nullptr, "{}", "bones: missing"},
-        BadFile{"parent", "\"parent\": \"upper\"", "\"parent\": \"elbow\"",
-                "bones[2].parent: unknown bone \"elbow\""},
+        BadFile{"parent", "\"parent\": \"upper\"", "\"parent\": \"elbow\"", "bones[2].parent: unknown bone \"elbow\""},
         BadFile{"number", "\"x\": 20", "\"x\": \"20\"", "bones[2].x: must be a number"},
         BadFile{"typo", "\"scaleY\": 1", "\"scaley\": 1", "bones[2].scaley: unknown key"},
         BadFile{"dup bone", "{\"name\": \"upper\"", "{\"name\": \"root\"", "bone \"root\" appears twice"},
@@ -349,8 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "slots[2].attachment: slot \"hand\" has no attachment \"glove\""},
         BadFile{"region", "\"region\": \"cloth green\", \"y\": 20", "\"region\": \"cloth red\"",
                 "attachments[\"TShirt/1\"][\"green\"].region: region \"cloth red\" is not in the atlas"},
-        BadFile{"att slot", "\"Pent/1\": {\"legs\"", "\"Pent/2\": {\"legs\"",
-                "attachments[\"Pent/2\"]: unknown slot"},
+        BadFile{"att slot", "\"Pent/1\": {\"legs\"", "\"Pent/2\": {\"legs\"", "attachments[\"Pent/2\"]: unknown slot"},
         BadFile{"duration", "\"duration\": 0.5,", "", "animations[\"grab\"].duration: missing"},
         BadFile{"order", "{\"time\": 0.25, \"angle\": 30}", "{\"time\": -1, \"angle\": 30}",
                 "rotate[1].time: must not be negative"},
@@ -457,12 +455,14 @@ TEST_F(SkeletonNodeTest, AnimatesInTheFrameAfterActionsAndBeforeTimers) {
   EXPECT_NEAR(arm->getCurrent()->getTrackTime(), kFrame, 1e-6);
   // Timers of the frame see the pose of the frame.
   int checked = 0;
-  layer->schedule([&](float) {
-    if (TrackEntry* e = arm->getCurrent()) {
-      EXPECT_NEAR(arm->findBone("upper")->getRotation(), 90 * e->getTrackTime(), 1e-3);
-      ++checked;
-    }
-  }, 0, "probe");
+  layer->schedule(
+      [&](float) {
+        if (TrackEntry* e = arm->getCurrent()) {
+          EXPECT_NEAR(arm->findBone("upper")->getRotation(), 90 * e->getTrackTime(), 1e-3);
+          ++checked;
+        }
+      },
+      0, "probe");
   harness.step(29);
   EXPECT_EQ(checked, 29);
   EXPECT_NEAR(arm->findBone("upper")->getRotation(), 45, 1e-3);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
-#include "engine/nodes/Animation.h"
 #include "engine/graphics/Canvas.h"
-#include "engine/scene/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/nodes/Animation.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "media_fixture.h"
 
 using namespace engine;
@@ -236,7 +236,7 @@ TEST_F(SpriteTest, FrameAnimationTimingAndLastFrame) {
       const char* image;
       float size;
     };
-    const Expect timeline[] = {{1, "frame_0.png", 10}, {5, "frame_0.png", 10}, {6, "frame_1.png", 12},
+    const Expect timeline[] = {{1, "frame_0.png", 10},  {5, "frame_0.png", 10},  {6, "frame_1.png", 12},
                                {11, "frame_1.png", 12}, {12, "frame_2.png", 14}, {17, "frame_2.png", 14}};
     int stepped = 0;
     for (const Expect& e : timeline) {
@@ -288,8 +288,8 @@ TEST_F(SpriteTest, TintMultipliesThePicture) {
   root->addChild(s);
   Canvas canvas(48, 32);
   renderScene(root, canvas);
-  EXPECT_TRUE(near(canvas.pixel(1, 1), Color4B(255, 0, 0, 255)));      // red
-  EXPECT_TRUE(near(canvas.pixel(30, 1), Color4B(0, 0, 0, 255)));       // green
+  EXPECT_TRUE(near(canvas.pixel(1, 1), Color4B(255, 0, 0, 255)));  // red
+  EXPECT_TRUE(near(canvas.pixel(30, 1), Color4B(0, 0, 0, 255)));  // green
   EXPECT_TRUE(near(canvas.pixel(30, 30), Color4B(255, 0, 128, 255)));  // white
 }
 

@@ -1,7 +1,7 @@
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Journal.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
 
 #include "temp_dir.h"
 
@@ -39,9 +39,7 @@ size_t storeWarnings() {
   return n;
 }
 
-bool sameFloat(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-}
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
 class StoreTest : public ::testing::Test {
  protected:

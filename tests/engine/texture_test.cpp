@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Canvas.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Sprite.h"
 #include "media_fixture.h"
 #include "temp_dir.h"
 

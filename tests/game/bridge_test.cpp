@@ -11,11 +11,11 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/Jni.h"
 #include "engine/core/Journal.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Jni.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
@@ -37,8 +37,8 @@ std::vector<JavaCall> javaCalls() {
   std::vector<JavaCall> out;
   for (const auto& e : engine::Journal::entries())
     if (e.kind == "java")
-      out.push_back({e.fields["class"].get<std::string>(), e.fields["method"].get<std::string>(),
-                     e.fields["found"].get<bool>()});
+      out.push_back(
+          {e.fields["class"].get<std::string>(), e.fields["method"].get<std::string>(), e.fields["found"].get<bool>()});
   return out;
 }
 
@@ -82,11 +82,10 @@ TEST_P(DemoClassCallTest, CallsTheActivityAndIsSkippedWithoutJava) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, DemoClassCallTest,
-    ::testing::Values(DemoCallCase{"getInstance", [] { demoClass::getInstance(); }, "getInstance"},
-                      DemoCallCase{"showPopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(true); },
-                                   "mainScreenTrue"},
-                      DemoCallCase{"hidePopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(false); },
-                                   "mainScreenFalse"}),
+    ::testing::Values(
+        DemoCallCase{"getInstance", [] { demoClass::getInstance(); }, "getInstance"},
+        DemoCallCase{"showPopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(true); }, "mainScreenTrue"},
+        DemoCallCase{"hidePopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(false); }, "mainScreenFalse"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BridgeTest, TheEmptyCallsReachNobody) {

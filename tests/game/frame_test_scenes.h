@@ -12,9 +12,9 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Journal.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
-#include "engine/core/Journal.h"
 #include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 #include "screens/LevelRoutes.h"
@@ -36,12 +36,35 @@ class StandInLayer : public engine::Layer {
 
 // Every scene class the router and the settings panel open.
 inline constexpr std::array kJobSceneNames = {
-    "BathView", "Dressup_View", "FeedView_Selection", "SleepView", "Paintselection",
-    "Phase1_GetReady", "Phase2_FindObject", "Phase8_DressSelection", "Phase5_Eating", "Phase3_PlateCollect",
-    "Ph6_RockOnRoad", "Ph5_WoodOnRoad", "ph9_buildingView", "Ph12_Cat_Saving", "Ph12_Kite_Saving",
-    "ph8_truckView", "LevelScreen_New", "ph3_wash_view", "Ph10_TruckRepairing",
-    "Wakeup", "Phase13_bedroomCleaning", "Phase19_GymView", "Phase2_BreakFast", "Swimming_PhotoShoot",
-    "Phase20_JushView", "Phase3", "Phase12_FindDairy", "Phase16_ShootingItems", "Phase11_PhotoShoot",
+    "BathView",
+    "Dressup_View",
+    "FeedView_Selection",
+    "SleepView",
+    "Paintselection",
+    "Phase1_GetReady",
+    "Phase2_FindObject",
+    "Phase8_DressSelection",
+    "Phase5_Eating",
+    "Phase3_PlateCollect",
+    "Ph6_RockOnRoad",
+    "Ph5_WoodOnRoad",
+    "ph9_buildingView",
+    "Ph12_Cat_Saving",
+    "Ph12_Kite_Saving",
+    "ph8_truckView",
+    "LevelScreen_New",
+    "ph3_wash_view",
+    "Ph10_TruckRepairing",
+    "Wakeup",
+    "Phase13_bedroomCleaning",
+    "Phase19_GymView",
+    "Phase2_BreakFast",
+    "Swimming_PhotoShoot",
+    "Phase20_JushView",
+    "Phase3",
+    "Phase12_FindDairy",
+    "Phase16_ShootingItems",
+    "Phase11_PhotoShoot",
     "Phase17_AwardView",
 };
 
@@ -59,9 +82,7 @@ void registerStandIns(std::index_sequence<I...>) {
   ((isSceneBuilt(kJobSceneNames[I]) ? void() : registerSceneFactory(kJobSceneNames[I], &standInScene<I>)), ...);
 }
 
-inline void registerStandInsForUnbuiltScenes() {
-  registerStandIns(std::make_index_sequence<kJobSceneNames.size()>{});
-}
+inline void registerStandInsForUnbuiltScenes() { registerStandIns(std::make_index_sequence<kJobSceneNames.size()>{}); }
 
 inline engine::testing::HarnessOptions frameOptions() {
   engine::testing::HarnessOptions o;

@@ -126,11 +126,13 @@ const SlotCase kSlotCases[] = {
     {"SubStrInsideOrAtEnd", [](SkeletonNode* d) { HideSlotSubStr(d, "/1"); }, {1, 0, 1, 0, 1}},
     {"SubStrCaseSensitive", [](SkeletonNode* d) { HideSlotSubStr(d, "tshirt"); }, {1, kHalf, 1, 1, 1}},
     {"SubStrEmptyHidesAll", [](SkeletonNode* d) { HideSlotSubStr(d, ""); }, {0, 0, 0, 0, 0}},
-    {"NoSkeleton", [](SkeletonNode*) {
+    {"NoSkeleton",
+     [](SkeletonNode*) {
        HideSlot(nullptr, "Body");
        ShowSlot(nullptr, "Body");
        HideSlotSubStr(nullptr, "");
-     }, {1, kHalf, 1, 1, 1}},
+     },
+     {1, kHalf, 1, 1, 1}},
 };
 
 class SlotVisibility : public ::testing::TestWithParam<SlotCase> {};

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/Texture.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
-#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 using engine::Size;
@@ -188,8 +188,8 @@ TEST(HintLayerTest, OneWayDragKeepsTheHandRotationAndTheScreenFactorOffset) {
   s.hints->HandRotation = 90;
   s.hints->OneWayHintAnimation(0, 100, 200, 400, 500, 1, 1);
   // The offset is 50 times the horizontal factor.
-  for (const Look& l : std::vector<Look>{{0, {175, 200}, true}, {0.5, {325, 350}, true},
-                                         {1.1, {175, 200}, false}, {1.3, {10000, 10000}, true}}) {
+  for (const Look& l : std::vector<Look>{
+           {0, {175, 200}, true}, {0.5, {325, 350}, true}, {1.1, {175, 200}, false}, {1.3, {10000, 10000}, true}}) {
     expectLooks(s, hand, {l});
     EXPECT_EQ(hand->getRotation(), 90);
   }
@@ -224,10 +224,9 @@ TEST_P(ArrowDirectionTest, BobsTowardItsDirectionOncePerSecond) {
 
 INSTANTIATE_TEST_SUITE_P(HintLayer, ArrowDirectionTest,
                          ::testing::Values(ArrowCase{0, {0, -15}}, ArrowCase{1, {0, 15}}, ArrowCase{2, {15, 0}},
-                                           ArrowCase{3, {-15, 0}}, ArrowCase{4, {-15, -15}},
-                                           ArrowCase{5, {15, 15}}, ArrowCase{6, {15, -15}},
-                                           ArrowCase{7, {-15, 15}}, ArrowCase{8, {0, 0}}, ArrowCase{9, {0, 0}},
-                                           ArrowCase{-1, {0, 0}}));
+                                           ArrowCase{3, {-15, 0}}, ArrowCase{4, {-15, -15}}, ArrowCase{5, {15, 15}},
+                                           ArrowCase{6, {15, -15}}, ArrowCase{7, {-15, 15}}, ArrowCase{8, {0, 0}},
+                                           ArrowCase{9, {0, 0}}, ArrowCase{-1, {0, 0}}));
 
 TEST(HintLayerTest, ArrowCalledAgainStopsWhereItIsUntilTheNewDelayEnds) {
   HintScene s;
@@ -298,8 +297,12 @@ TEST(HintLayerTest, TapArrowPulsesFromItsTopCentre) {
   EXPECT_EQ(arrow->getAnchorPoint(), Vec2(0.5f, 1));
   EXPECT_EQ(arrow->getRotation(), 10);
   // From its own per-axis scale down to 0.8 of the mean factor, then 0.6 s a pulse.
-  expectLooks(s, arrow, {{0.25, p, false}, {0.8, p, true, -1, 0.8f * kM}, {1.1, p, true, -1, kM},
-                         {1.4, p, true, -1, 0.8f * kM}, {60.5, p, true, -1, kM}});
+  expectLooks(s, arrow,
+              {{0.25, p, false},
+               {0.8, p, true, -1, 0.8f * kM},
+               {1.1, p, true, -1, kM},
+               {1.4, p, true, -1, 0.8f * kM},
+               {60.5, p, true, -1, kM}});
 }
 
 // ---- blinks ------------------------------------------------------------------------------------
@@ -401,8 +404,9 @@ TEST(HintLayerTest, RingCalledAgainMovesAndRestartsItsPulse) {
   expectLooks(s, ring, {{0.75, {100, 100}, true, 255, 0.3f + 0.5f * 0.24f / 0.5f}});
   s.hints->RoundHint({400, 500}, 0);
   // Without a delay the ring is at 0.8 when the new pulse takes its first step.
-  expectLooks(s, ring, {{0.75, {400, 500}, true, 255, 1.0f}, {1.0, {400, 500}, true, 255, 0.55f},
-                        {1.25, {400, 500}, true, 255, 0.3f}});
+  expectLooks(
+      s, ring,
+      {{0.75, {400, 500}, true, 255, 1.0f}, {1.0, {400, 500}, true, 255, 0.55f}, {1.25, {400, 500}, true, 255, 0.3f}});
 }
 
 TEST(HintLayerTest, HideRingParksItTransparentAndIsHarmlessTwice) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/nodes/Label.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/nodes/Label.h"
 #include "frame_test_scenes.h"
 #include "screens/IntroductionScreen.h"
 #include "toolkit/TransitionRoundFade.h"
@@ -61,12 +61,33 @@ const std::vector<Schedule> kSchedules = {
 
 // The router's table: level -> the class of the scene it opens.
 constexpr const char* kRoutes[] = {
-    "BathView", "Dressup_View", "FeedView_Selection", "SleepView", "Paintselection",
-    "Phase1_GetReady", "Phase2_FindObject", "Phase8_DressSelection", "Phase5_Eating", "Phase3_PlateCollect",
-    "Ph6_RockOnRoad", "Ph5_WoodOnRoad", "ph8_truckView", "ph9_buildingView", "LevelScreen_New",
-    "(cat or kite)", "Wakeup", "Phase13_bedroomCleaning", "Phase19_GymView", "Phase2_BreakFast",
-    "Swimming_PhotoShoot", "Phase20_JushView", "Phase3", "Phase12_FindDairy", "Phase16_ShootingItems",
-    "Phase11_PhotoShoot", "Phase17_AwardView",
+    "BathView",
+    "Dressup_View",
+    "FeedView_Selection",
+    "SleepView",
+    "Paintselection",
+    "Phase1_GetReady",
+    "Phase2_FindObject",
+    "Phase8_DressSelection",
+    "Phase5_Eating",
+    "Phase3_PlateCollect",
+    "Ph6_RockOnRoad",
+    "Ph5_WoodOnRoad",
+    "ph8_truckView",
+    "ph9_buildingView",
+    "LevelScreen_New",
+    "(cat or kite)",
+    "Wakeup",
+    "Phase13_bedroomCleaning",
+    "Phase19_GymView",
+    "Phase2_BreakFast",
+    "Swimming_PhotoShoot",
+    "Phase20_JushView",
+    "Phase3",
+    "Phase12_FindDairy",
+    "Phase16_ShootingItems",
+    "Phase11_PhotoShoot",
+    "Phase17_AwardView",
 };
 
 class IntroductionTest : public FrameTest {
@@ -301,8 +322,7 @@ TEST_F(IntroductionTest, ASceneThatIsNotBuiltYetChangesNoScene) {
 
 TEST_F(IntroductionTest, RegisteredStandInsGoAwayAndBuiltScenesStay) {
   clearRegisteredSceneFactories();
-  for (const char* name : kJobSceneNames)
-    EXPECT_EQ(findSceneFactory(name) != nullptr, isSceneBuilt(name)) << name;
+  for (const char* name : kJobSceneNames) EXPECT_EQ(findSceneFactory(name) != nullptr, isSceneBuilt(name)) << name;
   EXPECT_EQ(findSceneFactory("NoSuchScene"), nullptr);
   EXPECT_EQ(createSceneNamed("NoSuchScene"), nullptr);
   EXPECT_EQ(findLevelRoute(0), nullptr);

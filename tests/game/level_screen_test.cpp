@@ -194,8 +194,8 @@ TEST_P(LevelTileTest, ATileOpensItsLevelsIntroduction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShownTile, LevelTileTest,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23,
-                                           24, 25, 26, 27));
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22,
+                                           23, 24, 25, 26, 27));
 
 class JobTileTest : public LevelScreenTest, public ::testing::WithParamInterface<int> {};
 

@@ -8,8 +8,8 @@
 
 #include "app/Globals.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Journal.h"
+#include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "screens/MainScreen.h"
 #include "toolkit/ParticleSetup.h"

@@ -32,9 +32,7 @@ const engine::Vec2 kPlace{500, 600};
 
 class MoreAppTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGameGlobals();
-  }
+  void SetUp() override { ResetGameGlobals(); }
   // A running scene with the button layer placed as the main menu places it.
   MoreAppBTNCommon* open() {
     engine::Scene* scene = engine::Scene::create();

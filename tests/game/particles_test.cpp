@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Journal.h"
-#include "engine/nodes/ParticleSystem.h"
 #include "engine/core/Random.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "toolkit/TransitionRoundFade.h"
@@ -29,8 +29,7 @@ constexpr double kTimeEps = 1e-6;
 // 1152 x 2048: screen factors 1.5 across and 2 up.
 constexpr Size kWideFactors{1152, 2048};
 
-const std::array<std::string, 4> kSparkles = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3",
-                                              "Sparkle 4.mp3"};
+const std::array<std::string, 4> kSparkles = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3"};
 
 engine::testing::HarnessOptions burstOptions(Size frame, bool withAssets, uint32_t seed) {
   engine::testing::HarnessOptions o;
@@ -68,7 +67,8 @@ class BurstScene {
   std::vector<Played> played() const {
     std::vector<Played> out;
     for (const engine::JournalEntry& e : engine::Journal::entries())
-      if (e.kind == "sound" && e.fields.value("op", "") == "play") out.push_back({e.fields.value("file", ""), e.t - t0});
+      if (e.kind == "sound" && e.fields.value("op", "") == "play")
+        out.push_back({e.fields.value("file", ""), e.t - t0});
     return out;
   }
   std::vector<engine::ParticleSystem*> systems() const {
@@ -87,10 +87,8 @@ class BurstScene {
 enum class Form { First, Second };
 
 void request(ParticleSetup* bursts, Form form, bool phase, Vec2 position, float delay) {
-  if (form == Form::First)
-    bursts->ResetParticle(phase, position, delay);
-  else
-    bursts->ResetParticle1(phase, position, delay);
+  if (form == Form::First) bursts->ResetParticle(phase, position, delay);
+  else bursts->ResetParticle1(phase, position, delay);
 }
 
 bool isSparkle(const std::string& file) {
@@ -129,10 +127,8 @@ TEST_P(BurstTest, FiresOnceAfterItsDelayWithItsEffectAndSound) {
   s.at(c.delay + kFrame);
   auto played = s.played();
   ASSERT_EQ(played.size(), 1u);
-  if (*c.sound)
-    EXPECT_EQ(played[0].file, c.sound);
-  else
-    EXPECT_TRUE(isSparkle(played[0].file)) << played[0].file;
+  if (*c.sound) EXPECT_EQ(played[0].file, c.sound);
+  else EXPECT_TRUE(isSparkle(played[0].file)) << played[0].file;
   // A zero delay fires in the next frame.
   EXPECT_GE(played[0].t, std::max<double>(c.delay, kFrame) - kTimeEps);
   EXPECT_LE(played[0].t, c.delay + kFrame + kTimeEps);
@@ -156,19 +152,46 @@ TEST_P(BurstTest, FiresOnceAfterItsDelayWithItsEffectAndSound) {
   EXPECT_EQ(s.systems().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ParticleSetup, BurstTest,
-    ::testing::Values(
-        // The first form puts a phase burst at the top centre, whatever was asked.
-        BurstCase{"PhaseAtTopCentre", Form::First, true, {100, 100}, 1.0f, "PhaseCompleteParticle.plist",
-                  {576, 2048}, 9990, "PhaseComplete.mp3"},
-        BurstCase{"ToolAtThePoint", Form::First, false, {100, 100}, 0.5f, "ToolCompleteParticle.plist",
-                  {100, 100}, 10000, "ToolComplete.mp3"},
-        BurstCase{"SecondFormPhaseAtThePointNextFrame", Form::Second, true, {300, 400}, 0,
-                  "PhaseCompleteParticle.plist", {300, 400}, 9990, "PhaseComplete.mp3"},
-        BurstCase{"SecondFormToolSparkles", Form::Second, false, {300, 400}, 0.5f, "ToolCompleteParticle.plist",
-                  {300, 400}, 10000, ""}),
-    [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ParticleSetup, BurstTest,
+                         ::testing::Values(
+                             // The first form puts a phase burst at the top centre, whatever was asked.
+                             BurstCase{"PhaseAtTopCentre",
+                                       Form::First,
+                                       true,
+                                       {100, 100},
+                                       1.0f,
+                                       "PhaseCompleteParticle.plist",
+                                       {576, 2048},
+                                       9990,
+                                       "PhaseComplete.mp3"},
+                             BurstCase{"ToolAtThePoint",
+                                       Form::First,
+                                       false,
+                                       {100, 100},
+                                       0.5f,
+                                       "ToolCompleteParticle.plist",
+                                       {100, 100},
+                                       10000,
+                                       "ToolComplete.mp3"},
+                             BurstCase{"SecondFormPhaseAtThePointNextFrame",
+                                       Form::Second,
+                                       true,
+                                       {300, 400},
+                                       0,
+                                       "PhaseCompleteParticle.plist",
+                                       {300, 400},
+                                       9990,
+                                       "PhaseComplete.mp3"},
+                             BurstCase{"SecondFormToolSparkles",
+                                       Form::Second,
+                                       false,
+                                       {300, 400},
+                                       0.5f,
+                                       "ToolCompleteParticle.plist",
+                                       {300, 400},
+                                       10000,
+                                       ""}),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 // ---- pending bursts ----------------------------------------------------------------------------
 
@@ -224,10 +247,8 @@ TEST(ParticleSetupTest, BurstPendingWhenTheSceneIsReplacedNeverFires) {
     s.bursts->ResetParticle1(false, {10, 10}, 2);
     s.at(0.5);
     engine::Scene* next = engine::Scene::create();
-    if (change.roundFade)
-      engine::Director::instance().replaceScene(TransitionRoundFade::create(1.0f, next));
-    else
-      engine::Director::instance().replaceScene(next);
+    if (change.roundFade) engine::Director::instance().replaceScene(TransitionRoundFade::create(1.0f, next));
+    else engine::Director::instance().replaceScene(next);
     s.at(5);
     EXPECT_EQ(engine::Director::instance().getRunningScene(), next);
     EXPECT_TRUE(s.played().empty());

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Capture.h"
 #include "engine/scene/Director.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/testing/Harness.h"
 
 using engine::Color4B;

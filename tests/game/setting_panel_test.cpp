@@ -15,10 +15,10 @@
 #include "app/Globals.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/nodes/Menu.h"
-#include "engine/scene/Scene.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Menu.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 #include "screens/LevelRoutes.h"
@@ -59,9 +59,9 @@ Scene* sceneOf(Layer* layer) {
 }
 
 constexpr const char* kStandIns[] = {
-    "BathView",         "Dressup_View",  "FeedView_Selection",  "SleepView",          "Ph6_RockOnRoad",
-    "Ph5_WoodOnRoad",   "ph8_truckView", "ph9_buildingView",    "ph3_wash_view",      "Ph10_TruckRepairing",
-    "IntroductionScreen", "LevelScreen",
+    "BathView",       "Dressup_View",        "FeedView_Selection", "SleepView",
+    "Ph6_RockOnRoad", "Ph5_WoodOnRoad",      "ph8_truckView",      "ph9_buildingView",
+    "ph3_wash_view",  "Ph10_TruckRepairing", "IntroductionScreen", "LevelScreen",
 };
 template <std::size_t I>
 Scene* standInScene() {
@@ -237,7 +237,7 @@ TEST_F(SettingPanelTest, KeepsTheTouchInItsOwnSpaceAndLetsTheSceneHearItToo) {
 
 struct Route {
   int whichLevel;
-  const char* opens;     // null: the item does nothing after its clean-up
+  const char* opens;  // null: the item does nothing after its clean-up
   int introductionLevel;  // what `Introductionlevel` holds afterwards (it starts at 99)
 };
 
@@ -292,25 +292,25 @@ class PanelRouteTest : public SettingPanelTest, public ::testing::WithParamInter
 
 class PreviousRouteTest : public PanelRouteTest {};
 TEST_P(PreviousRouteTest, OpensThePreviousLevelsSceneDirectly) { leaveBy("SettingPrevious.png"); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, PreviousRouteTest,
-    ::testing::Values(Route{1, "BathView", 99}, Route{2, "Dressup_View", 99}, Route{3, "FeedView_Selection", 99},
-                      Route{4, "SleepView", 99}, Route{5, "SleepView", 99}, Route{6, nullptr, 99},
-                      Route{11, nullptr, 99}, Route{12, "Ph6_RockOnRoad", 99}, Route{13, "Ph5_WoodOnRoad", 99},
-                      Route{14, "ph8_truckView", 99}, Route{15, "ph9_buildingView", 99},
-                      Route{16, "ph3_wash_view", 99}, Route{17, "Ph10_TruckRepairing", 99},
-                      Route{0, nullptr, 99}, Route{8, nullptr, 99}));
+INSTANTIATE_TEST_SUITE_P(Table, PreviousRouteTest,
+                         ::testing::Values(Route{1, "BathView", 99}, Route{2, "Dressup_View", 99},
+                                           Route{3, "FeedView_Selection", 99}, Route{4, "SleepView", 99},
+                                           Route{5, "SleepView", 99}, Route{6, nullptr, 99}, Route{11, nullptr, 99},
+                                           Route{12, "Ph6_RockOnRoad", 99}, Route{13, "Ph5_WoodOnRoad", 99},
+                                           Route{14, "ph8_truckView", 99}, Route{15, "ph9_buildingView", 99},
+                                           Route{16, "ph3_wash_view", 99}, Route{17, "Ph10_TruckRepairing", 99},
+                                           Route{0, nullptr, 99}, Route{8, nullptr, 99}));
 
 class NextRouteTest : public PanelRouteTest {};
 TEST_P(NextRouteTest, OpensTheNextLevelsIntroduction) { leaveBy("SettingNext.png"); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, NextRouteTest,
-    ::testing::Values(Route{6, "IntroductionScreen", 2}, Route{1, "IntroductionScreen", 3},
-                      Route{2, "IntroductionScreen", 4}, Route{3, "IntroductionScreen", 5},
-                      Route{4, nullptr, 99}, Route{5, nullptr, 99}, Route{11, "IntroductionScreen", 12},
-                      Route{12, "IntroductionScreen", 13}, Route{13, "IntroductionScreen", 14},
-                      Route{14, "IntroductionScreen", 15}, Route{15, "Ph10_TruckRepairing", 99},
-                      Route{16, "IntroductionScreen", 16}, Route{17, nullptr, 99}, Route{0, nullptr, 99}));
+INSTANTIATE_TEST_SUITE_P(Table, NextRouteTest,
+                         ::testing::Values(Route{6, "IntroductionScreen", 2}, Route{1, "IntroductionScreen", 3},
+                                           Route{2, "IntroductionScreen", 4}, Route{3, "IntroductionScreen", 5},
+                                           Route{4, nullptr, 99}, Route{5, nullptr, 99},
+                                           Route{11, "IntroductionScreen", 12}, Route{12, "IntroductionScreen", 13},
+                                           Route{13, "IntroductionScreen", 14}, Route{14, "IntroductionScreen", 15},
+                                           Route{15, "Ph10_TruckRepairing", 99}, Route{16, "IntroductionScreen", 16},
+                                           Route{17, nullptr, 99}, Route{0, nullptr, 99}));
 
 TEST_F(SettingPanelTest, NextBouncesTheItemBeforeTheIntroductionFadesIn) {
   SettingPanel* panel = play(6);
@@ -483,8 +483,7 @@ TEST_F(BedtimeHubTest, BackItemClosesTheChildLayerAfterTheBounceAndRunsTheHubsTe
 // The hub's icon has set `isSubView` and bounces before its child layer opens; the hub's panel
 // is still enabled meanwhile. Its items must neither close the hub as if it were the child nor
 // leave for another scene with `isSubView` still set.
-class HubPanelDuringSubViewOpeningTest : public SettingPanelTest,
-                                         public ::testing::WithParamInterface<const char*> {};
+class HubPanelDuringSubViewOpeningTest : public SettingPanelTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(HubPanelDuringSubViewOpeningTest, IgnoresEveryItem) {
   SettingPanel* panel = play(3, "SleepView");
@@ -608,13 +607,11 @@ TEST_P(PopupOpenTest, NothingHappensAtAll) {
   popupopen = true;
   tapAndExpectNothing();
 }
-INSTANTIATE_TEST_SUITE_P(Items, PopupOpenTest,
-                         ::testing::Values(IgnoredTap{"SettingLevel.png", false, 16},
-                                           IgnoredTap{"SettingPrevious.png", false, 16},
-                                           IgnoredTap{"SettingNext.png", false, 16},
-                                           IgnoredTap{"SettingDone.png", false, 5},
-                                           IgnoredTap{"SettingBack.png", true, 2},
-                                           IgnoredTap{"SettingBack.png", true, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, PopupOpenTest,
+    ::testing::Values(IgnoredTap{"SettingLevel.png", false, 16}, IgnoredTap{"SettingPrevious.png", false, 16},
+                      IgnoredTap{"SettingNext.png", false, 16}, IgnoredTap{"SettingDone.png", false, 5},
+                      IgnoredTap{"SettingBack.png", true, 2}, IgnoredTap{"SettingBack.png", true, 3}));
 
 class PaintPopupOpenTest : public IgnoredTapTest {};
 TEST_P(PaintPopupOpenTest, IgnoresTheItem) {

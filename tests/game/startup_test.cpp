@@ -11,11 +11,11 @@
 #include "app/Globals.h"
 #include "bridge/BridgeGlobals.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Journal.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 
 namespace {
@@ -39,9 +39,7 @@ bool logged(const std::string& tag, const std::string& text) {
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGameGlobals();
-  }
+  void SetUp() override { ResetGameGlobals(); }
   KeyValueStore& store() { return KeyValueStore::instance(); }
   GameApplication app;
 };
@@ -100,7 +98,7 @@ TEST_F(StartupTest, LaunchCreatesAViewWhenThePlatformHasNone) {
 
 struct TemplateCase {
   const char* what;
-  int storedCounter;            // 0: nothing stored
+  int storedCounter;  // 0: nothing stored
   std::vector<std::string> names;  // stored under "1000", "1001", ...
   std::vector<std::string> clearedFlags;
   std::vector<std::string> keptFlags;
@@ -130,13 +128,15 @@ TEST_P(TemplatePassTest, ClearsTheFlagsTheStoredNamesPointAt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, TemplatePassTest,
-    ::testing::Values(
-        TemplateCase{"fresh counter: no pass", 0, {"Ocean"}, {}, {"Ocean"}},
-        // Every launch after the first: one pass, for "1000".
-        TemplateCase{"used store", 1000, {"Ocean", "Forest"}, {"Ocean"}, {"Forest"}},
-        TemplateCase{"used store, nothing under 1000: the empty name", 1000, {}, {""}, {"Ocean"}},
-        TemplateCase{"larger counter: a pass per key up to it", 1001, {"Ocean", "Forest", "Desert"},
-                     {"Ocean", "Forest"}, {"Desert"}}),
+    ::testing::Values(TemplateCase{"fresh counter: no pass", 0, {"Ocean"}, {}, {"Ocean"}},
+                      // Every launch after the first: one pass, for "1000".
+                      TemplateCase{"used store", 1000, {"Ocean", "Forest"}, {"Ocean"}, {"Forest"}},
+                      TemplateCase{"used store, nothing under 1000: the empty name", 1000, {}, {""}, {"Ocean"}},
+                      TemplateCase{"larger counter: a pass per key up to it",
+                                   1001,
+                                   {"Ocean", "Forest", "Desert"},
+                                   {"Ocean", "Forest"},
+                                   {"Desert"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(StartupTest, SecondLaunchRunsExactlyOnePass) {

@@ -9,8 +9,8 @@
 
 #include "app/Globals.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
 #include "engine/core/Journal.h"
+#include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "screens/StoryView.h"
 
@@ -161,7 +161,7 @@ TEST_F(StoryTest, IdleCallbacksPauseWhileTheirSpeakerTalks) {
   };
   // Line 1 pauses the grandfather until 3.2 s; line 2 leaves the girl's callback running; line 3
   // pauses him until 9.4 s; line 4 pauses her until 16.8 s, when line 5 pauses him.
-  const Check checks[] = {{0.5, true, true},  {2.0, true, false}, {4.0, true, true},  {7.0, true, false},
+  const Check checks[] = {{0.5, true, true},  {2.0, true, false},  {4.0, true, true},  {7.0, true, false},
                           {9.6, false, true}, {16.0, false, true}, {17.0, true, false}};
   for (const Check& c : checks) {
     until(c.t);

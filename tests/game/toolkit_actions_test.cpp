@@ -30,8 +30,7 @@ TEST(SoundActionTest, VoiceOverPlaysLineAfterLineThenCallsBack) {
   double calledAt = -1;
   // Times count from the run: the first clip starts in the next frame, as every action does.
   const double t0 = s.harness.now();
-  s.layer->runAction(Sequence::create(SoundAction::create("line1.mp3", 2, 0),
-                                      SoundAction::create("line2.mp3", 2, 0),
+  s.layer->runAction(Sequence::create(SoundAction::create("line1.mp3", 2, 0), SoundAction::create("line2.mp3", 2, 0),
                                       CallFunc::create([&] { calledAt = s.harness.now(); })));
   s.harness.advance(4.5);
   auto first = ToolkitScene::effectsOf("line1.mp3");
@@ -54,8 +53,7 @@ TEST(SoundActionTest, StoppingTheNodeCutsTheLineAndDropsTheCallBack) {
   ToolkitScene s;
   bool called = false;
   const double t0 = s.harness.now();
-  s.layer->runAction(Sequence::create(SoundAction::create("line1.mp3", 2, 0),
-                                      SoundAction::create("line2.mp3", 2, 0),
+  s.layer->runAction(Sequence::create(SoundAction::create("line1.mp3", 2, 0), SoundAction::create("line2.mp3", 2, 0),
                                       CallFunc::create([&] { called = true; })));
   s.harness.advance(3.0);
   ASSERT_NEAR(s.harness.now() - t0, 3.0, kEps);
@@ -73,8 +71,7 @@ TEST(SoundActionTest, StoppingTheNodeCutsTheLineAndDropsTheCallBack) {
   // The journal heard the cut as a stop of that id.
   int stops = 0;
   for (const JournalEntry& e : Journal::entries())
-    if (e.kind == "sound" && e.fields.value("op", "") == "stop" && e.fields.value("id", 0u) == second[0].id)
-      ++stops;
+    if (e.kind == "sound" && e.fields.value("op", "") == "stop" && e.fields.value("id", 0u) == second[0].id) ++stops;
   EXPECT_EQ(stops, 1);
 }
 
@@ -86,8 +83,8 @@ struct SoundCase {
   bool loops;
 };
 constexpr SoundCase kSoundCases[] = {
-    {"CutAfterOneSecond", 1.0f, 0, false},    // a longer clip is cut at the action's end
-    {"LoopsForItsDuration", 5.0f, 1, true},   // a loop plays exactly the duration
+    {"CutAfterOneSecond", 1.0f, 0, false},  // a longer clip is cut at the action's end
+    {"LoopsForItsDuration", 5.0f, 1, true},  // a loop plays exactly the duration
     {"AnyNonZeroLoops", 0.5f, -3, true},
     {"ZeroDurationStartsAndStops", 0.0f, 0, false},
 };
@@ -215,8 +212,8 @@ const SetterCase kSetterCases[] = {
      [](Node* n) { n->setTag(10); }, 10, 1},
     {"ZorderLocal", [] { return ZorderLocal::create(5); }, [](Node* n) { return float(n->getLocalZOrder()); },
      [](Node*) {}, 0, 5},
-    {"ZorderGlobal", [] { return ZorderGlobal::create(7); }, [](Node* n) { return n->getGlobalZOrder(); },
-     [](Node*) {}, 0, 7},
+    {"ZorderGlobal", [] { return ZorderGlobal::create(7); }, [](Node* n) { return n->getGlobalZOrder(); }, [](Node*) {},
+     0, 7},
 };
 
 class ZeroDurationSetter : public ::testing::TestWithParam<SetterCase> {};
@@ -229,8 +226,8 @@ TEST_P(ZeroDurationSetter, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
   Sprite* button = Sprite::create("frame_0.png");
   s.layer->addChild(button);
   c.prepare(button);
-  auto* seq = Sequence::create(ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 1.0f), c.make(),
-                               DelayTime::create(0.3f));
+  auto* seq =
+      Sequence::create(ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 1.0f), c.make(), DelayTime::create(0.3f));
   EXPECT_FLOAT_EQ(seq->getDuration(), 0.5f);
   button->runAction(seq);
   for (int frame = 1; frame <= 30; ++frame) {
@@ -265,8 +262,8 @@ TEST(SkeletonActionsTest, SetAnimationResetsThePoseAndReplacesTrackZero) {
   s.harness.advance(0.5);
   ASSERT_NEAR(doll->findBone("hand")->getRotation(), 60, 1e-3);
   // Run on another node, with a name made on the fly: the action keeps its own copy.
-  s.layer->runAction(Sequence::create(DelayTime::create(0.25f),
-                                      SetAnimation::create(doll, std::string("sl") + "ide", true)));
+  s.layer->runAction(
+      Sequence::create(DelayTime::create(0.25f), SetAnimation::create(doll, std::string("sl") + "ide", true)));
   s.harness.advance(0.25);
   ASSERT_NE(doll->getCurrent(0), nullptr);
   EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "slide");
@@ -303,7 +300,8 @@ TEST(SkeletonActionsTest, AddAnimationInsideSequencesQueuesOnce) {
   ASSERT_NE(doll, nullptr);
   s.layer->runAction(Sequence::create(DelayTime::create(0.1f), AddAnimation::create(doll, "turn", false),
                                       AddAnimation::create(doll, "slide", false), DelayTime::create(0.1f)));
-  s.layer->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), AddAnimation::create(doll, "turn", false)), 1));
+  s.layer->runAction(
+      Repeat::create(Sequence::create(DelayTime::create(0.1f), AddAnimation::create(doll, "turn", false)), 1));
   s.layer->runAction(Spawn::create(DelayTime::create(0.1f), AddAnimation::create(doll, "slide", false)));
   // The spawn queues at its start, the sequence and the repeat after their delay: slide, turn,
   // slide, turn, 1 s each, then nothing more.

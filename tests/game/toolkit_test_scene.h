@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/Scene.h"
 #include "engine/graphics/Texture.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 
 inline engine::testing::HarnessOptions toolkitOptions(engine::Size frame = {768, 1024}) {
@@ -27,8 +27,7 @@ class ToolkitScene {
     engine::FileUtils::instance().addSearchPath(TEST_FIXTURES_DIR "/skeletons");
     engine::TextureCache::instance().removeAllTextures();
     if (designResolution)
-      engine::Director::instance().getView()->setDesignResolutionSize(768, 1024,
-                                                                      engine::ResolutionPolicy::ExactFit);
+      engine::Director::instance().getView()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
     scene = engine::Scene::create();
     layer = engine::Layer::create();
     scene->addChild(layer);

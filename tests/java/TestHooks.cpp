@@ -5,13 +5,13 @@
 
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
-#include "engine/scene/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Globals.h"
-#include "engine/platform/Jni.h"
 #include "engine/core/Journal.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Jni.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #define HOOK_PASTE(pkg, method) Java_##pkg##_TestHooks_##method

@@ -22,29 +22,28 @@
 namespace assetgen {
 
 struct Rgba {
-    std::uint8_t r = 0, g = 0, b = 0, a = 255;
-    bool operator==(const Rgba&) const = default;
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
 };
 
 enum class Shape { Card, Iris, Dot };
 
 struct ImageSpec {
-    std::string name;  // path under the pack's root
-    int width = 0;
-    int height = 0;
-    Rgba colour;
-    bool colourGiven = false;
-    Shape shape = Shape::Card;
-    std::string note;  // free text after the colour, keyword included
-    std::string file;  // list it came from and its line, for messages
-    int line = 0;
+  std::string name;  // path under the pack's root
+  int width = 0;
+  int height = 0;
+  Rgba colour;
+  bool colourGiven = false;
+  Shape shape = Shape::Card;
+  std::string note;  // free text after the colour, keyword included
+  std::string file;  // list it came from and its line, for messages
+  int line = 0;
 };
 
 constexpr int kMaxImageSide = 8192;
 
 // Parses one list. Each malformed line adds "FILE:LINE: what is wrong" to errors and is skipped.
-std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
-                                      std::vector<std::string>& errors);
+std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file, std::vector<std::string>& errors);
 
 // Reads the lists in the order given; a name listed twice is an error naming both places.
 std::vector<ImageSpec> readImageLists(const std::vector<std::filesystem::path>& files,
@@ -62,18 +61,18 @@ bool isJpeg(std::string_view name);
 bool renderImage(const ImageSpec& img, const std::filesystem::path& path, std::string& error);
 
 struct PackOptions {
-    std::filesystem::path source;             // the assets folder
-    std::filesystem::path out;                // the pack's root
-    std::vector<std::filesystem::path> fonts;  // candidates for "arial.ttf", first existing wins
-    unsigned jobs = 0;                        // 0: one per hardware thread
+  std::filesystem::path source;  // the assets folder
+  std::filesystem::path out;  // the pack's root
+  std::vector<std::filesystem::path> fonts;  // candidates for "arial.ttf", first existing wins
+  unsigned jobs = 0;  // 0: one per hardware thread
 };
 
 struct PackReport {
-    int rendered = 0;
-    int unchanged = 0;
-    int copied = 0;
-    int removed = 0;
-    std::vector<std::string> errors;
+  int rendered = 0;
+  int unchanged = 0;
+  int copied = 0;
+  int removed = 0;
+  std::vector<std::string> errors;
 };
 
 // Name of the manifest kept in the pack's root.
