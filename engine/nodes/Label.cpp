@@ -331,7 +331,7 @@ void Label::rasterise(float scale) {
   const int pw = std::max(1, static_cast<int>(std::ceil(area.size.width * scale)));
   const int ph = std::max(1, static_cast<int>(std::ceil(area.size.height * scale)));
   raster_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-  rasterRect_ = Rect(area.origin, Size(pw / scale, ph / scale));
+  rasterRect_ = Rect(area.origin, Size(static_cast<float>(pw) / scale, static_cast<float>(ph) / scale));
 
   cairo_t* cr = cairo_create(raster_);
   cairo_scale(cr, scale, scale);

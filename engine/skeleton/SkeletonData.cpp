@@ -387,9 +387,9 @@ class SkeletonLoader {
   std::vector<std::string> setupAttachment_;
 };
 
-int SlotData::findAttachment(const std::string& name) const {
+int SlotData::findAttachment(const std::string& attachmentName) const {
   for (std::size_t i = 0; i < attachments.size(); ++i)
-    if (attachments[i].name == name) return static_cast<int>(i);
+    if (attachments[i].name == attachmentName) return static_cast<int>(i);
   return -1;
 }
 

@@ -158,15 +158,15 @@ bool IntroductionScreen::init() {
   background_ = addPicture("MS_bg.jpg", 384, 512);
   addPicture("ph10_mainpanal_Transtran_Image.png", 384, 512);
   if (engine::Sprite* panel = addPicture("DVPpopupBg.png", 400, 513)) panel->setScale(2.0f);
-  addPicture("introductiontextpopup.png", 409, 852 - 0.5f * I5_Height);
+  addPicture("introductiontextpopup.png", 409, 852 - 0.5f * static_cast<float>(I5_Height));
 
   title_ = engine::Label::createWithSystemFont("مقدمة", "Arial", 40);
   if (title_) {
     title_->setTextColor(engine::Color4B(0, 0, 0, 255));
-    title_->setPosition(411 * ScreenFactorX(), (852 - 0.5f * I5_Height) * ScreenFactorY());
+    title_->setPosition(411 * ScreenFactorX(), (852 - 0.5f * static_cast<float>(I5_Height)) * ScreenFactorY());
     addChild(title_, 0);
   }
-  skip_ = addPicture("SettingSkip.png", 404, 178 + 0.5f * I5_Height);
+  skip_ = addPicture("SettingSkip.png", 404, 178 + 0.5f * static_cast<float>(I5_Height));
 
   description_ = engine::Label::createWithSystemFont("", "Arial", kDescriptionFontSize, engine::Size(500, 500),
                                                      engine::TextHAlignment::Center);

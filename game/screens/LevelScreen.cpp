@@ -130,7 +130,8 @@ bool LevelScreen::init() {
   if (!Layer::init()) return false;
   engine::Size win = engine::Director::instance().getWinSize();
 
-  moreButton_ = MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * I5_Width));
+  moreButton_ =
+      MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * static_cast<float>(I5_Width)));
   if (moreButton_) {
     moreButton_->setPosition(win.width - 65, win.height - 10);
     addChild(moreButton_, 100);
@@ -165,7 +166,7 @@ bool LevelScreen::init() {
     title_->setPosition(384, 910);
     pages_->addChild(title_, 0);
   }
-  float buttonY = kButtonY + 2.9f * I5_Height;
+  float buttonY = kButtonY + 2.9f * static_cast<float>(I5_Height);
   home_ = addButton("SettingHome.png", 50, buttonY);
   back_ = addButton("SettingBack.png", 50, buttonY);
   previous_ = addButton("SettingPrevious.png", 50, 550);

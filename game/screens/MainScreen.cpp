@@ -94,7 +94,8 @@ bool MainScreen::init() {
   }
 
   engine::Size win = engine::Director::instance().getWinSize();
-  moreButton_ = MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * I5_Width));
+  moreButton_ =
+      MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * static_cast<float>(I5_Width)));
   if (moreButton_) {
     moreButton_->setPosition(win.width - 65, win.height - 400);
     addChild(moreButton_, 100);
@@ -122,7 +123,7 @@ void MainScreen::addNodes() {
 
   character_ = engine::SkeletonNode::createWithFile("UI.json", "UI.atlas");
   if (character_) {
-    character_->setPosition(kCharacter.x * sx, (kCharacter.y - 0.8f * I5_Width) * sy);
+    character_->setPosition(kCharacter.x * sx, (kCharacter.y - 0.8f * static_cast<float>(I5_Width)) * sy);
     character_->setScale(kCharacterScale);
     character_->setAnimation(0, "Idle", true);
     addChild(character_);
@@ -134,7 +135,7 @@ void MainScreen::addNodes() {
 
   for (const Prop& prop : kProps) {
     if (engine::Sprite* sprite = engine::Sprite::create(prop.image)) {
-      sprite->setPosition(prop.position.x * sx, (prop.position.y - 2.0f * I5_Height) * sy);
+      sprite->setPosition(prop.position.x * sx, (prop.position.y - 2.0f * static_cast<float>(I5_Height)) * sy);
       sprite->setScale(sx, sy);
       addChild(sprite);
     }
@@ -142,7 +143,7 @@ void MainScreen::addNodes() {
 
   addSparkles();
 
-  float up = 2.0f * I5_Height;
+  float up = 2.0f * static_cast<float>(I5_Height);
   play_ = createSprite(this, "Ms_Play.png", kPlay.x * sx, (kPlay.y + up) * sy, 5);
   musicButton_ = createSprite(this, music == 0 ? "SettingMusicOff.png" : "SettingMusicOn.png", kMusicToggle.x * sx,
                               (kMusicToggle.y + up) * sy, 5);
@@ -157,8 +158,8 @@ void MainScreen::addNodes() {
 
 void MainScreen::addSparkles() {
   for (Vec2 at : kSparkles) {
-    engine::Sprite* sparkle =
-        createSprite(this, kSparkleImage, at.x * ScreenFactorX(), (at.y - I5_Width) * ScreenFactorY(), 5);
+    engine::Sprite* sparkle = createSprite(this, kSparkleImage, at.x * ScreenFactorX(),
+                                           (at.y - static_cast<float>(I5_Width)) * ScreenFactorY(), 5);
     if (!sparkle) continue;
     sparkle->setScale(0);
     float wait = 2.0f + engine::random01();
@@ -198,7 +199,7 @@ void MainScreen::Start_Vocal(float /*dt*/) {
 
 void MainScreen::title_Entry_Effect(float /*dt*/) {
   if (title_) {
-    Vec2 end(kTitleEnd.x * ScreenFactorX(), (kTitleEnd.y + 2.0f * I5_Height) * ScreenFactorY());
+    Vec2 end(kTitleEnd.x * ScreenFactorX(), (kTitleEnd.y + 2.0f * static_cast<float>(I5_Height)) * ScreenFactorY());
     title_->runAction(engine::Sequence::create(
         engine::MoveTo::create(0.5f, end), engine::DelayTime::create(0.3f),
         engine::CallFunc::create([] { engine::AudioPlayer::instance().playEffect(kSpokenTitle); }),

@@ -93,21 +93,21 @@ bool StoryView::init() {
   audio.stopBackgroundMusic();
   audio.playBackgroundMusic("LEVEL SCREEN .mp3", true);
 
-  float top = 3.0f * I5_Height;
+  float top = 3.0f * static_cast<float>(I5_Height);
   background_ = createSprite(this, "Story_Background.jpg", kBackground, 0);
   panel_ = createSprite(this, "Story_panel.png", kPanel.x, kPanel.y + top, 0);
   speaker_ = createSprite(this, "GarandpaaHint.png", kSpeakerPicture, 0);
 
   girl_ = engine::SkeletonNode::createWithFile("Girl_Cross_Front.json", "Girl_Cross_Front.atlas");
   if (girl_) {
-    girl_->setPosition(kGirl.x, kGirl.y - 2.0f * I5_Height);
+    girl_->setPosition(kGirl.x, kGirl.y - 2.0f * static_cast<float>(I5_Height));
     girl_->setScale(kGirlScale);
     girl_->setAnimation(1, "Idle", true);
     addChild(girl_, 0);
   }
   grandfather_ = engine::SkeletonNode::createWithFile("character1.json", "character1.atlas");
   if (grandfather_) {
-    grandfather_->setPosition(kGrandfather.x, kGrandfather.y - 2.0f * I5_Height);
+    grandfather_->setPosition(kGrandfather.x, kGrandfather.y - 2.0f * static_cast<float>(I5_Height));
     grandfather_->setScale(kGrandfatherScale);
     grandfather_->setAnimation(1, "Idle", true);
     addChild(grandfather_, 0);

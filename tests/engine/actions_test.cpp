@@ -292,9 +292,9 @@ const PairingCase kPairingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Containers, PairingTest,
                          ::testing::Combine(::testing::ValuesIn(kPairingCases),
                                             ::testing::Values<int64_t>(1000, kFrame, 45000, 10000000)),
-                         [](const auto& info) {
-                           return testName(std::get<0>(info.param).name) + "_dt" +
-                                  std::to_string(std::get<1>(info.param));
+                         [](const auto& param_info) {
+                           return testName(std::get<0>(param_info.param).name) + "_dt" +
+                                  std::to_string(std::get<1>(param_info.param));
                          });
 
 // Stopping a container midway stops only the children that started and did not finish.
@@ -574,7 +574,7 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tweens, EndValueTest, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return testName(info.param.name); });
+                         [](const auto& param_info) { return testName(param_info.param.name); });
 
 TEST_F(ActionsTest, FadeRoundsToTheNearestStep) {
   node->setOpacity(0);

@@ -369,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "attachments.hand: key \"hand\" appears twice"},
         BadFile{"dup key", "{\"time\": 0.25, \"angle\": 30}", "{\"time\": 0.25, \"angle\": 30, \"angle\": 40}",
                 "animations.grab.bones.lower.rotate[1]: key \"angle\" appears twice"}),
-    [](const auto& info) {
-      std::string n = std::to_string(info.index) + "_" + info.param.what;
+    [](const auto& param_info) {
+      std::string n = std::to_string(param_info.index) + "_" + param_info.param.what;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCallCase{"getInstance", [] { demoClass::getInstance(); }, "getInstance"},
         DemoCallCase{"showPopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(true); }, "mainScreenTrue"},
         DemoCallCase{"hidePopup", [] { demoClass::YubPromotion_ShowHomeScreenPopup(false); }, "mainScreenFalse"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(BridgeTest, TheEmptyCallsReachNobody) {
   demoClass::YubPromotion_HideMoreButton();
@@ -295,6 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
         NullCase{"null link leaves its picture without one", {"a", "b"}, {std::nullopt, "lb"}, {"a", "b"}, {"", "lb"}},
         NullCase{"null link past the pictures", {"a"}, {"la", std::nullopt, "lc"}, {"a"}, {"la", "lc"}},
         NullCase{"all null", {std::nullopt, std::nullopt}, {std::nullopt}, {}, {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 }  // namespace

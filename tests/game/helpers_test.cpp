@@ -62,7 +62,7 @@ TEST_P(ScreenFactorCase, LayerSpritesTakeTheFactorsOtherParentsDoNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenFactorCase, ::testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct FormCase {
   const char* name;
@@ -95,7 +95,7 @@ TEST_P(CreateSpriteForm, PlacesAndAddsAtTheGivenZOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CreateSpriteForm, ::testing::ValuesIn(kForms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CreateSpriteTest, MissingImageAddsNothingAndNoParentAddsNowhere) {
   ToolkitScene s(Size{1536, 2048});
@@ -156,7 +156,7 @@ TEST_P(SlotVisibility, OnlyAlphaOfTheMatchingSlotsChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SlotVisibility, ::testing::ValuesIn(kSlotCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GetAnimationDurationTest, ExactNameOnlyElseZero) {
   ToolkitScene s;
@@ -270,7 +270,7 @@ TEST_P(TapEffectCase, EndsAtTheMeanScreenFactorWhateverTheScaleWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TapEffectCase, ::testing::ValuesIn(kTapCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- isObjectIntersect -------------------------------------------------------------------------
 
@@ -315,7 +315,7 @@ TEST_P(ObjectIntersectCase, BoxDependsOnTheSpace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spaces, ObjectIntersectCase, ::testing::ValuesIn(kHitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ObjectIntersectTest, ANullNodeHitsNothing) {
   ToolkitScene s;

@@ -138,7 +138,7 @@ TEST_P(IntroductionScheduleTest, PlaysTheVoiceLinesInOrderThenOpensTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, IntroductionScheduleTest, ::testing::ValuesIn(kSchedules),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& param_info) { return "Level" + std::to_string(param_info.param.level); });
 
 TEST_F(IntroductionTest, BuildsTheScreenAroundTheTextAndTheSkipButton) {
   IntroductionScreen* intro = openLevel(2);

@@ -222,8 +222,8 @@ TEST_P(JobTileTest, AJobTileOpensItsPageAndTheFifthTheRateUsScreen) {
   finishTransition();
   auto* next = dynamic_cast<LevelScreen*>(h().runningScene()->getChildren().front());
   ASSERT_NE(next, nullptr);
-  constexpr Vec2 kPages[] = {{1536, -2048}, {-1536, -2048}, {1536, 2048}, {-1536, 2048}};
-  EXPECT_EQ(next->getPageContainer()->getPosition(), kPages[job - 1]);
+  constexpr Vec2 kPagePositions[] = {{1536, -2048}, {-1536, -2048}, {1536, 2048}, {-1536, 2048}};
+  EXPECT_EQ(next->getPageContainer()->getPosition(), kPagePositions[job - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, JobTileTest, ::testing::Range(1, 6));

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SettingMusicOn.png", &engine::AudioPlayer::getBackgroundMusicVolume, 0.5f},
                       ToggleCase{"Vocal", &MainScreen::getVocalButton, &effects, "SettingVocalOff.png",
                                  "SettingVocalOn.png", &engine::AudioPlayer::getEffectsVolume, 1.0f}),
-    [](const ::testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToggleCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MainScreenTest, PlayCutsTheVoicesBurstsAndOpensTheStory) {
   open();

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShrinkCase{"past the end of a shorter list", 2, {kPicture3, kPicture1}, kPicture3},
                       ShrinkCase{"at the first picture, two left", 0, {kPicture3, kPicture1}, kPicture1},
                       ShrinkCase{"empty list hides the button", 1, {}, ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST_F(MoreAppTest, AfterAnEmptyListNewPicturesShowAgain) {
   deliver({kPicture1, kPicture2}, {"link0", "link1"});

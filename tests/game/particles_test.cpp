@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(ParticleSetup, BurstTest,
                                        {300, 400},
                                        10000,
                                        ""}),
-                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BurstCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // ---- pending bursts ----------------------------------------------------------------------------
 

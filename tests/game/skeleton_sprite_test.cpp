@@ -109,15 +109,15 @@ TEST_P(FollowSwitches, WhatTheSceneSetsStaysOnlyWhereFollowingIsOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, FollowSwitches, ::testing::ValuesIn(kFollowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SkeletonSpriteTest, LoweringTheOffsetEachStepSlidesItDown) {
   SkeletonSprite* sprite = stick("hand", 30, 15);
   for (int k = 1; k <= 5; ++k) {
     sprite->SetOffsetPosition(30, sprite->GetOffsetY() - 1);
     s.harness.step();
-    EXPECT_EQ(sprite->GetOffsetY(), 15.0f - k);
-    EXPECT_EQ(sprite->getPosition(), Vec2(130, 215.0f - k));
+    EXPECT_EQ(sprite->GetOffsetY(), 15.0f - static_cast<float>(k));
+    EXPECT_EQ(sprite->getPosition(), Vec2(130, 215.0f - static_cast<float>(k)));
   }
   // Re-attaching keeps the offset unless one is given.
   sprite->AttachBone("finger");

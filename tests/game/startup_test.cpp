@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"Ocean", "Forest", "Desert"},
                                    {"Ocean", "Forest"},
                                    {"Desert"}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST_F(StartupTest, SecondLaunchRunsExactlyOnePass) {
   Harness h(withAssets());

@@ -112,7 +112,7 @@ TEST_P(SoundActionCase, PlaysForExactlyItsDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, SoundActionCase, ::testing::ValuesIn(kSoundCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SoundActionTest, OwnCopiesKeepFileDurationAndLoopButTheEngineCopyYieldsNothing) {
   ToolkitScene s;
@@ -185,7 +185,7 @@ TEST_P(ImageChangeCase, NewPictureShowsFromTheFrameAfterTheActionEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ImageChangeCase, ::testing::ValuesIn(kImageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ImageChangeTest, OwnCopyKeepsFileAndDelay) {
   ToolkitScene s;
@@ -242,7 +242,7 @@ TEST_P(ZeroDurationSetter, ActsAtItsPointOfTheSequenceAndTakesNoTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Setters, ZeroDurationSetter, ::testing::ValuesIn(kSetterCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- SetAnimation, AddAnimation ------------------------------------------------------------------
 
@@ -371,7 +371,7 @@ TEST_P(FadeOutSlotCase, AlphaFollowsOneMinusProgress) {
   const float shirt = alpha("TShirt/1");
   for (int frame = 1; frame <= 80; ++frame) {
     s.harness.step();
-    const float expected = c.fades ? std::max(0.0f, 1.0f - frame / 60.0f) : 1.0f;
+    const float expected = c.fades ? std::max(0.0f, 1.0f - static_cast<float>(frame) / 60.0f) : 1.0f;
     SCOPED_TRACE(frame);
     EXPECT_NEAR(alpha("Eyes"), expected, 1e-5);
     if (frame == 30 && c.fades) {
@@ -389,7 +389,7 @@ TEST_P(FadeOutSlotCase, AlphaFollowsOneMinusProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FadeOutSlotCase, ::testing::ValuesIn(kFadeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SkeletonActionsTest, FadeOutSlotReversesIntoAPlainFadeOfTheNode) {
   ToolkitScene s;
