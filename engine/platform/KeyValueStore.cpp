@@ -115,6 +115,45 @@ void warnUnreadable(const std::string& path, const char* why) {
            toValidUtf8(path).c_str(), why);
 }
 
+// For a file that holds something this version cannot read: a newer game's store, or one a
+// crash or a disk fault damaged. The rewrite would lose it, so it is kept aside.
+void warnKeptAside(const std::string& path, const std::string& aside, const char* why) {
+  logPrint(LogPriority::Warn, "store",
+           "%s %s; starting from default values (the next flush keeps the file as %s and writes a new one)",
+           toValidUtf8(path).c_str(), why, toValidUtf8(aside).c_str());
+}
+
+// The file a save replaces: the store itself, or the file it links to, so that a store kept
+// elsewhere through a symbolic link stays linked.
+std::string saveTarget(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+  if (!ec) return resolved.string();
+  // A link to a file that does not exist yet: the save makes it.
+  std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+  if (ec) return path;
+  return (link.is_absolute() ? link : std::filesystem::path(path).parent_path() / link).string();
+}
+
+// A save writes a temporary file beside the store and renames it over the store; a program
+// killed in between leaves the temporary file behind. Nothing else writes files of that name.
+void removeStaleTemporaryFiles(const std::string& target) {
+  namespace fs = std::filesystem;
+  const fs::path file(target);
+  const std::string prefix = "." + file.filename().string() + ".tmp.";
+  std::error_code ec;
+  fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError))
+      logPrint(LogPriority::Info, "store", "removed %s, left by a save that did not finish",
+               toValidUtf8(it->path().string()).c_str());
+  }
+}
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::instance() {
@@ -141,10 +180,13 @@ void KeyValueStore::ensureLoaded() {
 void KeyValueStore::load() {
   values_.clear();
   unsaved_ = false;
+  keepAside_ = false;
   loaded_ = true;
   loadedDir_ = FileUtils::instance().getWritablePath();
   std::string path = filePath();
   if (path.empty()) return;
+  removeStaleTemporaryFiles(saveTarget(path));
+  const std::string aside = saveTarget(path) + ".bad";
 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
@@ -153,7 +195,8 @@ void KeyValueStore::load() {
   }
   auto text = FileUtils::instance().readText(path);
   if (!text) {
-    warnUnreadable(path, "cannot be read");
+    keepAside_ = true;
+    warnKeptAside(path, aside, "cannot be read");
     return;
   }
   if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -161,9 +204,11 @@ void KeyValueStore::load() {
     return;
   }
   json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || doc.value("format", 0) != kFormat || !doc.contains("entries") ||
-      !doc["entries"].is_array()) {
-    warnUnreadable(path, "is corrupt (not a store file)");
+  const bool isStore = doc.is_object() && doc.contains("format") && doc["format"].is_number() &&
+                       doc["format"] == kFormat && doc.contains("entries") && doc["entries"].is_array();
+  if (!isStore) {
+    keepAside_ = true;
+    warnKeptAside(path, aside, "is corrupt (not a store file)");
     return;
   }
 
@@ -188,10 +233,11 @@ void KeyValueStore::load() {
     else ++skipped;
   }
   if (skipped > 0) {
+    keepAside_ = true;
     logPrint(LogPriority::Warn, "store",
-             "%s is partly corrupt: %zu unreadable entries skipped, the rest kept (the file is rewritten at "
-             "the next flush)",
-             toValidUtf8(path).c_str(), skipped);
+             "%s is partly corrupt: %zu unreadable entries skipped, the rest kept (the next flush keeps the file "
+             "as %s and writes a new one)",
+             toValidUtf8(path).c_str(), skipped, toValidUtf8(aside).c_str());
   }
 }
 
@@ -201,6 +247,14 @@ const KeyValueStore::Value* KeyValueStore::find(const std::string& key) {
   ensureLoaded();
   auto it = values_.find(key);
   return it == values_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> KeyValueStore::keys() {
+  ensureLoaded();
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& entry : values_) out.push_back(entry.first);
+  return out;
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool defaultValue) {
@@ -257,7 +311,22 @@ bool KeyValueStore::flush() {
   return true;
 }
 
-bool KeyValueStore::writeTo(const std::string& path) const {
+bool KeyValueStore::writeTo(const std::string& path) {
+  const std::string target = saveTarget(path);
+  if (keepAside_) {
+    // One copy: the last file that could not be read replaces the one kept before it.
+    const std::string aside = target + ".bad";
+    std::error_code ec;
+    std::filesystem::rename(target, aside, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      logPrint(LogPriority::Error, "store", "cannot keep %s as %s (%s); values are kept in memory",
+               toValidUtf8(target).c_str(), toValidUtf8(aside).c_str(), ec.message().c_str());
+      return false;
+    }
+    if (!ec)
+      logPrint(LogPriority::Info, "store", "kept %s as %s", toValidUtf8(target).c_str(), toValidUtf8(aside).c_str());
+    keepAside_ = false;
+  }
   json entries = json::array();
   for (const auto& [key, value] : values_) {
     json entry = json::object();
@@ -283,8 +352,8 @@ bool KeyValueStore::writeTo(const std::string& path) const {
     entries.push_back(std::move(entry));
   }
   json doc = {{"format", kFormat}, {"entries", std::move(entries)}};
-  if (!FileUtils::instance().writeFileAtomic(path, doc.dump(1) + "\n")) {
-    logPrint(LogPriority::Error, "store", "cannot write %s; values are kept in memory", toValidUtf8(path).c_str());
+  if (!FileUtils::instance().writeFileAtomic(target, doc.dump(1) + "\n")) {
+    logPrint(LogPriority::Error, "store", "cannot write %s; values are kept in memory", toValidUtf8(target).c_str());
     return false;
   }
   return true;

@@ -4,11 +4,15 @@
 //
 // The file is read lazily, at the first access after start-up or after the writable path changed.
 // A missing file reads as defaults; an empty or corrupt one too, with one warning, and is
-// rewritten at the next flush. Keys and strings are byte strings (not necessarily UTF-8) and are
-// kept exactly.
+// rewritten at the next flush. A file that held something unreadable (corrupt, cut short, from a
+// newer version, entries skipped) is first kept beside the store as "store.json.bad" (one copy,
+// the latest). A store that is a symbolic link stays one: saves replace the file it points to.
+// Temporary files of a save that never finished are removed when the file is read.
+// Keys and strings are byte strings (not necessarily UTF-8) and are kept exactly.
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +31,9 @@ class KeyValueStore {
   void setFloat(const std::string& key, float value);
   void setString(const std::string& key, const std::string& value);
 
+  // Every key held, in byte order.
+  std::vector<std::string> keys();
+
   // Writes every value to the file. False (with an error in the log) when it cannot be written;
   // the values stay in memory and the file keeps what it held.
   bool flush();
@@ -42,11 +49,12 @@ class KeyValueStore {
   void load();
   const Value* find(const std::string& key);
   void set(const std::string& key, Value value);
-  bool writeTo(const std::string& path) const;
+  bool writeTo(const std::string& path);
 
   std::map<std::string, Value> values_;
   bool loaded_ = false;
   bool unsaved_ = false;  // set since the last load or flush
+  bool keepAside_ = false;  // the file held what could not be read: keep it before the first save
   std::string loadedDir_;
 };
 

@@ -547,6 +547,22 @@ TEST_F(PlayProgram, ExitStatusAndMessages) {
   }
 }
 
+// The game's launch reads and saves the store: a file it cannot read is warned about and kept.
+TEST_F(PlayProgram, AStoreFileItCannotReadIsWarnedAboutAndKeptAside) {
+  const std::string stored = "{\"format\":\"1\",\"entries\":[{\"key\":\"level\",\"type\":\"int\",\"value\":4}]}";
+  std::filesystem::create_directories(dir / "home");
+  write("home/store.json", stored);
+  write("game.play", "wait 0.1\n");
+  const std::string args =
+      std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --writable home --play game.play";
+  ASSERT_EQ(run(args), 0) << output;
+  EXPECT_NE(output.find("store.json is corrupt"), std::string::npos) << output;
+  EXPECT_NE(output.find("home/store.json.bad"), std::string::npos) << output;
+  EXPECT_EQ(read("home/store.json.bad"), stored);
+  EXPECT_EQ(run(args), 0) << output;
+  EXPECT_EQ(output.find("corrupt"), std::string::npos) << "the store written at the first run reads: " << output;
+}
+
 TEST_F(PlayProgram, LogLinesStartWithTimeAndKind) {
   ASSERT_EQ(run(std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --log run.log --play ok.play"), 0)
       << output;

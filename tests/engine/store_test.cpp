@@ -12,7 +12,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,14 @@ TEST_F(StoreTest, UnreadableFileWarnsOnceAndIsRewrittenAtTheNextFlush) {
       "{\"format\":1,\"entries\":{}}",
       std::string("\xFF\x00\x01garbage", 10),
       "{\"format\":1,\"entries\":[{\"key\":\"level\",\"type\":\"int\",\"value\":4}",  // cut short
+      // A format that is not a number.
+      "{\"format\":\"1\",\"entries\":[]}",
+      "{\"format\":null,\"entries\":[]}",
+      "{\"format\":[1],\"entries\":[]}",
+      "{\"format\":{},\"entries\":[]}",
+      "{\"format\":true,\"entries\":[]}",
+      "{\"format\":1.5,\"entries\":[]}",
+      "{\"entries\":[]}",
   };
   for (const auto& content : cases) {
     SCOPED_TRACE(testing::PrintToString(content));
@@ -176,6 +186,112 @@ TEST_F(StoreTest, UnreadableFileWarnsOnceAndIsRewrittenAtTheNextFlush) {
     store().reload();
     EXPECT_EQ(store().getInt("level", 1), 2);
     EXPECT_EQ(storeWarnings(), 1u);
+  }
+}
+
+bool warned(const std::string& part) {
+  for (const auto& line : engine::LogRecorder::lines())
+    if (line.tag == "store" && line.priority == engine::LogPriority::Warn && line.text.find(part) != std::string::npos)
+      return true;
+  return false;
+}
+
+// What the rewrite would lose is kept beside the store, one copy, before the first save.
+TEST_F(StoreTest, AFileThatCouldNotBeReadIsKeptBesideTheStoreAtTheFirstFlush) {
+  const std::string cases[] = {
+      "{not json",
+      "{\"format\":2,\"entries\":[{\"key\":\"level\",\"type\":\"int\",\"value\":4}]}",  // a newer game's
+      "{\"format\":\"1\",\"entries\":[]}",
+      "{\"format\":1,\"entries\":[{\"key\":\"level\",\"type\":\"int\",\"value\":4}",  // cut short
+      "{\"format\":1,\"entries\":[{\"key\":\"a\",\"type\":\"int\",\"value\":1},{\"key\":\"b\"}]}",  // one bad entry
+      std::string("\xFF\x00\x01garbage", 10),
+  };
+  const std::string bad = file() + ".bad";
+  for (const auto& content : cases) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    writeFile(file(), content);
+    engine::LogRecorder::clear();
+    store().reload();
+    store().getInt("level");
+    EXPECT_TRUE(warned(bad)) << "the warning says where the file will be kept";
+    if (content.find("garbage") == std::string::npos) {
+      EXPECT_EQ(readFile(file()), content) << "reading changes nothing";
+    }
+    store().setInt("level", 9);
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(readFile(bad), content) << "kept as it was, replacing an earlier copy";
+    store().reload();
+    EXPECT_EQ(store().getInt("level"), 9);
+    EXPECT_EQ(storeWarnings(), 1u);
+    // Only the first flush after reading it: later ones leave the copy alone.
+    store().setInt("level", 10);
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(readFile(bad), content);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"store.json", "store.json.bad"}));
+  }
+}
+
+TEST_F(StoreTest, NothingIsKeptAsideForAMissingOrEmptyFileOrAGoodOne) {
+  const std::optional<std::string> cases[] = {std::nullopt, "", " \n", "{\"format\":1,\"entries\":[]}"};
+  for (const auto& content : cases) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    std::filesystem::remove(file());
+    if (content) writeFile(file(), *content);
+    store().reload();
+    store().setInt("level", 3);
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"store.json"});
+  }
+}
+
+TEST_F(StoreTest, AStoreThatCannotBeSetAsideIsNotOverwritten) {
+  writeFile(file(), "{not json");
+  std::filesystem::create_directories(file() + ".bad/full");  // a directory holding something: no rename over it
+  store().reload();
+  store().setInt("level", 3);
+  EXPECT_FALSE(store().flush());
+  EXPECT_EQ(readFile(file()), "{not json");
+  EXPECT_EQ(store().getInt("level"), 3) << "still in memory";
+}
+
+TEST_F(StoreTest, TemporaryFilesOfAnUnfinishedSaveAreRemovedWhenTheStoreIsRead) {
+  store().setInt("level", 4);
+  ASSERT_TRUE(store().flush());
+  writeFile(dir / ".store.json.tmp.Ab12Cd", "{\"format\":1,");  // killed during a save
+  writeFile(dir / ".store.json.tmp.000000", "");
+  writeFile(dir / ".other.json.tmp.Ab12Cd", "not ours");
+  writeFile(dir / "store.json.tmp", "not ours either");
+  store().reload();
+  EXPECT_EQ(store().getInt("level"), 4);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{".other.json.tmp.Ab12Cd", "store.json", "store.json.tmp"}));
+}
+
+TEST_F(StoreTest, AStoreThatIsALinkStaysOne) {
+  TempDir elsewhere;
+  const std::pair<std::string, std::string> links[] = {
+      {elsewhere / "saved.json", elsewhere / "saved.json"},  // absolute
+      {"kept/saved.json", dir / "kept/saved.json"},  // relative to the link's directory
+  };
+  std::filesystem::create_directories(dir / "kept");
+  for (const auto& [link, target] : links) {
+    SCOPED_TRACE(link);
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink(link, file());
+    store().reload();  // the file it names does not exist yet
+    store().setInt("level", 5);
+    ASSERT_TRUE(store().flush());
+    store().setInt("level", 6);
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_NE(readFile(target).find("\"level\""), std::string::npos);
+    store().reload();
+    EXPECT_EQ(store().getInt("level"), 6);
+
+    writeFile(target, "{broken");
+    store().reload();
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(readFile(target + ".bad"), "{broken") << "kept beside the file it points to";
   }
 }
 
