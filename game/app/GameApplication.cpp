@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,26 @@ constexpr float kDesignHeight = 1024;
 
 // Phone frames (pixels, either orientation) that count as the larger phones.
 constexpr engine::Size kIphone6Frames[] = {{750, 1334}, {1242, 2208}, {1334, 750}, {2208, 1242}};
+
+// For every i from 1000 up to the stored counter, clears the flag named by the string stored
+// under the key i (a number with no string under it names the empty flag). The counter may hold
+// anything up to 2147483647, so this visits the keys the store holds instead of every number,
+// and saves once at the end: the same flags end up cleared, in well under a second.
+void clearTemplateFlags(engine::KeyValueStore& store) {
+  const long long last = store.getInt(template_keys::kCounter, 0);
+  if (last < 1000) return;
+  long long named = 0;
+  for (const std::string& key : store.keys()) {
+    long long i = 0;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), i);
+    if (ec != std::errc() || end != key.data() + key.size() || i < 1000 || i > last || std::to_string(i) != key)
+      continue;
+    store.setBool(template_keys::kFlagPrefix + store.getString(key, ""), false);
+    ++named;
+  }
+  if (named < last - 999) store.setBool(template_keys::kFlagPrefix, false);
+  store.flush();
+}
 }  // namespace
 
 void careerNativeInit(JNIEnv* /*env*/) {
@@ -59,12 +80,7 @@ bool GameApplication::launch() {
   demoClass::My_LanguageCodeIs(LanguageID);
 
   // 3. Template flags: clear the flag each stored name points at, then reset the bookkeeping.
-  const long long templateCount = store.getInt(template_keys::kCounter, 0);
-  for (long long i = 1000; i <= templateCount; ++i) {
-    std::string name = store.getString(std::to_string(i), "");
-    store.setBool(template_keys::kFlagPrefix + name, false);
-    store.flush();
-  }
+  clearTemplateFlags(store);
   store.setInt(template_keys::kIndex, 1);
   store.flush();
   store.setBool(template_keys::kFirstRun, false);

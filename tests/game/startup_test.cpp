@@ -139,6 +139,30 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"Desert"}}),
     [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
+// A counter as large as an int holds: the same flags as a pass per number would clear, without
+// one (a pass per number took minutes and a save each).
+TEST_F(StartupTest, AHugeStoredCounterClearsTheFlagsOfEveryStoredNameInRange) {
+  Harness h(withAssets());
+  store().setInt(template_keys::kCounter, 2147483647);
+  const std::pair<const char*, const char*> names[] = {
+      {"1000", "Ocean"}, {"2000000000", "Forest"}, {"2147483647", "Desert"},  // in range
+      {"999", "Below"},  {"01000", "Padded"},      {"+1001", "Signed"},  // not keys the pass reads
+  };
+  for (const auto& [key, name] : names) store().setString(key, name);
+  store().setInt("1500", 3);  // not a string: the empty name
+  for (const char* f : {"Ocean", "Forest", "Desert", "Below", "Padded", "Signed", ""})
+    store().setBool(template_keys::kFlagPrefix + std::string(f), true);
+  store().flush();
+
+  h.launch(app);
+  store().reload();
+  for (const char* f : {"Ocean", "Forest", "Desert", ""})
+    EXPECT_FALSE(store().getBool(template_keys::kFlagPrefix + std::string(f), true)) << f;
+  for (const char* f : {"Below", "Padded", "Signed"})
+    EXPECT_TRUE(store().getBool(template_keys::kFlagPrefix + std::string(f), false)) << f;
+  EXPECT_EQ(store().getInt(template_keys::kCounter, -1), 1000);
+}
+
 TEST_F(StartupTest, SecondLaunchRunsExactlyOnePass) {
   Harness h(withAssets());
   h.launch(app);
