@@ -5,9 +5,9 @@ JOBS       ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless fonts-dejavu-core \
-  fonts-noto-core fonts-liberation2 clang-format
+  fonts-noto-core fonts-liberation2 clang-format python3
 
-.PHONY: deps build build-san run test test-fast test-san bench clean format format-check
+.PHONY: deps build build-san run test test-fast test-san monkey bench clean format format-check
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -40,6 +40,14 @@ test-san: build-san
 	  ctest --output-on-failure -j $(JOBS)
 
 test: format-check test-fast test-san
+
+# Random play on the sanitizer build: COUNT scripts from SEED (the same seed, the same scripts).
+COUNT ?= 1000
+SEED  ?= 1
+MONKEY_JOBS ?= 8
+monkey: build-san
+	python3 tools/monkey/monkey.py run --program $(BUILD_SAN)/desktop/careergame --assets $(BUILD_SAN)/assets \
+	  --out $(BUILD_SAN)/monkey --count $(COUNT) --seed $(SEED) --jobs $(MONKEY_JOBS)
 
 # Every C++ source of the tree, formatted by .clang-format.
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)

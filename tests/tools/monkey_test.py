@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Tests of the random-input tool (tools/monkey/monkey.py).
+
+The cases that run the program need MONKEY_PROGRAM and MONKEY_ASSETS (CTest sets them to the
+build's careergame and asset pack).
+"""
+
+import json
+import os
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "monkey"))
+import monkey  # noqa: E402
+
+# Levels 1 to 4 open; 2 is entered by waiting, 4 by a tap on its introduction; 1 and 3 are not built.
+CATALOGUE = {
+    "levels": [1, 2, 3, 4],
+    "starts": {
+        "start-up": {"entry": None, "images": [["Ms_Play.png", 384, 300], ["Ms_bg.jpg", 384, 512]]},
+        "1": {"entry": None, "images": [["SettingSkip.png", 404, 262]]},
+        "2": {"entry": {"scene": "Two", "lines": ["wait 18.1"]}, "images": [["two.png", 100, 100]]},
+        "3": {"entry": None, "images": []},
+        "4": {"entry": {"scene": "Four", "lines": ["wait 30", "tap 404 262", "wait 3"]}, "images": []},
+    },
+}
+
+
+def program():
+    binary, assets = os.environ.get("MONKEY_PROGRAM"), os.environ.get("MONKEY_ASSETS")
+    if not binary or not assets:
+        raise unittest.SkipTest("MONKEY_PROGRAM and MONKEY_ASSETS name the program and its pack")
+    return binary, assets
+
+
+class Generation(unittest.TestCase):
+    def test_the_same_seed_gives_the_same_script(self):
+        for index in range(6):
+            a = monkey.generate(CATALOGUE, 7, index)
+            self.assertEqual(a, monkey.generate(json.loads(json.dumps(CATALOGUE)), 7, index))
+            self.assertNotEqual(a, monkey.generate(CATALOGUE, 8, index))
+        self.assertNotEqual(monkey.generate(CATALOGUE, 7, 0), monkey.generate(CATALOGUE, 7, 3))
+
+    def test_scripts_start_in_turn_from_the_start_up_and_every_built_level(self):
+        cases = [(0, None), (1, "2"), (2, "4"), (3, None), (4, "2")]
+        for index, level in cases:
+            with self.subTest(index=index):
+                w = monkey.ScriptWriter(CATALOGUE, 1, index)
+                w.rng.random = lambda: 0.9  # past the share shaken from the introduction
+                lines = w.write().splitlines()
+                self.assertTrue(lines[0].startswith("seed "))
+                if level is None:
+                    self.assertFalse(lines[1].startswith("level"))
+                else:
+                    way = CATALOGUE["starts"][level]["entry"]["lines"]
+                    self.assertEqual(lines[1 : 2 + len(way)], [f"level {level}"] + way)
+
+    def test_many_scripts_hold_every_kind_of_input(self):
+        text = "".join(monkey.generate(CATALOGUE, 3, i) for i in range(40))
+        for pattern in ["\ntap 384 300\n", "\ndrag ", "\ndown ", "\nmove ", "\nup ", "\nkey back\n",
+                        "\ntilt ", "e+300", "\nwait 0\n", "\nlevel "]:
+            self.assertIn(pattern, text)
+        ways = {"wait 18.1", "wait 30"}  # the ways into levels 2 and 4
+        waits = [float(l.split()[1]) for l in text.splitlines() if l.startswith("wait ") and l not in ways]
+        self.assertTrue(all(0 <= w <= 3 for w in waits))
+
+
+class Reading(unittest.TestCase):
+    def test_shown_images_are_the_visible_ones_on_the_stage_at_the_centre_of_their_shown_part(self):
+        def node(image, box, visible=True, children=()):
+            return {"image": image, "worldBox": box, "visible": visible, "children": list(children)}
+
+        dump = {"scene": node(None, [0, 0, 768, 1024], children=[
+            node("a.png", [100, 100, 50, 50]),
+            node("half.png", [-100, 0, 200, 100]),  # half off the stage
+            node("off.png", [800, 0, 50, 50]),
+            node("empty.png", [10, 10, 0, 50]),
+            node(None, [0, 0, 10, 10], visible=False, children=[node("under.png", [0, 0, 10, 10])]),
+        ])}
+        self.assertEqual(monkey.shown_images(dump), [("a.png", 125.0, 125.0), ("half.png", 50.0, 50.0)])
+
+    def test_the_way_into_a_level(self):
+        intro = "IntroductionScreen"
+        explore = ["seed 1", "level 4", "wait 1", "dump wait-00.json", "tap 10 10", "wait 3", "dump tap-00.json",
+                   "tap 404 262", "wait 3", "dump tap-01.json", "tap 5 5", "wait 3"]
+        cases = [
+            ("by waiting", [(0, "Splash"), (0.02, intro), (17.5, "Bath")], [], {"scene": "Bath", "lines": ["wait 17.6"]}),
+            ("by a tap", [(0, "Splash"), (0.02, intro)], [(0, "Splash"), (0.02, intro), (5.6, "Four")],
+             {"scene": "Four", "lines": ["wait 1", "tap 10 10", "wait 3", "tap 404 262", "wait 3"]}),
+            ("not built", [(0, "Splash"), (0.02, intro)], [(0, "Splash"), (0.02, intro)], None),
+        ]
+        for name, waited, explored, want in cases:
+            with self.subTest(name):
+                got = monkey.Prober._entry({"scenes": waited}, {"scenes": explored, "lines": explore}, intro)
+                self.assertEqual(got, want)
+
+
+class Classification(unittest.TestCase):
+    def test_what_counts_as_a_fault(self):
+        asan = ("==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x1\n"
+                "    #0 0x55 in engine::Node::visit() ../engine/scene/Node.cpp:120\n")
+        ubsan = "../game/screens/Foo.cpp:12:5: runtime error: signed integer overflow\n"
+        own = "careergame: x.play:4: tap @Ms_Play.png: no shown node shows \"Ms_Play.png\"\n"
+        cases = [
+            (0, "", False, ""),
+            (1, own, False, ""),
+            (1, "careergame: x.play:9: level 28: the level could not be opened\n", False, ""),
+            (1, "careergame: x.play:9: tap 1 2: vector::at\n", False, "failure: tap 1 2: vector::at"),
+            (1, "careergame: x.play: the launch failed: boom\n", False, "failure: the launch failed: boom"),
+            (86, asan, False,
+             "sanitizer: ERROR: AddressSanitizer: heap-use-after-free in engine::Node::visit() at engine/scene/Node.cpp:120"),
+            (1, ubsan, False, "sanitizer: runtime error: signed integer overflow at game/screens/Foo.cpp:12"),
+            (-11, "", False, "crash: SIGSEGV"),
+            (-6, "", False, "crash: SIGABRT"),
+            (None, "", True, "hang: no end within 60 s"),
+            (2, "careergame: x.play:3: bad\n", False, "exit 2: careergame: x.play:3: bad"),
+        ]
+        for code, err, hung, want in cases:
+            with self.subTest(code=code, err=err):
+                self.assertEqual(monkey.classify(code, "", err, hung, 60, 0.1).signature, want)
+
+
+class WithTheProgram(unittest.TestCase):
+    def setUp(self):
+        self.binary, self.assets = program()
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = Path(self.tmp.name)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_generated_scripts_are_well_formed_and_the_probe_finds_the_levels_and_pictures(self):
+        prog = monkey.Program(Path(self.binary), Path(self.assets), 120)
+        catalogue = monkey.Prober(prog, self.dir, 8).probe()
+        self.assertEqual(catalogue["levels"], list(range(1, 28)))
+        self.assertIn("Ms_Play.png", [i[0] for i in catalogue["starts"]["start-up"]["images"]])
+        self.assertIn("SettingSkip.png", [i[0] for i in catalogue["starts"]["1"]["images"]])
+        for index in range(12):
+            script = self.dir / f"{index}.play"
+            script.write_text(monkey.generate(catalogue, 5, index))
+            outcome = prog.run(script, self.dir / f"run{index}")
+            self.assertNotEqual(outcome.code, 2, outcome.stderr[-2000:])
+
+    def test_a_script_past_its_time_is_a_hang(self):
+        script = self.dir / "long.play"
+        script.write_text("wait 3600\nwait 3600\nwait 3600\n")
+        outcome = monkey.Program(Path(self.binary), Path(self.assets), 0.5).run(script, self.dir / "run")
+        self.assertEqual(outcome.fault, "hang")
+
+    def test_shrinking_keeps_only_the_commands_the_fault_needs(self):
+        script = self.dir / "fault.play"
+        bad = f"dump {self.dir}/file/in/the/way.json"
+        (self.dir / "file").write_text("")  # a file where the dump needs a directory
+        script.write_text("\n".join(["seed 4", "tap 100 100", "wait 0.5", "key back", bad, "tap 5 5", "wait 1"]) + "\n")
+        out = self.dir / "min.play"
+        monkey.main(["shrink", "--program", self.binary, "--assets", self.assets, str(script), "--output", str(out)])
+        self.assertEqual(out.read_text().splitlines(), ["seed 4", bad])
+
+
+if __name__ == "__main__":
+    unittest.main()
