@@ -237,6 +237,12 @@ void ActionGroup::stop() {
   ActionInterval::stop();
 }
 
+bool ActionGroup::isRepeating() const {
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    if (state_[i] == kRunning && actions_[i]->isRepeating()) return true;
+  return false;
+}
+
 // ---- Sequence --------------------------------------------------------------------------------
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {

@@ -324,6 +324,7 @@ class ActionGroup : public ActionInterval {
   void start(Node* target) override;
   // Stops only the children that have started and not finished.
   void stop() override;
+  bool isRepeating() const override;
   ~ActionGroup() override;
 
  protected:
@@ -441,6 +442,7 @@ class Ease : public ActionInterval {
   void start(Node* target) override;
   void stop() override;
   void updateTo(double t) override;
+  bool isRepeating() const override { return inner_->isRepeating(); }
   Ease* clone() const override;
   ActionInterval* getInnerAction() const { return inner_; }
   ~Ease() override;

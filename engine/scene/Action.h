@@ -24,7 +24,8 @@ class Action : public Ref {
   // Advances the action by dt microseconds (top-level driving by the action manager).
   virtual void step(int64_t dtMicros) = 0;
   virtual bool isDone() const = 0;
-  // A repeating action (repeat, repeat forever) at the top; dumps and "pulsing" checks read it.
+  // Whether a repeating action (repeat, repeat forever) runs now: this one, or one inside it at
+  // any depth that has started and not finished ("pulsing" checks read it).
   virtual bool isRepeating() const { return false; }
 
   // Copies and reverses; the default yields no action.

@@ -77,6 +77,7 @@ Node* findImage(const std::string& image, bool requireShown = true);
 Rect worldBoundingBox(const Node* node);
 // Centre of the part of the node's world box that lies on screen.
 Vec2 shownCentre(const Node* node);
+// A repeat (or repeat forever) runs on the node now, at the top or inside another action.
 bool runsRepeatingAction(const Node* node);
 // The scene graph as JSON (class, image, tag, position, world box, scale, rotation, opacity,
 // visibility, z-orders, running actions and their tags, children).

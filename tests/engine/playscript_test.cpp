@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -271,6 +272,42 @@ TEST_F(PlayScriptRun, ExpectNodeStates) {
   twinBack->setPosition(2000, 0);  // now no frame_2 node is shown
   PlayResult r = run("expect node @frame_2.png visible");
   EXPECT_TRUE(says(r, "off screen")) << r.message;
+}
+
+// A pulse that starts after a delay, or sits inside a spawn or an easing, is a repeat running now.
+TEST_F(PlayScriptRun, PulsingIsARepeatRunningNowAtAnyDepth) {
+  Sprite* s = sprite(kWide, {100, 100});
+  auto pulse = [] { return Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.2f, 1)); };
+  constexpr unsigned kForever = 4294967295u;
+  struct Case {
+    const char* name;
+    std::function<Action*()> make;
+    bool pulsing;  // after 0.1 s
+  };
+  const Case cases[] = {
+      {"delay, then repeat",
+       [&] { return Sequence::create(DelayTime::create(0.05f), Repeat::create(pulse(), kForever)); }, true},
+      {"still in the delay", [&] { return Sequence::create(DelayTime::create(5), Repeat::create(pulse(), kForever)); },
+       false},
+      {"repeat in a spawn", [&] { return Spawn::create(MoveBy::create(5, Vec2(1, 0)), Repeat::create(pulse(), 3)); },
+       true},
+      {"eased sequence",
+       [&] { return EaseSineOut::create(Sequence::create(DelayTime::create(0.01f), Repeat::create(pulse(), 9))); },
+       true},
+      {"repeat forever at the top", [&] { return RepeatForever::create(pulse()); }, true},
+      {"repeat already over",
+       [&] { return Sequence::create(Repeat::create(ScaleTo::create(0.01f, 2), 2), DelayTime::create(5)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->stopAllActions();
+    s->runAction(c.make());
+    PlayResult r = run("wait 0.1\nexpect node @quadrants_48x32.png busy\nexpect node @quadrants_48x32.png pulsing");
+    EXPECT_EQ(r.exitCode(), c.pulsing ? 0 : 1) << r.message;
+    if (!c.pulsing) {
+      EXPECT_TRUE(says(r, "runs no repeating action (1 running)")) << r.message;
+    }
+  }
 }
 
 TEST_F(PlayScriptRun, ExpectScreenLooksOnlySinceThePreviousExpectScreen) {
