@@ -34,46 +34,49 @@ void ActionManager::kill(Entry* e) {
   e->dead = true;
   --live_;
   ++dead_;
-  // Stopped before its start: it never started, so it gets no stop either.
-  if (e->started) e->action->stop();
+  // Stopped before its start: it never started, so it gets no stop either. Its stop may stop
+  // others of its node or run new ones: it stays alive until the stop returns.
+  if (!e->started) return;
+  RefPtr<Action> keep(e->action);
+  e->action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
+  Nested nested(*this);
   for (Entry* e : entries_)
     if (e->action == action && !e->dead) {
       kill(e);
       break;
     }
-  compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return;
-  std::vector<Entry*> mine = it->second;  // stop() may start or stop others
+  Nested nested(*this);  // stop() may start or stop others: no entry is recycled meanwhile
+  std::vector<Entry*> mine = it->second;
   for (Entry* e : mine) kill(e);
-  compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return;
+  Nested nested(*this);
   std::vector<Entry*> mine = it->second;
   for (Entry* e : mine)
     if (!e->dead && e->action->getTag() == tag) {
       kill(e);
       break;
     }
-  compact();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return;
+  Nested nested(*this);
   std::vector<Entry*> mine = it->second;
   for (Entry* e : mine)
     if (!e->dead && e->action->getTag() == tag) kill(e);
-  compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -98,6 +101,10 @@ std::vector<Action*> ActionManager::actionsOf(const Node* target) const {
   for (Entry* e : it->second)
     if (!e->dead) out.push_back(e->action);
   return out;
+}
+
+ActionManager::Nested::~Nested() {
+  if (--manager.depth_ == 0) manager.compact();
 }
 
 void ActionManager::update(int64_t dt, uint64_t frame) {

@@ -42,6 +42,13 @@ class ActionManager {
     bool dead = false;
   };
   void kill(Entry* e);
+  // Held by the remove calls: entries are compacted (and recycled) only once the outermost one
+  // returns, so a stop() that removes or runs actions never sees its own entry reused.
+  struct Nested {
+    explicit Nested(ActionManager& m) : manager(m) { ++manager.depth_; }
+    ~Nested();
+    ActionManager& manager;
+  };
   // Drops dead entries; cheap enough to run whenever the dead outnumber the living.
   void compact(bool force = false);
   std::vector<Entry*> entries_;  // in start order

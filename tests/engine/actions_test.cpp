@@ -457,6 +457,50 @@ TEST(ActionsInScene, InnerActionThatStopsItsRepeatWhenACycleEndsIsStoppedOnce) {
   }
 }
 
+// An action whose stop stops other actions of its node and runs a new one, stopped from outside
+// the action step (a timer): it stays alive through its stop, and what its stop runs is kept.
+TEST(ActionsInScene, StopThatStopsAndRunsActionsOfItsNodeKeepsWhatItRuns) {
+  constexpr int kHookTag = 3, kOtherTag = 7;
+  struct Case {
+    const char* name;
+    std::function<void(Node*, Action*)> stopFromTimer;
+  };
+  const Case cases[] = {
+      {"stop all", [](Node* n, Action*) { n->stopAllActions(); }},
+      {"stop by tag", [](Node* n, Action*) { n->stopActionByTag(kHookTag); }},
+      {"stop all by tag", [](Node* n, Action*) { n->stopAllActionsByTag(kHookTag); }},
+      {"stop the action", [](Node* n, Action* a) { n->stopAction(a); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::Harness h;
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    h.step();
+    Node* n = Node::create();
+    scene->addChild(n);
+    Probe hookProbe, next;
+    Action* hooked = StopHook::create(5000000, &hookProbe, [n, &next] {
+      n->stopActionByTag(kOtherTag);
+      n->runAction(TimedRecorder::create(100000, &next));
+    });
+    hooked->setTag(kHookTag);
+    n->runAction(hooked);
+    n->runAction(DelayTime::create(5))->setTag(kOtherTag);
+    h.step(2);  // both started; the pool no longer holds them
+    ASSERT_EQ(hookProbe.starts, 1);
+    scene->scheduleOnce([&](float) { c.stopFromTimer(n, hooked); }, 0, "stopper");
+    h.step();
+    EXPECT_EQ(hookProbe.stops, 1);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u) << "the action run from the stop is running";
+    h.step();
+    EXPECT_EQ(next.starts, 1);
+    h.advance(0.2);
+    EXPECT_EQ(next.stops, 1);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+  }
+}
+
 // ---- relative actions ------------------------------------------------------------------------
 
 TEST_F(ActionsTest, RelativeActionsRunningTogetherAddUp) {
