@@ -265,12 +265,17 @@ struct LineParser {
       return true;
     }
     if (cmd == "expect") {
-      if (t.size() < 2) return fail("expect what? screen, sound, node or global");
+      if (t.size() < 2) return fail("expect what? screen, sound, scene, node or global");
       const std::string& what = t[1].text;
       if (what == "screen" || what == "sound") {
         if (!count(3, what == "screen" ? "expect screen \"NAME\"" : "expect sound \"FILE\"")) return false;
         c.kind = what == "screen" ? K::ExpectScreen : K::ExpectSound;
         return name(2, c.text, what == "screen" ? "the screen" : "the sound");
+      }
+      if (what == "scene") {
+        if (!count(3, "expect scene \"CLASS\"")) return false;
+        c.kind = K::ExpectScene;
+        return name(2, c.text, "the scene");
       }
       if (what == "node") {
         const char* usage = "expect node @IMAGE visible|hidden|busy|pulsing";
@@ -293,7 +298,7 @@ struct LineParser {
         if (!name(2, c.text, "the global")) return false;
         return true;  // the value is read from the raw line by the caller
       }
-      return fail("expect screen, sound, node or global, not \"" + shown(t[1]) + "\"");
+      return fail("expect screen, sound, scene, node or global, not \"" + shown(t[1]) + "\"");
     }
     return fail("unknown command \"" + shown(t[0]) + "\"");
   }
@@ -561,6 +566,20 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
         return failed(std::string(screen ? "no screen " : "no sound ") + quoted(c.text) +
                       (screen ? " was reported" : " was started") + " since the previous expect " +
                       (screen ? "screen" : "sound") + "; " + (screen ? "reported: " : "started: ") + listOf(seen));
+      break;
+    }
+    case K::ExpectScene: {
+      // The scene log names a scene once it is the running one, so the last entry is the scene
+      // running now; it must have come in since the previous expect scene.
+      const auto& entries = Journal::entries();
+      if (sceneCursor_ > entries.size()) sceneCursor_ = 0;  // the journal was cleared meanwhile
+      std::vector<std::string> seen;
+      for (std::size_t i = sceneCursor_; i < entries.size(); ++i)
+        if (entries[i].kind == "scene") seen.push_back(entries[i].fields.value("name", ""));
+      sceneCursor_ = entries.size();
+      if (seen.empty() || seen.back() != c.text)
+        return failed("the running scene is not " + quoted(c.text) + "; entered since the previous expect scene: " +
+                      listOf(seen));
       break;
     }
     case K::ExpectNode: {

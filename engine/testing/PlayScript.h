@@ -15,6 +15,8 @@
 //   dump FILE.json               scene graph and shared globals
 //   expect screen "NAME"         analytics view reported since the previous expect screen
 //   expect sound "FILE"          sound or music started since the previous expect sound
+//   expect scene "CLASS"         the running scene's layer is a CLASS, entered since the previous
+//                                expect scene
 //   expect node @IMAGE visible|hidden|busy|pulsing
 //   expect global NAME VALUE     VALUE as the dump prints it (JSON)
 //
@@ -56,6 +58,7 @@ struct PlayCommand {
     Dump,
     ExpectScreen,
     ExpectSound,
+    ExpectScene,
     ExpectNode,
     ExpectGlobal,
   };
@@ -67,7 +70,7 @@ struct PlayCommand {
   double number = 0;  // level, seconds
   PlayTarget a, b;  // touch points
   double x = 0, y = 0, z = 0;  // tilt
-  std::string text;  // file, screen, sound, image or global name
+  std::string text;  // file, screen, sound, scene, image or global name
   NodeState state = NodeState::Visible;
   nlohmann::json value;  // expect global
 };
@@ -109,7 +112,7 @@ class PlayScriptRunner {
   void setLauncher(std::function<void()> launcher) { launcher_ = std::move(launcher); }
 
   // Runs the commands in order and stops at the first that fails. The journal positions of
-  // `expect screen` and `expect sound` carry over from one run to the next.
+  // `expect screen`, `expect sound` and `expect scene` carry over from one run to the next.
   PlayResult run(const PlayScript& script);
   // Parses, then runs; a malformed script is BadScript with the line of the fault.
   PlayResult runText(std::string_view text);
@@ -123,6 +126,7 @@ class PlayScriptRunner {
   std::function<void()> launcher_;
   std::size_t screenCursor_ = 0;  // journal index of the previous expect screen
   std::size_t soundCursor_ = 0;  // journal index of the previous expect sound
+  std::size_t sceneCursor_ = 0;  // journal index of the previous expect scene
 };
 
 }  // namespace engine::testing

@@ -67,8 +67,10 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"shot screen.jpg", 1, "ends in .png"},
       {"dump scene.png", 1, "ends in .json"},
       {"expect", 1, "expect what"},
-      {"expect colour red", 1, "expect screen, sound, node or global"},
+      {"expect colour red", 1, "expect screen, sound, scene, node or global"},
       {"expect screen", 1, "too few arguments"},
+      {"expect scene", 1, "too few arguments"},
+      {"expect scene Main Menu", 1, "too many arguments"},
       {"expect node Foo.png visible", 1, "named by its image"},
       {"expect node @Foo.png shiny", 1, "visible, hidden, busy or pulsing"},
       {"expect global Level", 1, "too few arguments"},
@@ -331,6 +333,44 @@ TEST_F(PlayScriptRun, ExpectScreenLooksOnlySinceThePreviousExpectScreen) {
   report(0.1f, "Story");
   r = run("wait 0.2\nexpect screen \"Menu\"");
   EXPECT_TRUE(says(r, "reported: \"Story\"")) << r.message;
+}
+
+// A layer that answers to a given class name, as the scene log names it.
+class NamedLayer : public Layer {
+ public:
+  bool init(std::string name) {
+    name_ = std::move(name);
+    return Layer::init();
+  }
+  std::string className() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+TEST_F(PlayScriptRun, ExpectSceneIsTheRunningSceneEnteredSinceThePreviousOne) {
+  auto change = [this](float at, const char* name) {
+    layer->runAction(Sequence::create(DelayTime::create(at), CallFunc::create([name] {
+                                        Scene* next = Scene::create();
+                                        next->addChild(createObject<NamedLayer>(std::string(name)));
+                                        Director::instance().replaceScene(next);
+                                      })));
+  };
+  change(0.1f, "Story");
+  EXPECT_EQ(run("wait 0.2\nexpect scene \"Story\"").exitCode(), 0);
+
+  // Still running, but not entered again since the previous expect scene.
+  PlayResult r = run("expect scene \"Story\"");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_TRUE(says(r, "the running scene is not \"Story\"; entered since the previous expect scene: none"))
+      << r.message;
+
+  // Two changes in a row: only the one running now counts.
+  layer = dynamic_cast<Layer*>(Director::instance().getRunningScene()->getChildren().front());
+  change(0.1f, "Levels");
+  r = run("wait 0.2\nexpect scene \"Story\"");
+  EXPECT_EQ(r.exitCode(), 1);
+  EXPECT_TRUE(says(r, "entered since the previous expect scene: \"Levels\"")) << r.message;
 }
 
 TEST_F(PlayScriptRun, ExpectSoundSeesEffectsAndMusicStartedSinceThePreviousOne) {
