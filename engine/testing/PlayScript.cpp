@@ -578,8 +578,8 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
         if (entries[i].kind == "scene") seen.push_back(entries[i].fields.value("name", ""));
       sceneCursor_ = entries.size();
       if (seen.empty() || seen.back() != c.text)
-        return failed("the running scene is not " + quoted(c.text) + "; entered since the previous expect scene: " +
-                      listOf(seen));
+        return failed("the running scene is not " + quoted(c.text) +
+                      "; entered since the previous expect scene: " + listOf(seen));
       break;
     }
     case K::ExpectNode: {

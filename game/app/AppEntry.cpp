@@ -1,10 +1,10 @@
 #include "app/AppEntry.h"
 
 #include "app/GameApplication.h"
-#include "app/Globals.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "screens/IntroductionScreen.h"
+#include "state/Globals.h"
 
 engine::Application& careerApplication() {
   if (!gameApplication()) careerNativeInit(nullptr);

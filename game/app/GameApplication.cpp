@@ -4,8 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Globals.h"
-#include "bridge/BridgeGlobals.h"
+#include "app/SceneTable.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/audio/Audio.h"
@@ -14,6 +13,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "screens/SplashScreen.h"
+#include "state/BridgeGlobals.h"
+#include "state/Globals.h"
 
 namespace {
 std::unique_ptr<GameApplication> g_application;
@@ -50,7 +51,6 @@ void clearTemplateFlags(engine::KeyValueStore& store) {
 
 void careerNativeInit(JNIEnv* /*env*/) {
   engine::logPrint(engine::LogPriority::Debug, "main", "native init: creating the application");
-  RegisterBridgeGlobals();
   g_application.reset();  // never two at once: the old one goes first
   g_application = std::make_unique<GameApplication>();
 }
@@ -69,6 +69,8 @@ void GameApplication::initGLContextAttrs() {
 bool GameApplication::launch() {
   auto& director = engine::Director::instance();
   auto& store = engine::KeyValueStore::instance();
+  // The scenes the router and the panels open by name.
+  InstallGameScenes();
 
   // 1. A view, unless the platform made one.
   if (!director.getView()) director.setView(engine::View::create("CareerGame"));

@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
 #include "bridge/demoClass.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Jni.h"
 #include "engine/scene/Director.h"
+#include "state/BridgeGlobals.h"
 
 namespace AndroidJNI {
 namespace {

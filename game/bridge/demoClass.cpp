@@ -1,11 +1,11 @@
 #include "bridge/demoClass.h"
 
-#include "bridge/BridgeGlobals.h"
 #include "bridge/JavaClasses.h"
 #include "engine/platform/Jni.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "state/BridgeGlobals.h"
 
 using engine::JniHelper;
 

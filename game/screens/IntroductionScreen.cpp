@@ -1,6 +1,5 @@
 #include "screens/IntroductionScreen.h"
 
-#include "app/Globals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
@@ -9,8 +8,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "screens/LevelRoutes.h"
+#include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/SceneRegistry.h"
 #include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 

@@ -1,11 +1,7 @@
 #include "screens/LevelRoutes.h"
 
 #include <iterator>
-#include <map>
-#include <string>
-#include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
 // The level table: level -> the scene that plays it, and how the router fades to it.
@@ -46,27 +42,6 @@ constexpr bool routesInLevelOrder() {
 }
 static_assert(routesInLevelOrder(), "one route per level, in level order");
 
-struct BuiltScene {
-  const char* name;
-  SceneFactory factory;
-};
-
-// The job scenes that are part of the build, by class name: the router's and the settings
-// panels' targets. Each job adds its scenes here (with their headers) as it lands; until then
-// its levels change no scene.
-const std::vector<BuiltScene> kBuiltScenes = {};
-
-std::map<std::string, SceneFactory, std::less<>>& registered() {
-  static std::map<std::string, SceneFactory, std::less<>> factories;
-  return factories;
-}
-
-SceneFactory builtFactory(std::string_view className) {
-  for (const BuiltScene& s : kBuiltScenes)
-    if (className == s.name) return s.factory;
-  return nullptr;
-}
-
 }  // namespace
 
 const LevelRoute* findLevelRoute(int level) {
@@ -80,33 +55,3 @@ const char* pickLevelScene(int level) {
   if (!route->sceneWhenOdd) return route->scene;
   return (engine::random32() & 1u) ? route->sceneWhenOdd : route->scene;
 }
-
-SceneFactory findSceneFactory(std::string_view className) {
-  auto& factories = registered();
-  if (auto it = factories.find(className); it != factories.end()) return it->second;
-  return builtFactory(className);
-}
-
-engine::Scene* createSceneNamed(std::string_view className) {
-  SceneFactory factory = findSceneFactory(className);
-  if (!factory) {
-    std::string name(className);
-    engine::logPrint(engine::LogPriority::Info, "main", "%s is not part of the build yet: no scene change",
-                     name.c_str());
-    return nullptr;
-  }
-  return factory();
-}
-
-bool isSceneBuilt(std::string_view className) { return builtFactory(className) != nullptr; }
-
-void registerSceneFactory(std::string_view className, SceneFactory factory) {
-  auto& factories = registered();
-  if (!factory) {
-    if (auto it = factories.find(className); it != factories.end()) factories.erase(it);
-    return;
-  }
-  factories.insert_or_assign(std::string(className), factory);
-}
-
-void clearRegisteredSceneFactories() { registered().clear(); }

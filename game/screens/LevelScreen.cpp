@@ -1,6 +1,5 @@
 #include "screens/LevelScreen.h"
 
-#include "app/Globals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
@@ -14,6 +13,7 @@
 #include "screens/MainScreen.h"
 #include "screens/MoreAppBTNCommon.h"
 #include "screens/WriteReview.h"
+#include "state/Globals.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/ScreenInput.h"

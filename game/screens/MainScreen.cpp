@@ -1,6 +1,5 @@
 #include "screens/MainScreen.h"
 
-#include "app/Globals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "screens/MoreAppBTNCommon.h"
 #include "screens/StoryView.h"
+#include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"

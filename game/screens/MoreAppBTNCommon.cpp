@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "bridge/BridgeGlobals.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
+#include "state/BridgeGlobals.h"
 #include "toolkit/ScreenInput.h"
 
 namespace {

@@ -1,19 +1,16 @@
 #include "screens/SettingPanel.h"
 
-#include <map>
-#include <utility>
+#include <vector>
 
-#include "app/Globals.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
-#include "screens/IntroductionScreen.h"
-#include "screens/LevelRoutes.h"
-#include "screens/LevelScreen.h"
+#include "state/Globals.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/SceneRegistry.h"
 #include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"
 
@@ -46,47 +43,16 @@ constexpr NextRoute kNextRoutes[] = {
     {16, 16, "IntroductionScreen"},
 };
 
-// The owners whose finishing step the done item runs, by `Which_level`.
-struct DoneOwner {
-  int whichLevel;
-  const char* owner;
-};
-constexpr DoneOwner kDoneOwners[] = {{1, "Dressup_View"}, {5, "Design_Portrait"}};
-
 constexpr float kRowY = 974.0f;  // + 2.9 x I5_Height
 constexpr float kMenuOffsetY = -10.0f;
 constexpr float kBounceDown = 0.2f, kBounceUp = 0.1f;  // 0.3 s in all
 constexpr float kRoundFadeSeconds = 1.0f;
 constexpr float kLevelSelectionFadeSeconds = 0.1f;
 constexpr const char* kHubScene = "FeedView_Selection";
-constexpr const char* kBedtimeHub = "SleepView";
 constexpr int kBedtimeWhichLevel = 3;
 constexpr unsigned kForever = 4294967295u;
 
-using OwnerSteps = std::map<std::pair<std::string, std::string>, SettingPanel::OwnerStep>;
-
-// The scene steps the panel runs (the dress-up's and the painting's Done_Action, the bedtime
-// hub's Check_LevelComplete), keyed by owner class and step. The nanny scenes add theirs here as
-// they land; until then the done and back items only do their own part.
-OwnerSteps builtOwnerSteps() { return {}; }
-
-OwnerSteps& ownerSteps() {
-  static OwnerSteps steps = builtOwnerSteps();
-  return steps;
-}
-
-// A stand-in registered under the name first, then the scene of the build; null when neither.
-SceneFactory panelTarget(const char* className) {
-  if (SceneFactory f = findSceneFactory(className)) return f;
-  if (std::string_view(className) == "IntroductionScreen") return &IntroductionScreen::createScene;
-  if (std::string_view(className) == "LevelScreen") return &LevelScreen::createScene;
-  return nullptr;
-}
-
-engine::Scene* createTarget(const char* className) {
-  SceneFactory f = panelTarget(className);
-  return f ? f() : createSceneNamed(className);
-}
+engine::Scene* createTarget(const char* className) { return createSceneNamed(className); }
 
 void replaceWith(engine::Scene* scene, bool roundFade, float seconds) {
   if (!scene) return;
@@ -224,8 +190,7 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
       item->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f), engine::ScaleTo::create(0.1f, 1.0f),
                                                engine::DelayTime::create(0.1f),
                                                engine::MoveBy::create(0, engine::Vec2(0, 500))));
-      for (const DoneOwner& d : kDoneOwners)
-        if (d.whichLevel == Which_level) RunOwnerStep(getParent(), d.owner, "Done_Action");
+      if (auto* owner = dynamic_cast<PanelOwner*>(getParent())) owner->Done_Action();
       return;
     }
 
@@ -256,7 +221,7 @@ void SettingPanel::RemoveParent() {
   engine::Node* hub = child ? child->getParent() : nullptr;
   if (!hub) return;
   engine::RefPtr<SettingPanel> keep(this);
-  RunOwnerStep(hub, kBedtimeHub, "Check_LevelComplete");
+  if (auto* owner = dynamic_cast<PanelOwner*>(hub)) owner->Check_LevelComplete();
   child->removeFromParent();
 }
 
@@ -308,27 +273,16 @@ void SettingPanel::OpenByRoute() {
     return;
   }
   for (const NextRoute& r : kNextRoutes) {
-    if (r.whichLevel != Which_level || !panelTarget(r.scene)) continue;
+    if (r.whichLevel != Which_level || !findSceneFactory(r.scene)) continue;
     // The introduction reads the level it introduces while it is built.
     if (r.introductionLevel != 0) Introductionlevel = r.introductionLevel;
     replaceWith(createTarget(r.scene), true, kRoundFadeSeconds);
   }
 }
 
-// ---- owner steps -------------------------------------------------------------------------------
-
-void SettingPanel::setOwnerStep(const std::string& ownerClass, const std::string& step, OwnerStep fn) {
-  ownerSteps()[{ownerClass, step}] = std::move(fn);
-}
-
-void SettingPanel::clearOwnerStep(const std::string& ownerClass, const std::string& step) {
-  ownerSteps().erase({ownerClass, step});
-}
-
-bool SettingPanel::RunOwnerStep(engine::Node* owner, const char* ownerClass, const char* step) {
-  if (!owner || owner->className() != ownerClass) return false;
-  auto it = ownerSteps().find({ownerClass, step});
-  if (it == ownerSteps().end() || !it->second) return false;
-  it->second(owner);
-  return true;
+std::vector<const char*> SettingPanel::SceneTargets() {
+  std::vector<const char*> names = {kHubScene, "LevelScreen"};
+  for (const PreviousRoute& r : kPreviousRoutes) names.push_back(r.scene);
+  for (const NextRoute& r : kNextRoutes) names.push_back(r.scene);
+  return names;
 }

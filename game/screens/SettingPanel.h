@@ -2,13 +2,15 @@
 // The row of buttons along the top of the nanny, fire and workshop scenes: back to the level
 // selection (or to the hub inside a nanny sub-view), previous level, next level and, in the
 // dress-up and the painting, done. The scene sets `Which_level` before it creates the panel,
-// adds the panel as a child and hides the items that make no sense for it.
-#include <functional>
+// adds the panel as a child and hides the items that make no sense for it. The panel calls its
+// scene back through PanelOwner (done, and the bedtime hub's completion test).
 #include <string>
+#include <vector>
 
 #include "engine/nodes/Menu.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "screens/PanelOwner.h"
 
 namespace engine {
 class FiniteTimeAction;
@@ -53,12 +55,8 @@ class SettingPanel : public engine::Layer {
   void autoOpenSettingPanel();
   void TapSound();
 
-  // Steps of the scene that owns a panel, which the panel runs by the owner's class name:
-  // "Done_Action" of `Dressup_View` and `Design_Portrait`, "Check_LevelComplete" of `SleepView`.
-  // A scene not built yet has none, and the panel then runs nothing.
-  using OwnerStep = std::function<void(engine::Node* owner)>;
-  static void setOwnerStep(const std::string& ownerClass, const std::string& step, OwnerStep fn);
-  static void clearOwnerStep(const std::string& ownerClass, const std::string& step);
+  // Every class name the panel may open (its routes, the feeding hub and the level selection).
+  static std::vector<const char*> SceneTargets();
 
   engine::Menu* menu = nullptr;
   engine::MenuItemImage* levelItem = nullptr;
@@ -80,7 +78,6 @@ class SettingPanel : public engine::Layer {
   void Bounce(engine::Node* item, engine::FiniteTimeAction* then);
   void BackToHub();
   void OpenByRoute();
-  static bool RunOwnerStep(engine::Node* owner, const char* ownerClass, const char* step);
 
   engine::TouchListener* listener_ = nullptr;  // retained
   bool createdInSubView_ = false;

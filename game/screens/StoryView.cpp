@@ -1,6 +1,5 @@
 #include "screens/StoryView.h"
 
-#include "app/Globals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "state/Globals.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ScreenInput.h"
 #include "toolkit/TransitionRoundFade.h"

@@ -1,6 +1,5 @@
 #include "screens/WriteReview.h"
 
-#include "app/Globals.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -9,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "screens/LevelScreen.h"
+#include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ScreenInput.h"

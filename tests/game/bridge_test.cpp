@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "bridge/AndroidJNI.h"
-#include "bridge/BridgeGlobals.h"
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/core/Journal.h"
@@ -18,6 +16,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "state/BridgeGlobals.h"
+#include "state/Globals.h"
 
 namespace {
 

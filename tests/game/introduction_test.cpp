@@ -8,8 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
-#include "frame_test_scenes.h"
+#include "helpers/GameFixture.h"
 #include "screens/IntroductionScreen.h"
+#include "screens/LevelRoutes.h"
 #include "toolkit/TransitionRoundFade.h"
 
 namespace {
@@ -90,7 +91,7 @@ constexpr const char* kRoutes[] = {
     "Phase17_AwardView",
 };
 
-class IntroductionTest : public FrameTest {
+class IntroductionTest : public GameTest {
  protected:
   IntroductionScreen* openLevel(int level) {
     Introductionlevel = level;
@@ -301,19 +302,11 @@ TEST_F(IntroductionTest, SkipOnALevelOutsideTheTableLeavesInputOff) {
   EXPECT_FALSE(inputOn());
 }
 
-TEST_F(IntroductionTest, ASceneThatIsNotBuiltYetChangesNoScene) {
+TEST_F(IntroductionTest, ASceneThatIsNotBuiltChangesNoScene) {
+  // A build with the frame's screens and no job scene at all, whatever this build has.
   clearRegisteredSceneFactories();
-  const char* missing = nullptr;
-  int level = 0;
-  for (int l = kFirstLevel; l <= kLastLevel && !missing; ++l) {
-    if (l != 16 && !isSceneBuilt(findLevelRoute(l)->scene)) {
-      missing = findLevelRoute(l)->scene;
-      level = l;
-    }
-  }
-  if (!missing) GTEST_SKIP() << "every level's scene is built";
-
-  IntroductionScreen* intro = openLevel(level);
+  SceneTableScope frameOnly({{"IntroductionScreen", &IntroductionScreen::createScene}});
+  IntroductionScreen* intro = openLevel(1);
   intro->LevelNavigate();
   h().step(2);
   EXPECT_EQ(h().runningLayerName(), "IntroductionScreen");
@@ -323,8 +316,8 @@ TEST_F(IntroductionTest, ASceneThatIsNotBuiltYetChangesNoScene) {
 TEST_F(IntroductionTest, RegisteredStandInsGoAwayAndBuiltScenesStay) {
   clearRegisteredSceneFactories();
   for (const char* name : kJobSceneNames) EXPECT_EQ(findSceneFactory(name) != nullptr, isSceneBuilt(name)) << name;
-  EXPECT_EQ(findSceneFactory("NoSuchScene"), nullptr);
-  EXPECT_EQ(createSceneNamed("NoSuchScene"), nullptr);
+  EXPECT_EQ(findSceneFactory("NeverBuiltScene"), nullptr);
+  EXPECT_EQ(createSceneNamed("NeverBuiltScene"), nullptr);
   EXPECT_EQ(findLevelRoute(0), nullptr);
   EXPECT_EQ(findLevelRoute(28), nullptr);
   EXPECT_EQ(pickLevelScene(28), nullptr);

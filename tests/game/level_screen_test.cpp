@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "frame_test_scenes.h"
+#include "helpers/GameFixture.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelScreen.h"
 #include "toolkit/ParticleSetup.h"
@@ -23,7 +23,7 @@ using engine::testing::shownCentre;
 constexpr double kFrame = 1.0 / 60;
 constexpr double kSlack = 3 * kFrame;
 
-class LevelScreenTest : public FrameTest {
+class LevelScreenTest : public GameTest {
  protected:
   LevelScreen* openLevels(int introductionLevel) {
     Introductionlevel = introductionLevel;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Journal.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "screens/MainScreen.h"
+#include "state/Globals.h"
 #include "toolkit/ParticleSetup.h"
 
 namespace {

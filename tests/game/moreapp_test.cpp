@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "bridge/AndroidJNI.h"
-#include "bridge/BridgeGlobals.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "screens/MoreAppBTNCommon.h"
+#include "state/BridgeGlobals.h"
+#include "state/Globals.h"
 
 namespace {
 

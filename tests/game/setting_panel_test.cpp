@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Texture.h"
@@ -21,7 +20,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
-#include "screens/LevelRoutes.h"
+#include "helpers/GameFixture.h"
+#include "screens/PanelOwner.h"
+#include "state/Globals.h"
 
 using namespace engine;
 namespace et = engine::testing;
@@ -31,52 +32,21 @@ namespace {
 constexpr float kY0 = 974.0f + 2.9f * 44.0f;  // the row of items with I5_Height 44: 1101.6
 constexpr float kLayerScaleY = 0.8f;
 
-// A layer that only carries a class name, standing in for a scene of the game.
-class StandIn : public Layer {
+// The scene layer that owns a panel and answers its calls, counting them.
+class OwnerStandIn : public StandInLayer, public PanelOwner {
  public:
-  static StandIn* create(const std::string& name) { return createObject<StandIn>(name); }
-  bool init(const std::string& name) {
-    if (!Layer::init()) return false;
-    name_ = name;
-    created().push_back({name, Introductionlevel});
-    return true;
-  }
-  std::string className() const override { return name_; }
-  // Every stand-in made, with the `Introductionlevel` it saw when it was built.
-  static std::vector<std::pair<std::string, int>>& created() {
-    static std::vector<std::pair<std::string, int>> log;
-    return log;
-  }
-
- private:
-  std::string name_;
+  static OwnerStandIn* create(const std::string& name) { return engine::createObject<OwnerStandIn>(name); }
+  void Done_Action() override { ++doneActions; }
+  void Check_LevelComplete() override { ++completionTests; }
+  int doneActions = 0;
+  int completionTests = 0;
 };
-
-Scene* sceneOf(Layer* layer) {
-  Scene* scene = Scene::create();
-  scene->addChild(layer);
-  return scene;
-}
 
 constexpr const char* kStandIns[] = {
     "BathView",       "Dressup_View",        "FeedView_Selection", "SleepView",
     "Ph6_RockOnRoad", "Ph5_WoodOnRoad",      "ph8_truckView",      "ph9_buildingView",
     "ph3_wash_view",  "Ph10_TruckRepairing", "IntroductionScreen", "LevelScreen",
 };
-template <std::size_t I>
-Scene* standInScene() {
-  return sceneOf(StandIn::create(kStandIns[I]));
-}
-template <std::size_t... I>
-void registerStandIns(std::index_sequence<I...>) {
-  (registerSceneFactory(kStandIns[I], &standInScene<I>), ...);
-}
-
-et::HarnessOptions panelOptions() {
-  et::HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  return o;
-}
 
 void setNannyFlags() {
   IsPoemRead = IsBabySlept = IsTeethCleaned = IsFeedingComplete = true;
@@ -98,28 +68,22 @@ int countSounds(const std::vector<std::string>& sounds, const std::string& file)
 class SettingPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameGlobals();
+    resetGameState();
     I5_Height = 44;
-    StandIn::created().clear();
-    clearRegisteredSceneFactories();
-    registerStandIns(std::make_index_sequence<std::size(kStandIns)>());
+    StandInLayer::created().clear();
+    for (const char* name : kStandIns) standInFor(name);
   }
-  void TearDown() override {
-    clearRegisteredSceneFactories();
-    SettingPanel::clearOwnerStep("Dressup_View", "Done_Action");
-    SettingPanel::clearOwnerStep("Design_Portrait", "Done_Action");
-    SettingPanel::clearOwnerStep("SleepView", "Check_LevelComplete");
-  }
+  void TearDown() override { clearRegisteredSceneFactories(); }
 
-  // Runs a scene whose layer (of class `owner`, scaled 0.8 vertically) has set `Which_level`
-  // and added its panel at z 50.
-  SettingPanel* play(int whichLevel, const std::string& owner = "CurrentScene") {
-    layer = StandIn::create(owner);
+  // Runs a scene whose layer (of class `owner`, scaled 0.8 vertically, a PanelOwner unless
+  // `panelOwner` is false) has set `Which_level` and added its panel at z 50.
+  SettingPanel* play(int whichLevel, const std::string& owner = "CurrentScene", bool panelOwner = true) {
+    layer = panelOwner ? OwnerStandIn::create(owner) : StandInLayer::create(owner);
     layer->setScaleY(kLayerScaleY);
     Which_level = whichLevel;
     SettingPanel* panel = SettingPanel::create();
     layer->addChild(panel, 50);
-    scene = sceneOf(layer);
+    scene = sceneWith(layer);
     Director::instance().runWithScene(scene);
     h.step();
     return panel;
@@ -134,9 +98,10 @@ class SettingPanelTest : public ::testing::Test {
     return t ? t->getDuration() : 0;
   }
 
-  et::Harness h{panelOptions()};
+  et::Harness h{packOptions()};
   Scene* scene = nullptr;
-  StandIn* layer = nullptr;
+  StandInLayer* layer = nullptr;
+  OwnerStandIn* owner() const { return dynamic_cast<OwnerStandIn*>(layer); }
 };
 
 // ---- layout and creation ---------------------------------------------------------------------
@@ -271,7 +236,7 @@ class PanelRouteTest : public SettingPanelTest, public ::testing::WithParamInter
       EXPECT_EQ(h.runningScene(), scene);
       EXPECT_EQ(transitionName(), "");
       EXPECT_EQ(Introductionlevel, 99);
-      EXPECT_TRUE(StandIn::created().size() == 1);  // the current scene only
+      EXPECT_TRUE(StandInLayer::created().size() == 1);  // the current scene only
       h.advance(1.5);
       EXPECT_EQ(h.runningScene(), scene);
       return;
@@ -280,8 +245,8 @@ class PanelRouteTest : public SettingPanelTest, public ::testing::WithParamInter
     EXPECT_EQ(transitionName(), "TransitionRoundFade");
     EXPECT_FLOAT_EQ(transitionSeconds(), 1.0f);
     EXPECT_EQ(Introductionlevel, r.introductionLevel);
-    ASSERT_EQ(StandIn::created().size(), 2u);
-    EXPECT_EQ(StandIn::created().back().second, r.introductionLevel) << "the new scene is built after the change";
+    ASSERT_EQ(StandInLayer::created().size(), 2u);
+    EXPECT_EQ(StandInLayer::created().back().second, r.introductionLevel) << "the new scene is built after the change";
     h.advance(1.05);
     EXPECT_EQ(transitionName(), "");
     EXPECT_EQ(h.runningLayerName(), r.opens);
@@ -325,9 +290,9 @@ TEST_F(SettingPanelTest, NextBouncesTheItemBeforeTheIntroductionFadesIn) {
 }
 
 TEST_F(SettingPanelTest, TargetNotBuiltChangesNoSceneAfterTheCleanUp) {
+  // A build without the rock scene, whatever this build has.
   registerSceneFactory("Ph6_RockOnRoad", nullptr);
-  registerSceneFactory("IntroductionScreen", nullptr);
-  if (isSceneBuilt("Ph6_RockOnRoad")) GTEST_SKIP() << "the rock scene is built";
+  SceneTableScope withoutTheRock({});
   SettingPanel* panel = play(12);
   setNannyFlags();
   ASSERT_TRUE(h.tapImage("SettingPrevious.png"));
@@ -365,7 +330,7 @@ TEST_F(SettingPanelTest, LevelItemStopsTheSceneAfterTheBounceAndFadesToTheLevelS
   EXPECT_EQ(h.runningLayerName(), "LevelScreen");
   EXPECT_EQ(transitionName(), "TransitionFade");
   EXPECT_FLOAT_EQ(transitionSeconds(), 0.1f);
-  EXPECT_EQ(StandIn::created().back().second, 13) << "opens on the page of the current job";
+  EXPECT_EQ(StandInLayer::created().back().second, 13) << "opens on the page of the current job";
   EXPECT_EQ(Introductionlevel, 13);
   EXPECT_FALSE(anyNannyFlag());
   h.advance(0.15);
@@ -436,12 +401,9 @@ class BedtimeHubTest : public SettingPanelTest {
   // hidden, as every sub-view does).
   void openChildLayer() {
     hubPanel = play(3, "SleepView");
-    SettingPanel::setOwnerStep("SleepView", "Check_LevelComplete", [this](Node* hub) {
-      EXPECT_EQ(hub, layer);
-      ++completionTests;
-    });
     isSubView = true;
-    child = StandIn::create("BrushCleaning");
+    // A panel owner too: the completion test is the hub's, never the child's.
+    child = OwnerStandIn::create("BrushCleaning");
     childPanel = SettingPanel::create();
     childPanel->previousItem->setScale(0);
     childPanel->previousItem->setEnabled(false);
@@ -454,30 +416,30 @@ class BedtimeHubTest : public SettingPanelTest {
   }
   SettingPanel* hubPanel = nullptr;
   SettingPanel* childPanel = nullptr;
-  StandIn* child = nullptr;
-  int completionTests = 0;
+  OwnerStandIn* child = nullptr;
 };
 
 TEST_F(BedtimeHubTest, BackItemClosesTheChildLayerAfterTheBounceAndRunsTheHubsTest) {
   openChildLayer();
   EXPECT_EQ(hubPanel->levelItem->getNormalImage(), "SettingLevel.png");
   EXPECT_EQ(childPanel->levelItem->getNormalImage(), "SettingBack.png");
-  engine::RefPtr<StandIn> keepChild(child);
+  engine::RefPtr<OwnerStandIn> keepChild(child);
 
   ASSERT_TRUE(h.tapImage("SettingBack.png"));
   EXPECT_FALSE(isSubView);
   EXPECT_FALSE(childPanel->menu->isEnabled());
   h.advance(0.25);
   EXPECT_EQ(child->getParent(), layer);
-  EXPECT_EQ(completionTests, 0);
+  EXPECT_EQ(owner()->completionTests, 0);
   h.advance(0.1);
-  EXPECT_EQ(completionTests, 1);
+  EXPECT_EQ(owner()->completionTests, 1);
+  EXPECT_EQ(child->completionTests, 0);
   EXPECT_EQ(child->getParent(), nullptr);
   EXPECT_EQ(h.runningScene(), scene);
   EXPECT_EQ(transitionName(), "");
   h.advance(1.5);
   EXPECT_EQ(h.runningScene(), scene);
-  EXPECT_EQ(completionTests, 1);
+  EXPECT_EQ(owner()->completionTests, 1);
 }
 
 // The hub's icon has set `isSubView` and bounces before its child layer opens; the hub's panel
@@ -487,8 +449,6 @@ class HubPanelDuringSubViewOpeningTest : public SettingPanelTest, public ::testi
 
 TEST_P(HubPanelDuringSubViewOpeningTest, IgnoresEveryItem) {
   SettingPanel* panel = play(3, "SleepView");
-  int completionTests = 0;
-  SettingPanel::setOwnerStep("SleepView", "Check_LevelComplete", [&](Node*) { ++completionTests; });
   isSubView = true;
   setNannyFlags();
 
@@ -498,7 +458,7 @@ TEST_P(HubPanelDuringSubViewOpeningTest, IgnoresEveryItem) {
   h.advance(1.5);
   EXPECT_EQ(h.runningScene(), scene);
   EXPECT_EQ(layer->getParent(), scene);
-  EXPECT_EQ(completionTests, 0);
+  EXPECT_EQ(owner()->completionTests, 0);
   EXPECT_TRUE(isSubView);
   EXPECT_TRUE(anyNannyFlag());
 }
@@ -518,11 +478,7 @@ TEST_F(SettingPanelTest, BackItemFollowsTheStateThePanelWasMadeIn) {
 
 TEST_F(SettingPanelTest, DoneInThePaintingFinishesAtTheTapThenFliesUpAndRunsOnce) {
   SettingPanel* panel = play(5, "Design_Portrait");
-  int finished = 0;
-  SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node* owner) {
-    EXPECT_EQ(owner, layer);
-    ++finished;
-  });
+  const int& finished = owner()->doneActions;
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
   EXPECT_EQ(finished, 1) << "at the tap, not after the bounce";
   EXPECT_TRUE(panel->menu->isEnabled());
@@ -542,8 +498,6 @@ TEST_F(SettingPanelTest, DoneInThePaintingFinishesAtTheTapThenFliesUpAndRunsOnce
 
 TEST_F(SettingPanelTest, DressUpDoneWakesUpPulsingAndFinishesTheDressUp) {
   SettingPanel* panel = play(1, "Dressup_View");
-  int finished = 0;
-  SettingPanel::setOwnerStep("Dressup_View", "Done_Action", [&](Node*) { ++finished; });
   panel->autoOpenSettingPanel();
   EXPECT_TRUE(panel->doneItem->isEnabled());
   h.advance(0.45);
@@ -555,15 +509,16 @@ TEST_F(SettingPanelTest, DressUpDoneWakesUpPulsingAndFinishesTheDressUp) {
   h.advance(9.3);  // still pulsing, 0.5 s a beat
   EXPECT_NEAR(panel->doneItem->getScale(), 0.95f, 1e-3);
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
-  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(owner()->doneActions, 1);
 }
 
-TEST_F(SettingPanelTest, DoneRunsNoFinishingStepOfAnotherScene) {
-  int finished = 0;
-  SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node*) { ++finished; });
-  play(5, "CurrentScene");
+TEST_F(SettingPanelTest, DoneInASceneThatIsNoPanelOwnerOnlyDoesItsOwnPart) {
+  SettingPanel* panel = play(5, "Design_Portrait", false);
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
-  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  h.advance(0.4);
+  EXPECT_NEAR(panel->doneItem->getPositionY(), kY0 - 100 + 500, 1e-3);
+  EXPECT_EQ(h.runningScene(), scene);
 }
 
 // ---- taps that are ignored --------------------------------------------------------------------
@@ -581,8 +536,6 @@ class IgnoredTapTest : public SettingPanelTest, public ::testing::WithParamInter
     const IgnoredTap& t = GetParam();
     isSubView = t.subView;
     SettingPanel* panel = play(t.whichLevel, "Design_Portrait");
-    int finished = 0;
-    SettingPanel::setOwnerStep("Design_Portrait", "Done_Action", [&](Node*) { ++finished; });
     setNannyFlags();
     Introductionlevel = 5;
     Node* item = et::findImage(t.image);
@@ -594,7 +547,7 @@ class IgnoredTapTest : public SettingPanelTest, public ::testing::WithParamInter
     h.advance(1.5);
     EXPECT_EQ(h.runningScene(), scene);
     EXPECT_EQ(transitionName(), "");
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(owner()->doneActions, 0);
     EXPECT_EQ(isSubView, t.subView);
     EXPECT_EQ(Introductionlevel, 5);
     EXPECT_TRUE(anyNannyFlag());

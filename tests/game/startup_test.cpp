@@ -8,8 +8,6 @@
 
 #include "app/AppEntry.h"
 #include "app/GameApplication.h"
-#include "app/Globals.h"
-#include "bridge/BridgeGlobals.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Journal.h"
@@ -17,6 +15,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "state/BridgeGlobals.h"
+#include "state/Globals.h"
 
 namespace {
 

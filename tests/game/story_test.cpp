@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Journal.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "screens/StoryView.h"
+#include "state/Globals.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/platform/KeyValueStore.h"
-#include "frame_test_scenes.h"
+#include "helpers/GameFixture.h"
 #include "screens/LevelScreen.h"
 #include "screens/WriteReview.h"
 
@@ -19,7 +19,7 @@ using engine::testing::shownCentre;
 constexpr double kFrame = 1.0 / 60;
 constexpr double kSlack = 3 * kFrame;
 
-class WriteReviewTest : public FrameTest {
+class WriteReviewTest : public GameTest {
  protected:
   WriteReview* openReview() {
     review = open<WriteReview>(WriteReview::createScene());
@@ -155,7 +155,7 @@ class WriteReviewRestartTest : public WriteReviewTest {
     std::filesystem::remove_all(dir, ec);
   }
   engine::testing::HarnessOptions options() override {
-    auto o = frameOptions();
+    auto o = packOptions();
     o.writableDir = dir.string();
     return o;
   }

@@ -1,0 +1,6 @@
+// The fire-truck workshop scenes the frame opens by class name: the scenes of levels 13 and 15
+// and the settings panel's targets. One line a scene as it lands, with its header included here:
+//   {"ph8_truckView", &ph8_truckView::createScene},
+#include "jobs/JobScenes.h"
+
+SceneList FireWorkshopScenes() { return {}; }

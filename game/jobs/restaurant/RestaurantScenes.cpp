@@ -1,0 +1,7 @@
+// The restaurant scenes the frame opens by class name: the scenes of levels 6 to 10 (the
+// introduction, the HUD and the result popup reach them by name). One line a scene as it lands,
+// with its header included here:
+//   {"Phase1_GetReady", &Phase1_GetReady::createScene},
+#include "jobs/JobScenes.h"
+
+SceneList RestaurantScenes() { return {}; }
