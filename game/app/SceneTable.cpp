@@ -10,12 +10,15 @@
 
 SceneList GameScenes() {
   SceneList all = {
-      {"SplashScreen", &SplashScreen::createScene}, {"MainScreen", &MainScreen::createScene},
-      {"StoryView", &StoryView::createScene},       {"LevelScreen", &LevelScreen::createScene},
-      {"IntroductionScreen", &IntroductionScreen::createScene}, {"WriteReview", &WriteReview::createScene},
+      {"SplashScreen", &SplashScreen::createScene},
+      {"MainScreen", &MainScreen::createScene},
+      {"StoryView", &StoryView::createScene},
+      {"LevelScreen", &LevelScreen::createScene},
+      {"IntroductionScreen", &IntroductionScreen::createScene},
+      {"WriteReview", &WriteReview::createScene},
   };
-  for (SceneList (*job)() : {&NannyScenes, &RestaurantScenes, &FireMissionsScenes, &FireWorkshopScenes,
-                             &FashionModelScenes}) {
+  for (SceneList (*job)() :
+       {&NannyScenes, &RestaurantScenes, &FireMissionsScenes, &FireWorkshopScenes, &FashionModelScenes}) {
     SceneList scenes = job();
     all.insert(all.end(), scenes.begin(), scenes.end());
   }

@@ -10,43 +10,43 @@
 // Entries 1 bottle, 2 juice, 3 meal: 1 = prepared in a nanny sub-scene and waiting to be fed.
 using NannyViewFlags = std::array<int, 10>;
 
-#define CAREER_GAME_GLOBALS(X)            \
-  /* Screen */                            \
-  X(int, LanguageID, 10)                  \
-  X(bool, isIphone, false)                \
-  X(bool, isIphone5, false)               \
-  X(bool, isIphone6, false)               \
-  X(int, I5_Height, 0)                    \
-  X(int, I5_Width, 0)                     \
-  X(float, BtnScaleY, 1.0f)               \
-  X(float, GlobalSizeX, 0)                \
-  X(float, GlobalSizeY, 0)                \
-  X(engine::Size, My_ScreenSize, {})      \
-  /* Sound switches (1 on, 0 off) */      \
-  X(int, music, 1)                        \
-  X(int, effects, 1)                      \
-  /* Levels and navigation */             \
-  X(int, Introductionlevel, 0)            \
-  X(int, Which_level, 0)                  \
-  X(int, WhichLevel, 0)                   \
-  X(int, WhichPhase, 0)                   \
-  X(int, waitressview, 0)                 \
-  X(int, NoOfStar, 0)                     \
-  X(bool, isLevlCompleted, false)         \
-  /* Panels and views */                  \
-  X(bool, popupopen, false)               \
-  X(bool, isSubView, false)               \
-  X(bool, ispaintviewopen, false)         \
-  X(bool, ispaintcomplete, false)         \
-  /* Nanny progress */                    \
-  X(NannyViewFlags, isviewcomplete, {})   \
-  X(bool, IsMilkDrunk, false)             \
-  X(bool, IsMealEaten, false)             \
-  X(bool, IsJuiceDrunk, false)            \
-  X(bool, IsFeedingComplete, false)       \
-  X(bool, IsPoemRead, false)              \
-  X(bool, IsTeethCleaned, false)          \
-  X(bool, IsBabySlept, false)             \
+#define CAREER_GAME_GLOBALS(X)          \
+  /* Screen */                          \
+  X(int, LanguageID, 10)                \
+  X(bool, isIphone, false)              \
+  X(bool, isIphone5, false)             \
+  X(bool, isIphone6, false)             \
+  X(int, I5_Height, 0)                  \
+  X(int, I5_Width, 0)                   \
+  X(float, BtnScaleY, 1.0f)             \
+  X(float, GlobalSizeX, 0)              \
+  X(float, GlobalSizeY, 0)              \
+  X(engine::Size, My_ScreenSize, {})    \
+  /* Sound switches (1 on, 0 off) */    \
+  X(int, music, 1)                      \
+  X(int, effects, 1)                    \
+  /* Levels and navigation */           \
+  X(int, Introductionlevel, 0)          \
+  X(int, Which_level, 0)                \
+  X(int, WhichLevel, 0)                 \
+  X(int, WhichPhase, 0)                 \
+  X(int, waitressview, 0)               \
+  X(int, NoOfStar, 0)                   \
+  X(bool, isLevlCompleted, false)       \
+  /* Panels and views */                \
+  X(bool, popupopen, false)             \
+  X(bool, isSubView, false)             \
+  X(bool, ispaintviewopen, false)       \
+  X(bool, ispaintcomplete, false)       \
+  /* Nanny progress */                  \
+  X(NannyViewFlags, isviewcomplete, {}) \
+  X(bool, IsMilkDrunk, false)           \
+  X(bool, IsMealEaten, false)           \
+  X(bool, IsJuiceDrunk, false)          \
+  X(bool, IsFeedingComplete, false)     \
+  X(bool, IsPoemRead, false)            \
+  X(bool, IsTeethCleaned, false)        \
+  X(bool, IsBabySlept, false)           \
   X(int, Selected_Image, 1)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;

@@ -1,0 +1,97 @@
+#include "toolkit/SceneLayer.h"
+
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "state/Globals.h"
+
+namespace {
+
+// A stopped action may change the tree (its stop may remove a node): walk a copy.
+void stopActionsOfTree(engine::Node* node) {
+  node->stopAllActions();
+  std::vector<engine::RefPtr<engine::Node>> children(node->getChildren().begin(), node->getChildren().end());
+  for (auto& child : children) stopActionsOfTree(child.get());
+}
+
+}  // namespace
+
+bool SceneLayer::init() { return Layer::init(); }
+
+bool SceneLayer::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) { return true; }
+
+void SceneLayer::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
+
+void SceneLayer::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) { LogTouchPoint(); }
+
+void SceneLayer::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}
+
+void SceneLayer::EnabledKeyBack(float /*dt*/) {
+  if (keyListener_ && !leaving_) keyListener_->setEnabled(true);
+}
+
+void SceneLayer::ListenToTouches() {
+  if (touchListener_) return;
+  touchListener_ = engine::TouchListener::create();
+  touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    touchPoint_ = convertToNodeSpace(t->getLocation());
+    return onTouchesBegan(t, e);
+  };
+  touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
+    touchPoint_ = convertToNodeSpace(t->getLocation());
+    onTouchesMoved(t, e);
+  };
+  touchListener_->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
+    touchPoint_ = convertToNodeSpace(t->getLocation());
+    onTouchesEnded(t, e);
+  };
+  engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void SceneLayer::ListenToBackKey(float delay) {
+  if (!keyListener_) {
+    keyListener_ = engine::KeyListener::create();
+    keyListener_->onKeyReleased = [this](engine::KeyCode key, engine::Event* e) { onKeyReleased(key, e); };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keyListener_, this);
+  }
+  keyListener_->setEnabled(false);
+  scheduleOnce(&SceneLayer::EnabledKeyBack, delay);
+}
+
+void SceneLayer::SetUpSceneInput(float keyBackDelay) {
+  ListenToBackKey(keyBackDelay);
+  ListenToTouches();
+  engine::Director::instance().getEventDispatcher().setEnabled(true);
+}
+
+void SceneLayer::SquashForTallPhone(engine::Node* background, float backgroundScaleY) {
+  if (!isIphone5) return;
+  setScaleY(kTallPhoneScaleY);
+  if (background) background->setScaleY(backgroundScaleY);
+}
+
+void SceneLayer::LogTouchPoint() const {
+  engine::logPrint(engine::LogPriority::Debug, className().c_str(), "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
+                   touchPoint_.y);
+}
+
+bool SceneLayer::StartLeaving() {
+  if (leaving_) return false;
+  leaving_ = true;
+  if (touchListener_) touchListener_->setEnabled(false);
+  if (keyListener_) keyListener_->setEnabled(false);
+  engine::AudioPlayer::instance().stopAllEffects();
+  unscheduleAllCallbacks();
+  stopActionsOfTree(this);
+  return true;
+}
+
+bool SceneLayer::LeaveTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
+  if (changedScene_) return false;
+  StartLeaving();
+  if (!ReplaceScene(next ? next() : nullptr, fade, seconds)) return false;
+  changedScene_ = true;
+  return true;
+}

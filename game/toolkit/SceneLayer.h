@@ -1,0 +1,93 @@
+#pragma once
+// The base of every screen and scene layer, and of the frame's widgets:
+//  - createScene / create (SceneLayerOf<L>): a new scene holding a new L, two-phase created;
+//  - one-finger touch handlers that see the touch after the base has kept its point in the
+//    layer's own space (touchPoint()), the touch end logged under the class name by default;
+//  - the back-key listener, created switched off and switched on by the one-shot EnabledKeyBack
+//    (EnableKeyBack is the same step) the scene's delay after it starts;
+//  - the one way to leave: StartLeaving switches the layer's listeners off, stops the sound
+//    effects (voice lines included) and cancels the layer's timers and the actions of the layer
+//    and of everything under it; LeaveTo then changes the scene exactly once, however many taps
+//    or timers ask for it in the meantime.
+//
+//   class BathView : public SceneLayerOf<BathView> {
+//    public:
+//     bool init() override;  // SceneLayer::init(), the nodes, SetUpSceneInput(1.0f)
+//     bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
+//   };
+//   ...
+//   if (!StartLeaving()) return;  // a way out: what the exit itself shows comes after this
+//   LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, 1.0f);
+#include <functional>
+
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "toolkit/SceneChange.h"
+
+class SceneLayer : public engine::Layer {
+ public:
+  bool init() override;
+
+  // Touches of one finger (the base's listener claims every touch it is asked about when
+  // onTouchesBegan returns true). touchPoint() already holds the touch in this layer's space.
+  using engine::Layer::onTouchesBegan;
+  using engine::Layer::onTouchesEnded;
+  using engine::Layer::onTouchesMoved;
+  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
+  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+  // Writes the touch point to the debug log ("Vec2(POSX*%.0f,POSY*%.0f)", tagged with the class).
+  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  // The back key, on release; nothing unless the screen says so.
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+
+  // The one-shot that switches the back key on.
+  void EnabledKeyBack(float dt);
+  void EnableKeyBack(float dt) { EnabledKeyBack(dt); }
+
+  engine::Vec2 touchPoint() const { return touchPoint_; }
+  engine::TouchListener* getTouchListener() const { return touchListener_; }
+  engine::KeyListener* getKeyListener() const { return keyListener_; }
+  bool isLeaving() const { return leaving_; }
+  bool hasChangedScene() const { return changedScene_; }
+
+  // The layer's vertical scale on the tall phone (every device after the launch).
+  static constexpr float kTallPhoneScaleY = 0.8f;
+
+ protected:
+  // The one-finger listener, switched on.
+  void ListenToTouches();
+  // The back-key listener, switched off; EnabledKeyBack switches it on `delay` seconds from now.
+  void ListenToBackKey(float delay);
+  // A screen's input: the touches, the back key after `keyBackDelay`, and the engine's input
+  // switched on (the screen that led here may have left it off).
+  void SetUpSceneInput(float keyBackDelay);
+  // On the tall phone the layer is squashed to 0.8 vertically and its background stretched to
+  // `backgroundScaleY` to fill the screen again (no background: the layer only).
+  void SquashForTallPhone(engine::Node* background = nullptr, float backgroundScaleY = 1);
+  // Writes touchPoint() to the debug log, as a touch end does.
+  void LogTouchPoint() const;
+
+  // The start of every way out; see above. False when the layer is already leaving: the caller
+  // then does nothing more. What the exit shows (a tap sound, a bounce, a burst) comes after it.
+  bool StartLeaving();
+  // Leaves (StartLeaving, if not yet) and replaces the running scene with the scene `next` makes,
+  // through `fade` for `seconds`. Only the first change happens: later calls make no scene and
+  // return false. A `next` that makes no scene (not built) changes nothing, and a later call
+  // may still change.
+  bool LeaveTo(const std::function<engine::Scene*()>& next, SceneFade fade = SceneFade::Cut, float seconds = 0);
+
+ private:
+  engine::TouchListener* touchListener_ = nullptr;
+  engine::KeyListener* keyListener_ = nullptr;
+  engine::Vec2 touchPoint_;
+  bool leaving_ = false;
+  bool changedScene_ = false;
+};
+
+// createScene() and create() for a scene layer class L (class L : public SceneLayerOf<L>).
+template <class L>
+class SceneLayerOf : public SceneLayer {
+ public:
+  static engine::Scene* createScene() { return engine::Scene::createWithLayer<L>(); }
+  static L* create() { return engine::createObject<L>(); }
+};

@@ -1,0 +1,268 @@
+// The scene layer base every screen and job scene stands on: creation, the one-finger handlers
+// and the point they keep, the back key's delayed switch, the one way to leave (and its single
+// scene change), the scene-change call and the voice-over sequence.
+#include "toolkit/SceneLayer.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Sprite.h"
+#include "helpers/GameFixture.h"
+#include "toolkit/SceneChange.h"
+#include "toolkit/VoiceOver.h"
+
+// Outside the unnamed namespace: the scene log names it "ProbeLayer".
+// A job scene as small as it gets: input as every screen sets it up, a child with a grandchild,
+// and counters of what reached it.
+class ProbeLayer : public SceneLayerOf<ProbeLayer> {
+ public:
+  bool init() override {
+    if (!SceneLayer::init()) return false;
+    child = engine::Node::create();
+    grandchild = engine::Node::create();
+    child->addChild(grandchild);
+    addChild(child);
+    SetUpSceneInput(1.0f);
+    SquashForTallPhone();
+    return true;
+  }
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override {
+    began.push_back(touchPoint());
+    return SceneLayer::onTouchesBegan(touch, event);
+  }
+  void onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) override { moved.push_back(touchPoint()); }
+  void onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) override {
+    if (key == engine::KeyCode::Back) ++backKeys;
+  }
+  using SceneLayer::LeaveTo;
+  using SceneLayer::StartLeaving;
+
+  engine::Node* child = nullptr;
+  engine::Node* grandchild = nullptr;
+  std::vector<engine::Vec2> began, moved;
+  int backKeys = 0;
+};
+
+namespace {
+
+using engine::Vec2;
+
+// Where the probe leads: counts the scenes made.
+int g_nextScenesMade = 0;
+engine::Scene* nextScene() {
+  ++g_nextScenesMade;
+  return sceneWith(StandInLayer::create("NextScene"));
+}
+
+class SceneLayerTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_nextScenesMade = 0;
+    probe = open<ProbeLayer>(ProbeLayer::createScene());
+    ASSERT_NE(probe, nullptr);
+  }
+  bool logged(const std::string& tag, const std::string& text) const {
+    for (const auto& line : engine::LogRecorder::lines())
+      if (line.tag == tag && line.text == text) return true;
+    return false;
+  }
+  ProbeLayer* probe = nullptr;
+};
+
+TEST_F(SceneLayerTest, CreateSceneWrapsOneNewLayerOfTheClass) {
+  engine::Scene* scene = engine::Director::instance().getRunningScene();
+  ASSERT_EQ(scene->getChildrenCount(), 1u);
+  EXPECT_EQ(scene->getChildren().front(), probe);
+  EXPECT_EQ(h().runningLayerName(), "ProbeLayer");
+  EXPECT_NE(ProbeLayer::create(), probe);
+}
+
+TEST_F(SceneLayerTest, TouchHandlersSeeTheLastPointInTheLayersSpace) {
+  // The launch lays every device out as the tall phone: the layer is squashed about y = 512.
+  EXPECT_FLOAT_EQ(probe->getScaleY(), 0.8f);
+  h().touchDown({100, 112});
+  h().step();
+  h().touchMove({120, 912});
+  h().step();
+  h().touchUp({140, 512});
+  h().step();
+  ASSERT_EQ(probe->began.size(), 1u);
+  EXPECT_NEAR(probe->began[0].x, 100, 1e-3);
+  EXPECT_NEAR(probe->began[0].y, 12, 1e-3);
+  ASSERT_EQ(probe->moved.size(), 1u);
+  EXPECT_NEAR(probe->moved[0].y, 1012, 1e-3);
+  EXPECT_NEAR(probe->touchPoint().x, 140, 1e-3);
+  EXPECT_NEAR(probe->touchPoint().y, 512, 1e-3);
+  EXPECT_TRUE(logged("ProbeLayer", "Vec2(POSX*140,POSY*512)"));
+}
+
+TEST_F(SceneLayerTest, TheBackKeyIsHeardOnlyAfterTheScenesDelay) {
+  EXPECT_FALSE(probe->getKeyListener()->isEnabled());
+  h().advance(0.9);
+  h().backKey();
+  EXPECT_EQ(probe->backKeys, 0);
+  h().advance(0.2);
+  EXPECT_TRUE(probe->getKeyListener()->isEnabled());
+  h().backKey();
+  EXPECT_EQ(probe->backKeys, 1);
+}
+
+TEST_F(SceneLayerTest, LeavingSilencesAndStopsTheLayerAndEverythingUnderIt) {
+  int layerTicks = 0, childTicks = 0;
+  probe->schedule([&](float) { ++layerTicks; }, 0, "tick");
+  probe->child->schedule([&](float) { ++childTicks; }, 0, "tick");
+  bool keyBackLater = false;
+  probe->scheduleOnce([&](float) { keyBackLater = true; }, 0.5f, "later");
+  for (engine::Node* n : {static_cast<engine::Node*>(probe), probe->child, probe->grandchild})
+    n->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+  probe->grandchild->runAction(VoiceOver().say("Voice_1.mp3", 5).action());
+  unsigned effect = engine::AudioPlayer::instance().playEffect("tap.mp3");
+  h().step(2);
+  ASSERT_EQ(effectsOf("Voice_1.mp3").size(), 1u);
+
+  EXPECT_TRUE(probe->StartLeaving());
+  EXPECT_TRUE(probe->isLeaving());
+  EXPECT_FALSE(probe->getTouchListener()->isEnabled());
+  EXPECT_FALSE(probe->getKeyListener()->isEnabled());
+  EXPECT_FALSE(engine::AudioPlayer::instance().isEffectPlaying(effect));
+  EXPECT_GE(effectsOf("Voice_1.mp3")[0].stopTime, 0) << "the voice line is cut";
+  for (engine::Node* n : {static_cast<engine::Node*>(probe), probe->child, probe->grandchild})
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+
+  const int layerAt = layerTicks, childAt = childTicks;
+  h().advance(1.5);
+  EXPECT_EQ(layerTicks, layerAt) << "the layer's timers are cancelled";
+  EXPECT_FALSE(keyBackLater);
+  EXPECT_FALSE(probe->getKeyListener()->isEnabled()) << "its back-key one-shot too";
+  EXPECT_GT(childTicks, childAt) << "a child's own timers (a pending burst) go on";
+  h().tap({384, 512});
+  h().backKey();
+  EXPECT_TRUE(probe->began.empty());
+  EXPECT_EQ(probe->backKeys, 0);
+  EXPECT_FALSE(probe->StartLeaving()) << "once";
+}
+
+TEST_F(SceneLayerTest, ExactlyOneSceneChangeHoweverManyAskForIt) {
+  ASSERT_TRUE(probe->StartLeaving());
+  // A bounce's end, a timer of a child and a second call in the same frame all ask.
+  probe->grandchild->runAction(engine::Sequence::create(
+      engine::DelayTime::create(0.2f),
+      engine::CallFunc::create([this] { probe->LeaveTo(&nextScene, SceneFade::RoundFade, 1.0f); })));
+  probe->child->scheduleOnce([this](float) { probe->LeaveTo(&nextScene, SceneFade::Fade, 0.5f); }, 0.2f, "also");
+  h().advance(0.3);
+  EXPECT_EQ(g_nextScenesMade, 1) << "the next scene is made once";
+  EXPECT_TRUE(probe->hasChangedScene());
+  EXPECT_EQ(transitionName(), "TransitionRoundFade");
+  EXPECT_FALSE(probe->LeaveTo(&nextScene));
+  h().advance(1.5);
+  EXPECT_EQ(g_nextScenesMade, 1);
+  const std::vector<std::string> entered = scenesEntered();
+  EXPECT_EQ(entered.back(), "NextScene");
+  EXPECT_EQ(std::count(entered.begin(), entered.end(), "NextScene"), 1);
+}
+
+TEST_F(SceneLayerTest, LeavingFromTheLayersOwnSequenceStopsItSafely) {
+  probe->runAction(engine::Sequence::create(
+      engine::DelayTime::create(0.1f), engine::CallFunc::create([this] { probe->LeaveTo(&nextScene); }),
+      engine::CallFunc::create([] { ADD_FAILURE() << "the sequence goes on after leaving"; })));
+  h().advance(0.3);
+  EXPECT_EQ(g_nextScenesMade, 1);
+  EXPECT_EQ(h().runningLayerName(), "NextScene");
+}
+
+TEST_F(SceneLayerTest, ASceneThatIsNotMadeChangesNothingAndALaterOneStillCan) {
+  EXPECT_FALSE(probe->LeaveTo([] { return static_cast<engine::Scene*>(nullptr); }));
+  EXPECT_TRUE(probe->isLeaving());
+  EXPECT_FALSE(probe->hasChangedScene());
+  h().step();
+  EXPECT_EQ(h().runningLayerName(), "ProbeLayer");
+  EXPECT_TRUE(probe->LeaveTo(&nextScene));
+  h().step();
+  EXPECT_EQ(h().runningLayerName(), "NextScene");
+}
+
+// ---- the scene change -------------------------------------------------------------------------
+
+struct ChangeCase {
+  SceneFade fade;
+  float seconds;
+  const char* transition;  // "" for a cut
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << (c.transition[0] ? c.transition : "cut"); }
+
+class ReplaceSceneTest : public GameTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ReplaceSceneTest, GoesThroughTheAskedTransitionForTheAskedTime) {
+  h().advance(1.5);  // the splash has gone to the main menu
+  ASSERT_TRUE(ReplaceScene(sceneWith(StandInLayer::create("NextScene")), GetParam().fade, GetParam().seconds));
+  h().step();
+  EXPECT_EQ(transitionName(), GetParam().transition);
+  if (transition()) {
+    EXPECT_FLOAT_EQ(transition()->getDuration(), GetParam().seconds);
+  }
+  h().advance(GetParam().seconds + 0.1);
+  EXPECT_EQ(h().runningLayerName(), "NextScene");
+  EXPECT_EQ(transitionName(), "");
+}
+INSTANTIATE_TEST_SUITE_P(Fades, ReplaceSceneTest,
+                         ::testing::Values(ChangeCase{SceneFade::Cut, 0, ""},
+                                           ChangeCase{SceneFade::Fade, 0.1f, "TransitionFade"},
+                                           ChangeCase{SceneFade::RoundFade, 1.0f, "TransitionRoundFade"}));
+
+class ReplaceNothingTest : public GameTest {};
+
+TEST_F(ReplaceNothingTest, ChangesNothing) {
+  EXPECT_FALSE(ReplaceScene(nullptr, SceneFade::RoundFade, 1.0f));
+  h().step();
+  EXPECT_EQ(transition(), nullptr);
+  EXPECT_EQ(h().runningLayerName(), "SplashScreen");
+}
+
+// ---- the voice-over ---------------------------------------------------------------------------
+
+TEST_F(SceneLayerTest, VoiceOverPlaysItsLinesInTurnWithTheCallBacksBetween) {
+  constexpr VoiceLine kLines[] = {{"Line_1.mp3", 1.0f}, {"Line_2.mp3", 2.0f}, {nullptr, 0}};
+  std::vector<double> calls;
+  const double start = h().now();
+  probe->runAction(VoiceOver()
+                       .wait(0.5f)
+                       .say(kLines)
+                       .then([&] { calls.push_back(h().now() - start); })
+                       .say("Line_3.mp3", 1.0f)
+                       .then([&] { calls.push_back(h().now() - start); })
+                       .action());
+  h().advance(5);
+  struct Heard {
+    const char* file;
+    double from, to;
+  };
+  for (Heard e : {Heard{"Line_1.mp3", 0.5, 1.5}, Heard{"Line_2.mp3", 1.5, 3.5}, Heard{"Line_3.mp3", 3.5, 4.5}}) {
+    SCOPED_TRACE(e.file);
+    ASSERT_EQ(effectsOf(e.file).size(), 1u);
+    EXPECT_NEAR(effectsOf(e.file)[0].startTime - start, e.from, 0.05);
+    EXPECT_NEAR(effectsOf(e.file)[0].stopTime - start, e.to, 0.05);
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NEAR(calls[0], 3.5, 0.05);
+  EXPECT_NEAR(calls[1], 4.5, 0.05);
+  EXPECT_EQ(VoiceOver().action(), nullptr);
+}
+
+TEST_F(SceneLayerTest, StoppingTheNodesActionsCutsTheVoiceOver) {
+  bool called = false;
+  probe->runAction(VoiceOver().say("Line_1.mp3", 1.0f).then([&] { called = true; }).say("Line_2.mp3", 1.0f).action());
+  h().advance(0.5);
+  probe->stopAllActions();
+  h().advance(2);
+  ASSERT_EQ(effectsOf("Line_1.mp3").size(), 1u);
+  EXPECT_GE(effectsOf("Line_1.mp3")[0].stopTime, 0);
+  EXPECT_TRUE(effectsOf("Line_2.mp3").empty());
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
