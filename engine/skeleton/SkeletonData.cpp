@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 namespace engine {
@@ -34,6 +35,36 @@ std::string indexed(const std::string& path, std::size_t i) { return path + "[" 
 
 constexpr float kPi = 3.14159265358979323846f;
 
+// The format nests a few levels (animations.NAME.bones.BONE.rotate[i] is the deepest); a file
+// nested far deeper is not a skeleton, and each open level costs the checks below its path.
+constexpr std::size_t kMaxDepth = 64;
+
+struct TooDeep {};
+
+// "line L, column C" of the bracket that opens level kMaxDepth + 1, as the parser reached it.
+std::string whereTooDeep(std::string_view json) {
+  std::size_t depth = 0, line = 1, column = 0;
+  bool inString = false, escaped = false;
+  for (char c : json) {
+    ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) break;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // The json reader keeps only the last of two equal keys, which would silently drop an animation
 // or an attachment; this watches the keys as they are read and notes the first repeat.
 class DuplicateKeys {
@@ -43,6 +74,7 @@ class DuplicateKeys {
     switch (event) {
       case Event::object_start:
       case Event::array_start: {
+        if (levels_.size() >= kMaxDepth) throw TooDeep{};
         Level level;
         level.object = event == Event::object_start;
         if (!levels_.empty()) level.path = childPath();
@@ -428,6 +460,9 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(std::string_view json, c
     std::string what = e.what();
     std::size_t cut = what.find("] ");
     error = jsonName + ": " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return nullptr;
+  } catch (const TooDeep&) {
+    error = jsonName + ": " + whereTooDeep(json) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return nullptr;
   }
   if (!duplicates->error().empty()) {

@@ -1,8 +1,10 @@
 // Skeleton runtime: loading and refusing files, posing, and the track rules the scenes rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/skeleton/SkeletonPose.h"
 #include "engine/testing/Harness.h"
+#include "temp_dir.h"
 
 namespace engine {
 namespace {
@@ -375,6 +378,38 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+// A pack from anywhere: the fixture pack copied, its skeleton json nested far deeper than the
+// format goes (thousands of levels once cost memory growing with the square of the depth).
+TEST(SkeletonRefuses, NestingDeeperThanTheFormatUsesNamingTheLine) {
+  engine_test::TempDir pack;
+  std::filesystem::copy(kDir, pack.path, std::filesystem::copy_options::recursive);
+  std::string json = readFixture("arm.json");
+  const std::string key = "\"duration\": 0.5,";
+  std::size_t at = json.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(json.begin(), json.begin() + static_cast<long>(at), '\n'));
+  const std::size_t lineStart = json.rfind('\n', at) + 1;
+  const std::string opening = " \"deep\": ";
+  const std::size_t column = at + key.size() - lineStart + opening.size() + 62;  // level 65: three are open there
+  for (std::size_t depth : {std::size_t(65), std::size_t(3000)}) {
+    SCOPED_TRACE(depth);
+    std::string deep = json;
+    deep.insert(at + key.size(), opening + std::string(depth, '[') + std::string(depth, ']') + ",");
+    std::ofstream(pack / "arm.json", std::ios::binary | std::ios::trunc) << deep;
+    std::string error;
+    EXPECT_EQ(SkeletonData::loadFiles(pack / "arm.json", pack / "arm.atlas", 1, error), nullptr);
+    EXPECT_EQ(error, pack / "arm.json: line " + std::to_string(line) + ", column " + std::to_string(column) +
+                         ": nested deeper than 64 levels");
+  }
+  // As deep as allowed: read, and refused only for the key the format does not know.
+  std::string error;
+  std::string deep = json;
+  deep.insert(at + key.size(), opening + std::string(60, '[') + std::string(60, ']') + ",");
+  EXPECT_EQ(SkeletonData::parse(deep, "arm.json", readFixture("arm.atlas"), kDir + "arm.atlas", 1, error), nullptr);
+  EXPECT_NE(error.find("deep: unknown key"), std::string::npos) << error;
+}
 
 TEST(SkeletonRefuses, MalformedAtlasMissingFilesAndBadScale) {
   struct Case {
