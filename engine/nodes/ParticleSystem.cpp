@@ -16,6 +16,10 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
+// A description from anywhere may ask for any count; every particle costs memory and drawing
+// each frame, and the game's bursts use a few hundred at most.
+constexpr int kMaxParticles = 10000;
+
 // The top-level dictionary of a plist, values as text ("1"/"0" for booleans).
 using PlistDict = std::map<std::string, std::string>;
 
@@ -57,6 +61,11 @@ Color4F color(const PlistDict& d, const std::string& prefix, const std::string& 
           number(d, prefix + "Blue" + suffix, fallback), number(d, prefix + "Alpha" + suffix, fallback)};
 }
 
+// A whole number read from a description, limited to lo..hi before the conversion.
+int wholeNumber(float v, int lo, int hi) {
+  return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+}
+
 // Uniform in [-1, 1).
 float randomMinus1To1() { return random01() * 2.0f - 1.0f; }
 
@@ -82,9 +91,13 @@ bool ParticleSystem::init(const std::string& plistFile) {
   }
 
   setAnchorPoint(Vec2(0.5f, 0.5f));
-  total_ = std::max(0, static_cast<int>(number(d, "maxParticles")));
+  const float maxParticles = number(d, "maxParticles");
+  if (maxParticles > static_cast<float>(kMaxParticles))
+    logPrint(LogPriority::Warn, "engine", "%s: maxParticles %g is more than %d; using %d", plistFile.c_str(),
+             static_cast<double>(maxParticles), kMaxParticles, kMaxParticles);
+  total_ = wholeNumber(maxParticles, 0, kMaxParticles);
   duration_ = number(d, "duration", kDurationInfinity);
-  mode_ = static_cast<int>(number(d, "emitterType")) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+  mode_ = wholeNumber(number(d, "emitterType"), 0, 2) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
   life_ = number(d, "particleLifespan");
   lifeVar_ = number(d, "particleLifespanVariance");
   angle_ = number(d, "angle");
@@ -104,9 +117,11 @@ bool ParticleSystem::init(const std::string& plistFile) {
   startColorVar_ = color(d, "startColor", "Variance", 0);
   endColor_ = color(d, "finishColor", "", 1);
   endColorVar_ = color(d, "finishColor", "Variance", 0);
-  blend_.src = static_cast<uint32_t>(number(d, "blendFuncSource", static_cast<float>(BlendFunc::ONE)));
-  blend_.dst =
-      static_cast<uint32_t>(number(d, "blendFuncDestination", static_cast<float>(BlendFunc::ONE_MINUS_SRC_ALPHA)));
+  // Blend factors are small numbers (0, 1, 0x300 to 0x307); anything else draws as "over".
+  blend_.src =
+      static_cast<uint32_t>(wholeNumber(number(d, "blendFuncSource", static_cast<float>(BlendFunc::ONE)), 0, 0xFFFF));
+  blend_.dst = static_cast<uint32_t>(
+      wholeNumber(number(d, "blendFuncDestination", static_cast<float>(BlendFunc::ONE_MINUS_SRC_ALPHA)), 0, 0xFFFF));
 
   gravity_ = Vec2(number(d, "gravityx"), number(d, "gravityy"));
   speed_ = number(d, "speed");

@@ -4,6 +4,9 @@
 // The emitter is stepped in the frame's animation step (after the actions), and every random
 // choice goes through the engine's one random source, so a run is the same for the same seed.
 // Emission rate = maxParticles / particleLifespan unless set. A duration of -1 emits forever.
+// A description may come from anywhere: maxParticles above 10,000 is refused with a warning
+// naming the file (10,000 is used), and whole numbers (emitter type, blend factors) are limited
+// to their ranges as they are read.
 //
 // Gravity mode: each particle starts in a direction (angle) with a speed and is pulled by the
 // gravity, a radial and a tangential acceleration. Radial mode: particles circle the emitter at a

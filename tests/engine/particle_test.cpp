@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "temp_dir.h"
 
 using namespace engine;
 
@@ -231,6 +237,87 @@ std::vector<uint8_t> fountainPicture(uint32_t seed) {
   p->draw(canvas, p->getNodeToWorldTransform(), 1.0f);
   TextureCache::instance().removeAllTextures();
   return canvas.encodePng();
+}
+
+// ---- a description from anywhere ---------------------------------------------------------
+
+// The fixture pack copied with one description changed: `key`'s value becomes `value`.
+class ChangedPack : public ::testing::Test {
+ protected:
+  void change(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::ifstream in(kParticles + "/burst.plist");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const auto& [key, value] : values) {
+      const std::string tag = "<key>" + key + "</key>";
+      std::size_t at = text.find(tag);
+      ASSERT_NE(at, std::string::npos) << key;
+      std::size_t open = text.find('>', at + tag.size()) + 1, close = text.find('<', open);
+      text.replace(open, close - open, value);
+    }
+    std::ofstream(pack / "burst.plist", std::ios::trunc) << text;
+  }
+  engine_test::TempDir pack;
+  void SetUp() override {
+    std::filesystem::copy(kParticles, pack.path, std::filesystem::copy_options::recursive);
+    harness = std::make_unique<engine::testing::Harness>(options(1));
+    FileUtils::instance().setSearchPaths({pack.path});
+    TextureCache::instance().removeAllTextures();
+    scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    harness->step();
+  }
+  void TearDown() override { TextureCache::instance().removeAllTextures(); }
+  std::unique_ptr<engine::testing::Harness> harness;
+  Scene* scene = nullptr;
+};
+
+TEST_F(ChangedPack, AHugeParticleCountIsCappedWithAWarningNamingTheFile) {
+  for (const char* count : {"1000000000", "1e30", "10001"}) {
+    SCOPED_TRACE(count);
+    change({{"maxParticles", count}, {"particleLifespan", "1"}, {"duration", "-1"}});
+    LogRecorder::clear();
+    ParticleSystem* p = ParticleSystem::create("burst.plist");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->getTotalParticles(), 10000);
+    EXPECT_EQ(engineLogsMentioning("burst.plist: maxParticles"), 1);
+    scene->addChild(p);
+    harness->advance(2);  // 10,000 a second, each living a second
+    EXPECT_LE(p->getParticleCount(), 10000);
+    EXPECT_GT(p->getParticleCount(), 9000);
+    p->removeFromParent();
+  }
+  change({{"maxParticles", "10000"}});
+  LogRecorder::clear();
+  ParticleSystem* p = ParticleSystem::create("burst.plist");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->getTotalParticles(), 10000);
+  EXPECT_EQ(engineLogsMentioning("maxParticles"), 0) << "the cap itself is fine";
+}
+
+// Values beyond any sane range are limited as they are read, and the system still runs and draws.
+TEST_F(ChangedPack, ValuesOutOfEveryRangeAreLimitedAsTheyAreRead) {
+  change({{"maxParticles", "-1e30"}});
+  ParticleSystem* none = ParticleSystem::create("burst.plist");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->getTotalParticles(), 0);
+
+  change({{"emitterType", "1e30"},
+          {"blendFuncSource", "-1e30"},
+          {"blendFuncDestination", "1e30"},
+          {"startParticleSize", "1e30"},
+          {"finishParticleSize", "-1e30"},
+          {"speed", "3e38"},
+          {"rotationEnd", "1e30"}});
+  ParticleSystem* p = ParticleSystem::create("burst.plist");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->getEmitterMode(), ParticleSystem::EmitterMode::Gravity);
+  EXPECT_EQ(p->getBlendFunc().src, 0u);
+  EXPECT_EQ(p->getBlendFunc().dst, 0xFFFFu);
+  scene->addChild(p);
+  harness->advance(0.1);
+  EXPECT_GT(p->getParticleCount(), 0);
+  Canvas canvas(100, 100);
+  p->draw(canvas, p->getNodeToWorldTransform(), 1.0f);
 }
 
 TEST(ParticleRuns, SameSeedSameParticles) {
