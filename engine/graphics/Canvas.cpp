@@ -162,6 +162,17 @@ bool axisAligned(const AffineTransform& t) { return (near(t.b, 0) && near(t.c, 0
 
 float snapUnit(float v) { return near(v, 0) ? 0.0f : v > 0 ? 1.0f : -1.0f; }
 
+// A pixel coordinate limited to lo..hi before it becomes an int: a box far beyond the canvas
+// (a huge scale) must not overflow the conversion.
+int pixelIn(float v, int lo, int hi) {
+  if (!(v > static_cast<float>(lo))) return lo;
+  if (v >= static_cast<float>(hi)) return hi;
+  return static_cast<int>(v);
+}
+
+// The compositor's 16.16 fixed point holds values below 32768 in size.
+bool fitsFixed(double v) { return std::fabs(v) < 32767.0; }
+
 }  // namespace
 
 // Pictures are composited with pixman directly: cairo would rasterise a mask for every turned
@@ -206,15 +217,14 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const 
   int dx0, dy0, dx1, dy1;
   if (aligned) {
     // The picture covers exactly these pixels; its edge pixels extend to fill them.
-    dx0 = int(std::lround(box.getMinX())), dx1 = int(std::lround(box.getMaxX()));
-    dy0 = int(std::lround(box.getMinY())), dy1 = int(std::lround(box.getMaxY()));
+    dx0 = pixelIn(std::round(box.getMinX()), 0, width_), dx1 = pixelIn(std::round(box.getMaxX()), 0, width_);
+    dy0 = pixelIn(std::round(box.getMinY()), 0, height_), dy1 = pixelIn(std::round(box.getMaxY()), 0, height_);
   } else {
     // Turned: the bounding box; outside the picture the filter fades to nothing, which
     // smooths the edges.
-    dx0 = int(std::floor(box.getMinX())), dx1 = int(std::ceil(box.getMaxX()));
-    dy0 = int(std::floor(box.getMinY())), dy1 = int(std::ceil(box.getMaxY()));
+    dx0 = pixelIn(std::floor(box.getMinX()), 0, width_), dx1 = pixelIn(std::ceil(box.getMaxX()), 0, width_);
+    dy0 = pixelIn(std::floor(box.getMinY()), 0, height_), dy1 = pixelIn(std::ceil(box.getMaxY()), 0, height_);
   }
-  dx0 = std::max(dx0, 0), dy0 = std::max(dy0, 0), dx1 = std::min(dx1, width_), dy1 = std::min(dy1, height_);
   if (dx1 <= dx0 || dy1 <= dy0) return;
 
   cairo_surface_flush(surface);
@@ -230,19 +240,30 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const 
     mask = pixman_image_create_solid_fill(&c);
   }
   if (!exact || m.a != 1.0f || m.d != 1.0f) {
-    const AffineTransform inv = m.inverse();  // canvas pixels -> picture pixels
+    // Canvas pixels, counted from the first one drawn, -> picture pixels. Counting from there
+    // keeps the offset near the picture: from the canvas origin it grows with the inverse scale
+    // and leaves the fixed point for a small picture far from the origin.
+    const AffineTransform inv = m.inverse();
+    const double a = inv.a, b = inv.b, c = inv.c, d = inv.d;
+    const double tx = a * dx0 + c * dy0 + inv.tx, ty = b * dx0 + d * dy0 + inv.ty;
+    if (!fitsFixed(a) || !fitsFixed(b) || !fitsFixed(c) || !fitsFixed(d) || !fitsFixed(tx) || !fitsFixed(ty)) {
+      // Shrunk to far less than a pixel: nothing of it can show.
+      if (mask) pixman_image_unref(mask);
+      pixman_image_unref(view);
+      return;
+    }
     pixman_transform_t t;
     pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(inv.a);
-    t.matrix[0][1] = pixman_double_to_fixed(inv.c);
-    t.matrix[0][2] = pixman_double_to_fixed(inv.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(inv.b);
-    t.matrix[1][1] = pixman_double_to_fixed(inv.d);
-    t.matrix[1][2] = pixman_double_to_fixed(inv.ty);
+    t.matrix[0][0] = pixman_double_to_fixed(a);
+    t.matrix[0][1] = pixman_double_to_fixed(c);
+    t.matrix[0][2] = pixman_double_to_fixed(tx);
+    t.matrix[1][0] = pixman_double_to_fixed(b);
+    t.matrix[1][1] = pixman_double_to_fixed(d);
+    t.matrix[1][2] = pixman_double_to_fixed(ty);
     pixman_image_set_transform(view, &t);
     pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, dx0, dy0, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
+    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, 0, 0, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
   } else {
     // A plain shift: the fast copying paths.
     const int tx = int(m.tx), ty = int(m.ty);

@@ -147,6 +147,45 @@ TEST_F(RenderTest, TransformsPlaceThePicture) {
   EXPECT_EQ(half.pixel(30, 480).a, 0);
 }
 
+// Scales far from 1 take the picture's inverse map and its box beyond what whole pixels and the
+// compositor's fixed point hold: what shows is drawn, what cannot show is skipped.
+TEST_F(RenderTest, TinyAndHugeScalesDrawOnlyWhatShows) {
+  struct Case {
+    float scale, rotation, x, y;
+  };
+  // A sparkle growing from nothing, far from the origin; turned and not.
+  for (const Case& c : {Case{0.015f, 0, 700, 900}, Case{0.015f, 30, 700, 900}, Case{0.0001f, 0, 760, 1000},
+                        Case{1e-7f, 45, 760, 1000}}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " rotation " << c.rotation);
+    Node* root = Node::create();
+    Sprite* s = square(2, c.x, c.y);
+    s->setScale(c.scale);
+    s->setRotation(c.rotation);
+    root->addChild(s);
+    Canvas canvas(768, 1024);
+    renderScene(root, canvas);
+    const int cx = static_cast<int>(c.x), cy = 1024 - static_cast<int>(c.y);
+    for (int y = 0; y < 1024; y += 7)
+      for (int x = 0; x < 768; x += 7)
+        if (std::abs(x - cx) > 2 || std::abs(y - cy) > 2) {
+          ASSERT_EQ(canvas.pixel(x, y).a, 0) << x << ", " << y;
+        }
+  }
+  // Grown past every size: the square covers the canvas.
+  for (float scale : {1e6f, 1e15f}) {
+    SCOPED_TRACE(scale);
+    Node* root = Node::create();
+    Sprite* s = square(2, 384, 512);
+    s->setScale(scale);
+    s->setRotation(10);
+    root->addChild(s);
+    Canvas canvas(768, 1024);
+    renderScene(root, canvas);
+    EXPECT_TRUE(near(canvas.pixel(0, 0), kBlue));
+    EXPECT_TRUE(near(canvas.pixel(767, 1023), kBlue));
+  }
+}
+
 TEST_F(RenderTest, HeadlessFramesDrawNothing) {
   Scene* scene = Scene::create();
   CountingNode* counter = CountingNode::create();
