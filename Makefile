@@ -39,7 +39,9 @@ test-san: build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Ends with a short random play (well under a minute) on the sanitizer build.
 test: format-check test-fast test-san
+	@$(MAKE) --no-print-directory monkey COUNT=200 SEED=1
 
 # Random play on the sanitizer build: COUNT scripts from SEED (the same seed, the same scripts).
 COUNT ?= 1000

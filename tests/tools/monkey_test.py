@@ -115,7 +115,8 @@ class Classification(unittest.TestCase):
             (-11, "", False, "crash: SIGSEGV"),
             (-6, "", False, "crash: SIGABRT"),
             (None, "", True, "hang: no end within 60 s"),
-            (2, "careergame: x.play:3: bad\n", False, "exit 2: careergame: x.play:3: bad"),
+            (2, "careergame: x.play:3: bad\n", False, "exit 2: bad"),
+            (2, "careergame: --seed: not a number\n", False, "exit 2: careergame: --seed: not a number"),
         ]
         for code, err, hung, want in cases:
             with self.subTest(code=code, err=err):

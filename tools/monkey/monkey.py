@@ -152,12 +152,16 @@ def classify(code, out, err, hung, timeout, seconds):
         o.signature = f"crash: {name}"
     elif code not in (0, 1):
         o.fault = "exit"
-        o.signature = f"exit {code}: {last_line(err)}"
+        o.signature = f"exit {code}: {last_words(err)}"
     elif code == 1 and not any(p.search(last_line(err)) for p in OWN_FAILURES):
         o.fault = "failure"
-        # The line number and the script's name differ from script to script.
-        o.signature = "failure: " + re.sub(r"^careergame: \S+?(:\d+)?: ", "", last_line(err))
+        o.signature = f"failure: {last_words(err)}"
     return o
+
+
+def last_words(err):
+    """The last line without the script's name and line, which differ from script to script."""
+    return re.sub(r"^careergame: \S+?\.play(:\d+)?: ", "", last_line(err))
 
 
 def last_line(text):
@@ -572,7 +576,7 @@ def run_many(args):
     program = Program(Path(args.program), Path(args.assets), args.timeout)
     if not program.binary.exists():
         sys.exit(f"monkey: no program {program.binary} (make build-san)")
-    out = Path(args.out)
+    out = Path(args.out).resolve()
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
     began = time.monotonic()
