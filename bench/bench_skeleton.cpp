@@ -63,10 +63,10 @@ void BM_PoseTwentySkeletonsPerFrame(benchmark::State& st) {
     rigs.push_back(std::make_unique<Rig>(data));
     rigs.back()->state.setAnimation(0, "move", true);
     rigs.back()->state.setAnimation(1, "sway", true);  // a second track over the first
-    rigs.back()->state.advance(0.013f * static_cast<float>(i), rigs.back()->pose);  // out of step
+    rigs.back()->state.advance(13000 * i, rigs.back()->pose);  // out of step
   }
   for (auto _ : st) {
-    for (auto& rig : rigs) rig->state.advance(1.0f / 60, rig->pose);
+    for (auto& rig : rigs) rig->state.advance(16667, rig->pose);
     benchmark::DoNotOptimize(rigs.front()->pose.getBones().back()->getWorldX());
   }
   st.SetLabel("per frame: 20 skeletons x 60 bones");

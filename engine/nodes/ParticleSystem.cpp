@@ -237,7 +237,8 @@ void ParticleSystem::emitOne() {
   particles_.push_back(p);
 }
 
-void ParticleSystem::advanceAnimation(float dt) {
+void ParticleSystem::advanceAnimation(int64_t dtMicros) {
+  const float dt = static_cast<float>(dtMicros) / 1e6f;
   if (active_ && emissionRate_ > 0) {
     const float rate = 1.0f / emissionRate_;
     // The counter only runs while there is room, so freed slots do not cause a burst.

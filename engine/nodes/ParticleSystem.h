@@ -86,7 +86,7 @@ class ParticleSystem : public Node {
   void setBlendFunc(const BlendFunc& b) { blend_ = b; }
   const BlendFunc& getBlendFunc() const { return blend_; }
 
-  void advanceAnimation(float dt) override;
+  void advanceAnimation(int64_t dtMicros) override;
   void draw(Canvas& canvas, const AffineTransform& toWorld, float alpha) override;
 
  private:

@@ -172,9 +172,8 @@ void Director::mainLoop() {
     // Held for the loop: an advance may remove or release others. A node removed meanwhile has
     // left the scene (or switched animation off) and is skipped.
     std::vector<RefPtr<Node>> animated(animated_.begin(), animated_.end());
-    float seconds = static_cast<float>(dt) / 1e6f;
     for (auto& n : animated)
-      if (n->isActive() && n->isAnimated()) n->advanceAnimation(seconds);
+      if (n->isActive() && n->isAnimated()) n->advanceAnimation(dt);
     scheduler_->runUpdates(dt, frames_);
     scheduler_->runTimers(dt, frames_);
   }

@@ -178,8 +178,9 @@ class Node : public Ref {
   void unscheduleUpdate();
   virtual void update(float dt) {}
 
-  // Skeletons and particle systems advance here, right after the actions of the frame.
-  virtual void advanceAnimation(float dt) {}
+  // Skeletons and particle systems advance here, right after the actions of the frame, by the
+  // frame's game time in whole microseconds.
+  virtual void advanceAnimation(int64_t dtMicros) {}
   void setAnimated(bool on);
   bool isAnimated() const { return animated_; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Clock.h"
+
 namespace engine {
 namespace {
 
@@ -33,7 +35,9 @@ std::unique_ptr<TrackEntry> AnimationState::makeEntry(int track, const SkeletonA
   entry->animation_ = anim;
   entry->loop_ = loop;
   entry->delay_ = delay > 0 ? delay : 0;
+  entry->delayMicros_ = secondsToMicros(entry->delay_);
   entry->track_ = track;
+  entry->duration_ = std::max<int64_t>(secondsToMicros(anim->getDuration()), 0);
   return entry;
 }
 
@@ -55,7 +59,7 @@ TrackEntry* AnimationState::addAnimation(int track, const std::string& name, boo
   std::unique_ptr<TrackEntry> entry = makeEntry(track, anim, loop, delay);
   TrackEntry* result = entry.get();
   if (!t.current) {
-    entry->time_ = -static_cast<double>(entry->delay_);
+    entry->time_ = -entry->delayMicros_;
     t.current = std::move(entry);
     return result;
   }
@@ -80,28 +84,30 @@ void AnimationState::clearTracks() { tracks_.clear(); }
 void AnimationState::clearTrack(int track) { tracks_.erase(track); }
 
 void AnimationState::scheduleEnd(TrackEntry& entry, const TrackEntry& next) {
-  double duration = entry.getDuration();
-  double played = std::max(entry.time_, 0.0);
-  double end = duration;
+  const int64_t duration = entry.duration_;
+  const int64_t played = std::max<int64_t>(entry.time_, 0);
+  int64_t end = duration;
   if (entry.loop_) {
     // The end of the loop cycle in progress; a cycle that has just begun plays to its end.
-    end = duration > 0 ? (std::floor(played / duration) + 1) * duration : played;
+    end = duration > 0 ? (played / duration + 1) * duration : played;
   }
-  entry.end_ = end + next.delay_;
+  entry.end_ = end + next.delayMicros_;
   entry.endKnown_ = true;
 }
 
-double AnimationState::localTime(const TrackEntry& entry, double trackTime, bool atEnd) {
-  double duration = entry.getDuration();
-  if (!entry.loop_ || duration <= 0) return std::clamp(trackTime, 0.0, std::max(duration, 0.0));
-  double t = std::fmod(trackTime, duration);
+int64_t AnimationState::localTime(const TrackEntry& entry, int64_t trackTime, bool atEnd) {
+  const int64_t duration = entry.duration_;
+  if (!entry.loop_ || duration <= 0) return std::clamp<int64_t>(trackTime, 0, duration);
+  int64_t t = trackTime % duration;
   // A cycle that ends exactly shows its last pose, not the first of the next cycle.
   if (atEnd && t == 0 && trackTime > 0) t = duration;
   return t;
 }
 
-void AnimationState::applyEntry(const TrackEntry& entry, double localTime, SkeletonPose& pose) {
-  const float time = static_cast<float>(localTime);
+void AnimationState::applyEntry(const TrackEntry& entry, int64_t localTime, SkeletonPose& pose) {
+  // Keys are in seconds; the last microsecond of an animation samples its last key exactly.
+  const float time =
+      localTime == entry.duration_ ? entry.getDuration() : static_cast<float>(static_cast<double>(localTime) / 1e6);
   const SkeletonAnimation& anim = *entry.animation_;
   for (const BoneTimeline& line : anim.boneTimelines()) {
     SkeletonBone& bone = pose.bones_[static_cast<std::size_t>(line.bone)];
@@ -126,9 +132,9 @@ void AnimationState::applyEntry(const TrackEntry& entry, double localTime, Skele
   }
 }
 
-void AnimationState::advanceTrack(Track& track, double dt, SkeletonPose& pose) {
+void AnimationState::advanceTrack(Track& track, int64_t dt, SkeletonPose& pose) {
   if (!track.current) return;
-  double t = track.current->time_ + dt;
+  int64_t t = track.current->time_ + dt;
   for (;;) {
     TrackEntry& cur = *track.current;
     if (!track.queue.empty() && t >= cur.end_) {
@@ -141,8 +147,8 @@ void AnimationState::advanceTrack(Track& track, double dt, SkeletonPose& pose) {
       continue;
     }
     cur.time_ = t;
-    if (track.queue.empty() && !cur.loop_ && t >= cur.getDuration()) {
-      applyEntry(cur, cur.getDuration(), pose);
+    if (track.queue.empty() && !cur.loop_ && t >= cur.duration_) {
+      applyEntry(cur, cur.duration_, pose);
       track.current.reset();
       return;
     }
@@ -152,8 +158,16 @@ void AnimationState::advanceTrack(Track& track, double dt, SkeletonPose& pose) {
   if (cur.time_ >= 0) applyEntry(cur, localTime(cur, cur.time_, false), pose);
 }
 
-void AnimationState::advance(float dt, SkeletonPose& pose) {
-  double step = dt > 0 && timeScale_ > 0 ? static_cast<double>(dt) * timeScale_ : 0.0;
+void AnimationState::advance(int64_t dtMicros, SkeletonPose& pose) {
+  int64_t step = 0;
+  if (dtMicros > 0 && timeScale_ == 1) {
+    step = dtMicros;
+  } else if (dtMicros > 0 && timeScale_ > 0) {
+    // A scaled step in whole microseconds; the fraction is carried into the next one.
+    const double exact = static_cast<double>(dtMicros) * static_cast<double>(timeScale_) + scaledCarry_;
+    step = static_cast<int64_t>(std::floor(exact));
+    scaledCarry_ = exact - static_cast<double>(step);
+  }
   for (auto& [index, track] : tracks_) advanceTrack(track, step, pose);
   pose.updateWorldTransform();
 }

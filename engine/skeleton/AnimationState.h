@@ -2,6 +2,7 @@
 // Tracks of animations playing on a skeleton pose: what each track plays now, what is queued
 // behind it, and the per-frame posing. No blending: an animation writes the bone values and
 // slot attachments it keys, tracks in index order, so a higher track overrides a lower one.
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -23,7 +24,7 @@ class TrackEntry {
   int getTrackIndex() const { return track_; }
   // Seconds played (time-scaled), counting every loop cycle; negative while an entry that was
   // added with a delay onto an empty track waits.
-  float getTrackTime() const { return static_cast<float>(time_); }
+  float getTrackTime() const { return static_cast<float>(static_cast<double>(time_) / 1e6); }
 
  private:
   friend class AnimationState;
@@ -31,9 +32,13 @@ class TrackEntry {
   bool loop_ = false;
   float delay_ = 0;
   int track_ = 0;
-  double time_ = 0;  // double: a loop that plays for hours must not drift
+  // Whole microseconds, as game time counts them: a track and an action of one length end in
+  // the same frame, and a loop that plays for hours does not drift.
+  int64_t duration_ = 0;
+  int64_t delayMicros_ = 0;
+  int64_t time_ = 0;
   // Track time at which the entry behind this one starts; set once there is one.
-  double end_ = 0;
+  int64_t end_ = 0;
   bool endKnown_ = false;
 };
 
@@ -60,8 +65,9 @@ class AnimationState {
   void setTimeScale(float s) { timeScale_ = s; }
   float getTimeScale() const { return timeScale_; }
 
-  // Advances every track by dt × time scale and poses `pose`, world transforms included.
-  void advance(float dt, SkeletonPose& pose);
+  // Advances every track by dt (microseconds of game time) × time scale and poses `pose`, world
+  // transforms included.
+  void advance(int64_t dtMicros, SkeletonPose& pose);
   // Poses `pose` from the current entries without advancing time.
   void apply(SkeletonPose& pose) const;
 
@@ -73,14 +79,15 @@ class AnimationState {
   std::unique_ptr<TrackEntry> makeEntry(int track, const SkeletonAnimation* anim, bool loop, float delay) const;
   // Fixes when the entry `entry` gives way to `next`.
   static void scheduleEnd(TrackEntry& entry, const TrackEntry& next);
-  void advanceTrack(Track& track, double dt, SkeletonPose& pose);
-  static void applyEntry(const TrackEntry& entry, double localTime, SkeletonPose& pose);
-  static double localTime(const TrackEntry& entry, double trackTime, bool atEnd);
+  void advanceTrack(Track& track, int64_t dt, SkeletonPose& pose);
+  static void applyEntry(const TrackEntry& entry, int64_t localTime, SkeletonPose& pose);
+  static int64_t localTime(const TrackEntry& entry, int64_t trackTime, bool atEnd);
 
   std::shared_ptr<const SkeletonData> data_;
   std::map<int, Track> tracks_;
   int trackCount_ = 0;
   float timeScale_ = 1;
+  double scaledCarry_ = 0;  // the fraction of a microsecond a time scale left over
 };
 
 }  // namespace engine

@@ -54,7 +54,7 @@ bool SkeletonNode::setAttachment(const std::string& slotName, const std::string&
 
 Rect SkeletonNode::getBoundingBox() const { return getNodeToParentTransform().apply(pose_->getBounds()); }
 
-void SkeletonNode::advanceAnimation(float dt) { state_->advance(dt, *pose_); }
+void SkeletonNode::advanceAnimation(int64_t dtMicros) { state_->advance(dtMicros, *pose_); }
 
 Texture* SkeletonNode::atlasTexture() {
   if (!textureTried_) {

@@ -63,7 +63,7 @@ class SkeletonNode : public Node {
   // Hull of the region attachments shown in the current pose, whatever their slot colours, in
   // the parent's space.
   Rect getBoundingBox() const override;
-  void advanceAnimation(float dt) override;
+  void advanceAnimation(int64_t dtMicros) override;
   void draw(Canvas& canvas, const AffineTransform& toWorld, float alpha) override;
 
  private:

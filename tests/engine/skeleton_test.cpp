@@ -45,12 +45,15 @@ class ArmRig : public ::testing::Test {
  protected:
   std::shared_ptr<const SkeletonData> data = loadArm();
   SkeletonPose pose{data};
-  AnimationState state{data};
+  AnimationState state{data};  // advanced in microseconds
 
+  // Whole frames of whole microseconds (16666 or 16667), as the director hands them out.
   void run(float seconds) {
     int frames = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < frames; ++i) state.advance(kFrame, pose);
+    for (int i = 0; i < frames; ++i, ++frame) state.advance(frameStart(frame + 1) - frameStart(frame), pose);
   }
+  static int64_t frameStart(int64_t n) { return n * 1000000 / 60; }
+  int64_t frame = 0;
   SkeletonBone& bone(const char* name) { return *pose.findBone(name); }
 };
 
@@ -83,7 +86,7 @@ TEST(SkeletonLoad, ScaleMultipliesPositionsSizesAndTranslationsNotDurations) {
   EXPECT_FLOAT_EQ(data->getSlots()[0].attachments[0].height, 15);
   EXPECT_FLOAT_EQ(data->findAnimation("walk")->getDuration(), 2);
   state.setAnimation(0, "walk", false);
-  state.advance(1, pose);
+  state.advance(1000000, pose);
   EXPECT_FLOAT_EQ(pose.findBone("root")->getWorldX(), 25);  // half of 50
 }
 
@@ -135,9 +138,9 @@ TEST_F(ArmRig, AddAfterNonLoopingStartsWhenItEndsCarryingLeftover) {
   ASSERT_TRUE(next);
   EXPECT_TRUE(state.hasQueued(0));
   EXPECT_EQ(state.getCurrent(0)->getAnimationName(), "wave");
-  state.advance(0.9f, pose);
+  state.advance(900000, pose);
   EXPECT_EQ(state.getCurrent(0)->getAnimationName(), "wave");
-  state.advance(0.25f, pose);
+  state.advance(250000, pose);
   ASSERT_EQ(state.getCurrent(0), next);
   EXPECT_FALSE(state.hasQueued(0));
   EXPECT_NEAR(next->getTrackTime(), 0.15f, 1e-5);
@@ -146,12 +149,12 @@ TEST_F(ArmRig, AddAfterNonLoopingStartsWhenItEndsCarryingLeftover) {
 
 TEST_F(ArmRig, AddBehindLoopingStartsAtEndOfCurrentCycle) {
   state.setAnimation(0, "wave", true);
-  state.advance(2.4f, pose);  // in the third cycle
+  state.advance(2400000, pose);  // in the third cycle
   TrackEntry* next = state.addAnimation(0, "lift", false);
-  state.advance(0.5f, pose);  // 2.9: still looping
+  state.advance(500000, pose);  // 2.9: still looping
   EXPECT_EQ(state.getCurrent(0)->getAnimationName(), "wave");
   EXPECT_NEAR(bone("upper").getRotation(), 81, 1e-3);
-  state.advance(0.2f, pose);  // 3.1: the cycle ended at 3.0
+  state.advance(200000, pose);  // 3.1: the cycle ended at 3.0
   ASSERT_EQ(state.getCurrent(0), next);
   EXPECT_NEAR(next->getTrackTime(), 0.1f, 1e-5);
 }
@@ -160,9 +163,9 @@ TEST_F(ArmRig, ChainOfQueuedEntriesCarriesTimeThroughSeveralInOneStep) {
   state.setAnimation(0, "still", false);
   state.addAnimation(0, "grab", false);
   state.addAnimation(0, "wave", false, 0.5f);  // waits half a second after grab ends
-  state.advance(0.75f, pose);
+  state.advance(750000, pose);
   EXPECT_EQ(state.getCurrent(0)->getAnimationName(), "grab");  // grab held through the delay
-  state.advance(0.5f, pose);  // 1.25: wave began at 1.0
+  state.advance(500000, pose);  // 1.25: wave began at 1.0
   ASSERT_EQ(state.getCurrent(0)->getAnimationName(), "wave");
   EXPECT_NEAR(state.getCurrent(0)->getTrackTime(), 0.25f, 1e-5);
 }
@@ -511,6 +514,27 @@ TEST_F(SkeletonNodeTest, AnimatesInTheFrameAfterActionsAndBeforeTimers) {
   harness.step(10);
   EXPECT_EQ(arm->getCurrent()->getTrackTime(), 0);
   arm->release();
+}
+
+// Skeletons run on the same whole-microsecond clock as actions: a 1 s track and a 1 s action
+// started together end in the same frame, at 30 and at 60 frames a second alike.
+TEST_F(SkeletonNodeTest, TrackAndActionOfOneLengthEndInTheSameFrame) {
+  for (double interval : {1.0 / 60, 1.0 / 30, 1.0 / 24}) {
+    SCOPED_TRACE(interval);
+    Director::instance().setAnimationInterval(interval);
+    SkeletonNode* arm = addArm();
+    arm->setAnimation(0, "wave", false);
+    arm->runAction(DelayTime::create(1));
+    int actionEnded = 0, trackEnded = 0;
+    for (int frame = 1; frame <= 120 && !(actionEnded && trackEnded); ++frame) {
+      harness.step();
+      if (!actionEnded && arm->getNumberOfRunningActions() == 0) actionEnded = frame;
+      if (!trackEnded && !arm->getCurrent()) trackEnded = frame;
+    }
+    EXPECT_GT(actionEnded, 0);
+    EXPECT_EQ(trackEnded, actionEnded);
+    arm->removeFromParent();
+  }
 }
 
 // A child that follows a bone from its per-frame update, as pictures carried on bones do.
