@@ -50,6 +50,15 @@ void AudioPlayer::recordSound(const char* op, const std::string& file, unsigned 
   Journal::record("sound", {{"op", op}, {"file", toValidUtf8(file)}, {"id", id}, {"loop", loop}});
 }
 
+// An effect is heard at the effects volume in force when it starts.
+void AudioPlayer::recordEffectPlay(const std::string& file, unsigned id, bool loop) {
+  Journal::record("sound", {{"op", "play"},
+                            {"file", toValidUtf8(file)},
+                            {"id", id},
+                            {"loop", loop},
+                            {"volume", readableFloat(effectsVolume_)}});
+}
+
 void AudioPlayer::recordMusic(const char* op) {
   Journal::record("music", {{"op", op}, {"file", toValidUtf8(currentMusic_)}, {"volume", readableFloat(musicVolume_)}});
 }
@@ -102,7 +111,7 @@ unsigned AudioPlayer::playEffect(const std::string& file, bool loop, float pitch
   effectIndex_[id] = effects_.size();
   effects_.push_back(std::move(record));
   if (backend_ && !path.empty()) backend_->playEffect(id, path, loop, gain);
-  recordSound("play", file, id, loop);
+  recordEffectPlay(file, id, loop);
   return id;
 }
 
@@ -154,6 +163,7 @@ void AudioPlayer::resumeAllEffects() {
 void AudioPlayer::setEffectsVolume(float volume) {
   if (!clampVolume(volume, effectsVolume_, "effects")) return;
   if (backend_) backend_->setEffectsVolume(effectsVolume_);
+  Journal::record("sound", {{"op", "volume"}, {"volume", readableFloat(effectsVolume_)}});
 }
 
 void AudioPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {

@@ -87,6 +87,7 @@ class AudioPlayer {
   EffectRecord* findEffect(unsigned id);
   void endMusic();
   void recordSound(const char* op, const std::string& file, unsigned id, bool loop);
+  void recordEffectPlay(const std::string& file, unsigned id, bool loop);
   void recordMusic(const char* op);
 
   std::unique_ptr<AudioBackend> backend_;

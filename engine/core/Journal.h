@@ -3,7 +3,8 @@
 // music, store writes, URLs, Java calls and log lines. Tests and the play-script log read it.
 //
 // Kinds and their fields (all entries also carry "t", game time in seconds):
-//   "scene" name | "screen" name | "sound" op file id loop | "music" op file volume
+//   "scene" name | "screen" name | "sound" op file id loop (+ volume on "play") | "sound" op "volume" volume
+//   "music" op file volume
 //   "store" key value | "url" url | "java" class method found | "log" tag text
 #include <functional>
 #include <string>

@@ -103,9 +103,11 @@ TEST_F(AudioTest, EffectsGetUniqueIdsAndRecords) {
   EXPECT_TRUE(audio().isEffectPlaying(b));
   EXPECT_DOUBLE_EQ(audio().effectRecords()[0].stopTime, 3);
 
+  // The effects volume is heard with every effect: a muted voice line reads as muted.
   EXPECT_EQ(journal("sound"), (std::vector<nlohmann::json>{
-                                  {{"op", "play"}, {"file", "beep.wav"}, {"id", a}, {"loop", false}},
-                                  {{"op", "play"}, {"file", "beep.wav"}, {"id", b}, {"loop", true}},
+                                  {{"op", "play"}, {"file", "beep.wav"}, {"id", a}, {"loop", false}, {"volume", 1.0}},
+                                  {{"op", "volume"}, {"volume", 0.5}},
+                                  {{"op", "play"}, {"file", "beep.wav"}, {"id", b}, {"loop", true}, {"volume", 0.5}},
                                   {{"op", "stop"}, {"file", "beep.wav"}, {"id", a}, {"loop", false}},
                               }));
   EXPECT_EQ(calls, (std::vector<std::string>{"playEffect " + std::to_string(a) + " beep.wav gain 1.000000",
@@ -174,6 +176,7 @@ TEST_F(AudioTest, VolumesAreClampedAndPersist) {
   audio().playEffect("beep.wav");
   EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 0.3f);
   EXPECT_FLOAT_EQ(audio().effectRecords().back().volume, 0.3f);
+  EXPECT_EQ(journal("sound").back()["volume"], 0.3);
   EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.6f);
   EXPECT_EQ(journal("music").back(), (nlohmann::json{{"op", "stop"}, {"file", "song.ogg"}, {"volume", 0.6}}));
 
