@@ -304,6 +304,21 @@ struct LineParser {
   }
 };
 
+// A global holds at most a list of lists; a value nested far deeper is a broken script, and
+// comparing or printing it would recurse once per level.
+constexpr std::size_t kMaxValueDepth = 64;
+struct TooDeep {};
+
+// The text with every NUL byte written as \0, so that a message shows all of it.
+std::string withNulsShown(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == '\0') out += "\\0";
+    else out += ch;
+  }
+  return out;
+}
+
 std::string trim(std::string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && isSpace(s[a])) ++a;
@@ -391,6 +406,9 @@ PlayParseResult parsePlayScript(std::string_view text) {
       return result;
     };
     if (!isValidUtf8(line)) return fail("the line is not valid UTF-8");
+    if (std::size_t nul = line.find('\0'); nul != std::string_view::npos)
+      return fail(withNulsShown(trim(line)) + ": a NUL byte (shown as \\0) at column " + std::to_string(nul + 1) +
+                  "; a script is text");
     if (lineNo == 1 && line.substr(0, 2) == "#!") {
       std::string_view rest = line.substr(2);
       std::size_t i = 0;
@@ -415,7 +433,15 @@ PlayParseResult parsePlayScript(std::string_view text) {
     if (c.kind == PlayCommand::Kind::ExpectGlobal) {
       std::string raw = trim(line.substr(lexed.tokens[3].start, lexed.end - lexed.tokens[3].start));
       try {
-        c.value = json::parse(raw);
+        c.value = json::parse(raw, [](int depth, json::parse_event_t event, json&) {
+          if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+              depth >= static_cast<int>(kMaxValueDepth))
+            throw TooDeep{};
+          return true;
+        });
+      } catch (const TooDeep&) {
+        return fail(c.source.substr(0, c.source.find(raw)) + "...: the value is nested deeper than " +
+                    std::to_string(kMaxValueDepth) + " levels");
       } catch (const std::exception&) {
         return fail(c.source +
                     ": the value is written as the dump prints it (a number, true, false, "
