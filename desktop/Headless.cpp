@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "desktop/GameStart.h"
 #include "desktop/JournalLog.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/testing/Harness.h"
 
 namespace desktop {
@@ -19,17 +19,13 @@ uint32_t clockSeed() {
 int runHeadless(const Options& options, const PlayScript& script, const std::string& scriptName) {
   // As in the window: a directory the game cannot save into is a bad option, not a run that
   // silently saves somewhere else.
-  if (!options.writable.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.writable, ec);
-    if (!std::filesystem::is_directory(options.writable, ec)) {
-      std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", options.writable.c_str());
-      return 2;
-    }
+  if (!options.writable.empty() && !engine::FileUtils::instance().setWritablePath(options.writable)) {
+    std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", options.writable.c_str());
+    return 2;
   }
   JournalLog log;
   if (!options.log.empty() && !log.open(options.log)) {
-    std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());
+    std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(), log.failure().c_str());
     return 2;
   }
   HarnessOptions h;
@@ -56,7 +52,11 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
                   script.commands.size(), harness.now());
     else std::fprintf(stderr, "careergame: %s\n", result.describe(scriptName).c_str());
   }
-  log.close();
+  // A run asked to leave a log has not done its job without one.
+  if (!log.close()) {
+    std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(), log.failure().c_str());
+    status = 2;
+  }
   return status;
 }
 

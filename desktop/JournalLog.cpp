@@ -1,5 +1,8 @@
 #include "desktop/JournalLog.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/Journal.h"
 
 namespace desktop {
@@ -12,22 +15,38 @@ std::string line(const engine::JournalEntry& e) {
   std::string out = "{\"t\":" + dump(e.t) + ",\"kind\":" + dump(e.kind);
   for (auto it = e.fields.begin(); it != e.fields.end(); ++it)
     if (it.key() != "t" && it.key() != "kind") out += "," + dump(it.key()) + ":" + dump(it.value());
-  return out + "}";
+  return out + "}\n";
 }
 }  // namespace
 
 bool JournalLog::open(const std::string& path) {
-  out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out_) return false;
-  engine::Journal::setListener([this](const engine::JournalEntry& e) { out_ << line(e) << '\n'; });
+  close();
+  failure_.clear();
+  out_ = std::fopen(path.c_str(), "wb");
+  if (!out_) {
+    fail();
+    return false;
+  }
+  engine::Journal::setListener([this](const engine::JournalEntry& e) { write(line(e)); });
   return true;
 }
 
-void JournalLog::close() {
-  if (!out_.is_open()) return;
+void JournalLog::write(const std::string& text) {
+  if (failure_.empty() && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) fail();
+}
+
+void JournalLog::fail() {
+  if (failure_.empty()) failure_ = errno ? std::strerror(errno) : "write error";
+}
+
+bool JournalLog::close() {
+  if (!out_) return failure_.empty();
   engine::Journal::setListener(nullptr);
-  out_.flush();
-  out_.close();
+  errno = 0;
+  if (std::fflush(out_) != 0) fail();
+  if (std::fclose(out_) != 0) fail();
+  out_ = nullptr;
+  return failure_.empty();
 }
 
 }  // namespace desktop

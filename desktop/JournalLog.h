@@ -1,6 +1,6 @@
 #pragma once
 // --log: every journal entry as one JSON object per line, from the start of the run to its end.
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 namespace desktop {
@@ -12,13 +12,21 @@ class JournalLog {
   JournalLog(const JournalLog&) = delete;
   JournalLog& operator=(const JournalLog&) = delete;
 
-  // Truncates the file and starts listening to the journal; false when the file cannot be written.
+  // Truncates the file and starts listening to the journal; false (failure() says why) when
+  // the file cannot be opened for writing.
   bool open(const std::string& path);
-  // Stops listening and flushes.
-  void close();
+  // Stops listening and writes out what is buffered. False when any part of the log could not
+  // be written (a full disk, a device that takes nothing): the run has no complete log.
+  bool close();
+  // Why the log could not be written ("" while it could).
+  const std::string& failure() const { return failure_; }
 
  private:
-  std::ofstream out_;
+  void write(const std::string& line);
+  void fail();
+
+  std::FILE* out_ = nullptr;
+  std::string failure_;
 };
 
 }  // namespace desktop

@@ -307,7 +307,8 @@ int runWindow(const Options& options) {
   {
     JournalLog log;
     if (!options.log.empty() && !log.open(options.log)) {
-      std::fprintf(stderr, "careergame: cannot write the log file %s\n", options.log.c_str());
+      std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(),
+                   log.failure().c_str());
       SDL_Quit();
       return 2;
     }
@@ -340,6 +341,11 @@ int runWindow(const Options& options) {
       Director::instance().reset();
       setUrlOpener(nullptr);
       AudioPlayer::instance().setBackend(nullptr);
+    }
+    if (!log.close()) {
+      std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(),
+                   log.failure().c_str());
+      status = 2;
     }
   }
   SDL_Quit();

@@ -70,6 +70,16 @@ bool FileUtils::setWritablePath(const std::string& dir) {
              writablePath_.c_str());
     return false;
   }
+  // A directory that exists but takes no files (read-only) would fail every save later.
+  std::string probe = withTrailingSlash(dir) + ".writable-XXXXXX";
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    logPrint(LogPriority::Error, "engine", "writable path: cannot write into \"%s\" (%s), keeping \"%s\"", dir.c_str(),
+             std::strerror(errno), writablePath_.c_str());
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
   writablePath_ = withTrailingSlash(dir);
   return true;
 }

@@ -15,7 +15,8 @@ class FileUtils {
   static FileUtils& instance();
 
   // Creates the directory when missing. The stored path always ends with '/'. On failure
-  // (empty name, cannot create) logs an error, keeps the previous path and returns false.
+  // (empty name, cannot create, cannot write into it) logs an error, keeps the previous path and
+  // returns false.
   // Until set, the writable path is "" (nothing is saved).
   bool setWritablePath(const std::string& dir);
   const std::string& getWritablePath() const { return writablePath_; }

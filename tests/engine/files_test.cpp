@@ -56,7 +56,17 @@ TEST_F(FilesTest, BadWritablePathKeepsThePreviousOne) {
   writeFile(dir / "plain", "x");
   EXPECT_FALSE(files().setWritablePath(""));
   EXPECT_FALSE(files().setWritablePath(dir / "plain/sub"));  // under a regular file
+  // One that exists but takes no files: every save would fail later.
+  const std::string readOnly = engine_test::unwritableDir(dir);
+  engine::LogRecorder::clear();
+  EXPECT_FALSE(files().setWritablePath(readOnly));
+  ASSERT_EQ(engine::LogRecorder::lines().size(), 1u);
+  EXPECT_NE(engine::LogRecorder::lines()[0].text.find("cannot write into \"" + readOnly + "\""), std::string::npos)
+      << engine::LogRecorder::lines()[0].text;
   EXPECT_EQ(files().getWritablePath(), before);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"plain", "read-only"})) << "the probe leaves nothing";
+  ASSERT_TRUE(files().setWritablePath(dir.path));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"plain", "read-only"}));
 }
 
 TEST_F(FilesTest, SearchPathRules) {

@@ -27,6 +27,7 @@
 
 using namespace engine;
 using namespace engine::testing;
+using namespace std::string_literals;
 
 namespace {
 
@@ -98,6 +99,36 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
     EXPECT_EQ(r.line, c.line);
     EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     EXPECT_TRUE(r.script.commands.empty());
+  }
+}
+
+// Lines no text editor writes: a value nested without end, a NUL byte.
+TEST(PlayScriptParse, RefusesDeepValuesAndNulBytesSayingWhatIsWrong) {
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string text;
+    int line;
+    std::string error;  // "" = well formed
+  };
+  const Case cases[] = {
+      {"wait 1\nexpect global Marks " + nested(64), 0, ""},
+      {"wait 1\nexpect global Marks " + nested(65), 2,
+       "expect global Marks ...: the value is nested deeper than 64 levels"},
+      {"expect global Marks " + nested(50000) + " # deep", 1,
+       "expect global Marks ...: the value is nested deeper than 64 levels"},
+      {"expect global Marks [{\"a\": " + nested(70) + "}]", 1,
+       "expect global Marks ...: the value is nested deeper than 64 levels"},
+      {"expect global Marks " + std::string(50000, '['), 1,
+       "expect global Marks ...: the value is nested deeper than 64 levels"},
+      {"wait 1\nwait 1\0 2\n"s, 2, "wait 1\\0 2: a NUL byte (shown as \\0) at column 7; a script is text"},
+      {"\0"s, 1, "\\0: a NUL byte (shown as \\0) at column 1; a script is text"},
+      {"tap @\"a\0b.png\"  "s, 1, "tap @\"a\\0b.png\": a NUL byte (shown as \\0) at column 8; a script is text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    PlayParseResult r = parsePlayScript(c.text);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.line, c.line);
   }
 }
 
@@ -638,6 +669,46 @@ TEST_F(PlayProgram, AStoreFileItCannotReadIsWarnedAboutAndKeptAside) {
   EXPECT_EQ(read("home/store.json.bad"), stored);
   EXPECT_EQ(run(args), 0) << output;
   EXPECT_EQ(output.find("corrupt"), std::string::npos) << "the store written at the first run reads: " << output;
+}
+
+// Input no one means: scripts that are not scripts, a log that would overwrite the script or
+// goes nowhere, a directory the game cannot save into.
+TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
+  const std::string assets = std::string("--assets '") + TEST_ASSETS_DIR + "' --seed 1 ";
+  // The game's globals: the failure message would show the whole value.
+  write("deep.play",
+        "wait 0.1\nexpect global Introductionlevel " + std::string(50000, '[') + std::string(50000, ']') + "\n");
+  write("nul.play", "#! --demo\nwait 0.1\nwait\0 1\n"s);
+  {
+    std::ofstream big(dir / "big.play");
+    const std::string comment = "# " + std::string(1021, '-') + "\n";  // 1 KB
+    for (int i = 0; i <= 16 * 1024; ++i) big << comment;
+  }
+  std::filesystem::create_symlink("ok.play", dir / "link.play");
+  const std::string okScript = read("ok.play");
+  const std::string readOnly = engine_test::unwritableDir(dir);
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--play deep.play", "deep.play:2: expect global Introductionlevel ...: the value is nested deeper than 64"},
+      {"--play nul.play", "nul.play:3: wait\\0 1: a NUL byte (shown as \\0) at column 5"},
+      {"--play /dev/zero", "the script /dev/zero is larger than 16 MB"},
+      {"--play big.play", "the script big.play is larger than 16 MB"},
+      {"--log ok.play --play ok.play", "--log and --play name the same file ok.play"},
+      {"--log link.play --play ok.play", "--log and --play name the same file ok.play"},
+      {"--log /dev/full --play ok.play", "cannot write the log file /dev/full: No space left on device"},
+      {"--writable '" + readOnly + "' --play ok.play", "cannot use " + readOnly + " as the writable directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run("--headless " + assets + c.args), 2) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_EQ(output.find('\0'), std::string::npos);
+  }
+  EXPECT_EQ(read("ok.play"), okScript) << "the script is never overwritten";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.play"));
 }
 
 TEST_F(PlayProgram, LogLinesStartWithTimeAndKind) {

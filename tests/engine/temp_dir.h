@@ -1,5 +1,7 @@
 #pragma once
 // A fresh directory per test, removed with everything in it afterwards.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,5 +36,19 @@ struct TempDir {
     return names;
   }
 };
+
+// A directory that exists but takes no new files: `name` in `dir`, made read-only; for a user
+// whom file modes do not stop (root), /sys, where no one can create files.
+inline std::string unwritableDir(const TempDir& dir, const std::string& name = "read-only") {
+  std::string path = dir / name;
+  std::filesystem::create_directories(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::string probe = path + "/probe-XXXXXX";
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return path;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "/sys";
+}
 
 }  // namespace engine_test
