@@ -401,65 +401,75 @@ Spawn* Spawn::reverse() const {
   return createWithVector(reversed);
 }
 
-// ---- repeat ------------------------------------------------------------------------------------
-bool Repeat::init(FiniteTimeAction* inner, unsigned times) {
-  if (!inner) return false;
-  inner_ = inner;
-  inner_->retain();
-  times_ = times;
-  const int64_t d = inner->getDurationMicros();
-  const int64_t maxTotal = std::numeric_limits<int64_t>::max();
-  setDurationMicros(times == 0 ? 0 : (d > maxTotal / times ? maxTotal : d * times));
-  return true;
-}
-
-Repeat::~Repeat() {
-  if (inner_) inner_->release();
-}
-
-void Repeat::start(Node* target) {
-  ActionInterval::start(target);
+// ---- repeat cycles -----------------------------------------------------------------------------
+void RepeatCycles::begin(Node* target) {
+  target_ = target;
   cycle_ = 0;
-  innerRunning_ = false;
-  if (times_ == 0) return;
   innerRunning_ = true;
   inner_->start(target);
 }
 
-void Repeat::stop() {
-  if (innerRunning_) {
-    innerRunning_ = false;
-    inner_->stop();
+void RepeatCycles::end() {
+  if (!innerRunning_) return;
+  innerRunning_ = false;
+  inner_->stop();
+}
+
+bool RepeatCycles::next(const Action& owner) {
+  inner_->updateTo(1.0);
+  if (!owner.isRunning()) return false;
+  innerRunning_ = false;  // its stop may stop the repeat: that must not stop it again
+  inner_->stop();
+  if (!owner.isRunning()) return false;
+  ++cycle_;
+  innerRunning_ = true;
+  inner_->start(target_);
+  return owner.isRunning();
+}
+
+// ---- repeat ------------------------------------------------------------------------------------
+bool Repeat::init(FiniteTimeAction* inner, unsigned times) {
+  if (!inner) return false;
+  cycles_.emplace(inner);
+  times_ = times;
+  const int64_t d = inner->getDurationMicros();
+  const int64_t maxTotal = std::numeric_limits<int64_t>::max();
+  if (d == 0 && times == kForever) {
+    setDurationMicros(maxTotal);  // never ends, as a repeat forever
+  } else {
+    setDurationMicros(times == 0 ? 0 : (d > maxTotal / times ? maxTotal : d * times));
   }
+  return true;
+}
+
+void Repeat::start(Node* target) {
+  ActionInterval::start(target);
+  spent_ = false;
+  if (times_ > 0) cycles_->begin(target);
+}
+
+void Repeat::stop() {
+  cycles_->end();
   ActionInterval::stop();
 }
 
 void Repeat::updateTo(double t) {
-  if (!running_ || !innerRunning_) return;
+  if (!running_ || !cycles_->isInnerRunning()) return;
   RefPtr<Repeat> keep(this);
-  const int64_t d = inner_->getDurationMicros();
-
-  // Ends the current cycle and starts the next; false when the repeat was stopped meanwhile.
-  auto nextCycle = [&] {
-    inner_->updateTo(1.0);
-    if (!running_) return false;
-    innerRunning_ = false;
-    inner_->stop();
-    if (!running_) return false;
-    ++cycle_;
-    innerRunning_ = true;
-    inner_->start(target_);
-    return running_;
-  };
+  const int64_t d = cycles_->inner()->getDurationMicros();
 
   if (d == 0) {
-    // All cycles in the one step; the last one is stopped by stop().
-    if (cycle_ >= times_) return;
-    while (cycle_ + 1 < times_) {
-      if (!nextCycle()) return;
+    if (times_ == kForever) {
+      cycles_->next(*this);  // one cycle per step
+      return;
     }
-    inner_->updateTo(1.0);
-    cycle_ = times_;
+    // All cycles in the one step; the last one is stopped by stop().
+    if (spent_) return;
+    while (cycles_->cycle() + 1 < times_) {
+      if (!cycles_->next(*this)) return;
+    }
+    cycles_->place(1.0);
+    spent_ = true;
     return;
   }
 
@@ -467,20 +477,20 @@ void Repeat::updateTo(double t) {
   uint64_t want = pos <= 0 ? 0 : static_cast<uint64_t>(pos / d);
   if (want >= times_) want = times_ - 1;
   // An eased time that moves back stays in the current cycle (local time below 0).
-  while (cycle_ < want) {
-    if (!nextCycle()) return;
+  while (cycles_->cycle() < want) {
+    if (!cycles_->next(*this)) return;
   }
-  const int64_t cycleStart = static_cast<int64_t>(cycle_) * d;
-  inner_->updateTo(localTime(pos - cycleStart, d));
+  const int64_t cycleStart = static_cast<int64_t>(cycles_->cycle()) * d;
+  cycles_->place(localTime(pos - cycleStart, d));
 }
 
 Repeat* Repeat::clone() const {
-  FiniteTimeAction* c = inner_->clone();
+  FiniteTimeAction* c = cycles_->inner()->clone();
   return c ? create(c, times_) : nullptr;
 }
 
 Repeat* Repeat::reverse() const {
-  FiniteTimeAction* r = inner_->reverse();
+  FiniteTimeAction* r = cycles_->inner()->reverse();
   return r ? create(r, times_) : nullptr;
 }
 
@@ -488,26 +498,18 @@ Repeat* Repeat::reverse() const {
 bool RepeatForever::init(ActionInterval* inner) {
   if (!inner) return false;
   inner_ = inner;
-  inner_->retain();
+  cycles_.emplace(inner);
   return true;
-}
-
-RepeatForever::~RepeatForever() {
-  if (inner_) inner_->release();
 }
 
 void RepeatForever::start(Node* target) {
   Action::start(target);
   cycleElapsed_ = 0;
-  innerRunning_ = true;
-  inner_->start(target);
+  cycles_->begin(target);
 }
 
 void RepeatForever::stop() {
-  if (innerRunning_) {
-    innerRunning_ = false;
-    inner_->stop();
-  }
+  cycles_->end();
   Action::stop();
 }
 
@@ -515,26 +517,16 @@ void RepeatForever::step(int64_t dtMicros) {
   if (!running_) return;
   RefPtr<RepeatForever> keep(this);
   const int64_t d = inner_->getDurationMicros();
-  auto nextCycle = [&] {
-    inner_->updateTo(1.0);
-    if (!running_) return false;
-    innerRunning_ = false;  // its stop may stop this repeat: that must not stop it again
-    inner_->stop();
-    if (!running_) return false;
-    innerRunning_ = true;
-    inner_->start(target_);
-    return running_;
-  };
   if (d <= 0) {
-    nextCycle();
+    cycles_->next(*this);  // one cycle per step
     return;
   }
   cycleElapsed_ += std::max<int64_t>(dtMicros, 0);
   while (cycleElapsed_ >= d) {
     cycleElapsed_ -= d;
-    if (!nextCycle()) return;
+    if (!cycles_->next(*this)) return;
   }
-  inner_->updateTo(localTime(cycleElapsed_, d));
+  cycles_->place(localTime(cycleElapsed_, d));
 }
 
 RepeatForever* RepeatForever::clone() const {

@@ -4,6 +4,7 @@
 // relative one applies the change since its previous step, so two running at once add up.
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -367,9 +368,38 @@ class Spawn : public ActionGroup {
   Spawn* reverse() const override;
 };
 
+// The cycles of a repeat (Repeat and RepeatForever): the inner action started and stopped once
+// per cycle. A cycle's calls may stop the whole repeat (a call-back, a stop that stops the
+// node's actions): `next` then returns false and the owner goes no further in this step.
+class RepeatCycles {
+ public:
+  explicit RepeatCycles(FiniteTimeAction* inner) : inner_(inner) {}
+  FiniteTimeAction* inner() const { return inner_.get(); }
+  uint64_t cycle() const { return cycle_; }
+  bool isInnerRunning() const { return innerRunning_; }
+  // Cycle 0 starts.
+  void begin(Node* target);
+  // The cycle in progress (if any) is stopped.
+  void end();
+  // Brings the cycle in progress to its end, stops it and starts the next; false once `owner`
+  // was stopped meanwhile.
+  bool next(const Action& owner);
+  // The cycle in progress at local time t.
+  void place(double t) { inner_->updateTo(t); }
+
+ private:
+  RefPtr<FiniteTimeAction> inner_;
+  Node* target_ = nullptr;
+  uint64_t cycle_ = 0;
+  bool innerRunning_ = false;  // between the inner action's start and its stop
+};
+
 // Runs the inner action `times` times (up to 4294967295), starting and stopping it once per cycle.
+// The largest count is "forever": of an action that takes no time it runs one cycle per step, as
+// RepeatForever does; a smaller count of such an action runs all its cycles in its first step.
 class Repeat : public ActionInterval {
  public:
+  static constexpr unsigned kForever = 4294967295u;
   static Repeat* create(FiniteTimeAction* inner, unsigned times) { return createObject<Repeat>(inner, times); }
   bool init(FiniteTimeAction* inner, unsigned times);
   void start(Node* target) override;
@@ -378,14 +408,12 @@ class Repeat : public ActionInterval {
   bool isRepeating() const override { return true; }
   Repeat* clone() const override;
   Repeat* reverse() const override;
-  FiniteTimeAction* getInnerAction() const { return inner_; }
-  ~Repeat() override;
+  FiniteTimeAction* getInnerAction() const { return cycles_ ? cycles_->inner() : nullptr; }
 
  private:
-  FiniteTimeAction* inner_ = nullptr;
+  std::optional<RepeatCycles> cycles_;
   unsigned times_ = 1;
-  uint64_t cycle_ = 0;
-  bool innerRunning_ = false;
+  bool spent_ = false;  // an instant's cycles all ran
 };
 
 class RepeatForever : public Action {
@@ -400,12 +428,11 @@ class RepeatForever : public Action {
   RepeatForever* clone() const override;
   RepeatForever* reverse() const override;
   ActionInterval* getInnerAction() const { return inner_; }
-  ~RepeatForever() override;
 
  private:
-  ActionInterval* inner_ = nullptr;
+  ActionInterval* inner_ = nullptr;  // held by cycles_
+  std::optional<RepeatCycles> cycles_;
   int64_t cycleElapsed_ = 0;
-  bool innerRunning_ = false;  // between the inner action's start and its stop
 };
 
 // ---- easing ----------------------------------------------------------------------------------

@@ -32,6 +32,8 @@ class Action : public Ref {
   virtual Action* clone() const { return nullptr; }
   virtual Action* reverse() const { return nullptr; }
 
+  // Between start() and stop().
+  bool isRunning() const { return running_; }
   Node* getTarget() const { return target_; }
   void setTarget(Node* t) { target_ = t; }
   int getTag() const { return tag_; }

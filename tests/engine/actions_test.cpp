@@ -382,6 +382,41 @@ TEST_F(ActionsTest, RepeatCountsUpToTheLargestUnsignedWithoutOverflow) {
   EXPECT_EQ(p.stops, 5);
 }
 
+// A repeat of an action that takes no time: "forever" (the largest count) runs one cycle per
+// step as a repeat forever does, wherever it sits; a small count runs all its cycles at once.
+TEST_F(ActionsTest, RepeatOfAnInstantForeverRunsOneCyclePerStep) {
+  struct Case {
+    const char* name;
+    unsigned times;
+    std::function<Action*(FiniteTimeAction*)> wrap;
+    int updatesAfterThreeSteps;
+    bool done;
+  };
+  const Case cases[] = {
+      {"forever", 4294967295u, [](FiniteTimeAction* r) { return r; }, 3, false},
+      {"forever in a sequence", 4294967295u,
+       [](FiniteTimeAction* r) { return Sequence::create(DelayTime::create(0), r, DelayTime::create(0)); }, 3, false},
+      {"forever in a spawn", 4294967295u, [](FiniteTimeAction* r) { return Spawn::create(r); }, 3, false},
+      {"four times", 4, [](FiniteTimeAction* r) { return r; }, 4, true},
+      {"four times in a sequence", 4, [](FiniteTimeAction* r) { return Sequence::create(r, DelayTime::create(1)); }, 4,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe p;
+    Action* a = c.wrap(Repeat::create(instant(p), c.times));
+    begin(a);
+    step(a, kFrame);
+    EXPECT_EQ(p.updates, std::min(c.updatesAfterThreeSteps, c.times == 4 ? 4 : 1));
+    step(a, kFrame);
+    step(a, kFrame);
+    EXPECT_EQ(p.updates, c.updatesAfterThreeSteps);
+    EXPECT_EQ(a->isDone(), c.done);
+    a->stop();
+    EXPECT_EQ(p.stops, p.starts);
+  }
+}
+
 TEST_F(ActionsTest, RepeatForeverRestartsItsInnerActionEveryCycle) {
   Probe p;
   auto* forever = RepeatForever::create(timed(p, 100000));
