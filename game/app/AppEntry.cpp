@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "screens/IntroductionScreen.h"
+#include "toolkit/SceneChange.h"
 #include "state/Globals.h"
 
 engine::Application& careerApplication() {
@@ -17,8 +18,5 @@ bool careerOpenLevel(int level) {
     return false;
   }
   Introductionlevel = level;  // read by the introduction while it is built
-  engine::Scene* scene = IntroductionScreen::createScene();
-  if (!scene) return false;
-  engine::Director::instance().replaceScene(scene);
-  return true;
+  return ReplaceScene(IntroductionScreen::createScene());
 }

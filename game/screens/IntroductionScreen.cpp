@@ -6,21 +6,14 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Transition.h"
 #include "screens/LevelRoutes.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/SceneRegistry.h"
-#include "toolkit/ScreenInput.h"
-#include "toolkit/TransitionRoundFade.h"
+#include "toolkit/VoiceOver.h"
 
 namespace {
-
-struct VoiceLine {
-  const char* file;  // null ends the list
-  float seconds;
-};
 
 // What each level's introduction says: its description and its voice lines, played in order
 // after kVoiceDelay. Level 21 has neither; only the skip button leaves it.
@@ -135,12 +128,9 @@ constexpr float kLevelFadeSeconds = 1.0f;
 constexpr float kKeyBackDelay = 1.0f;
 constexpr float kDescriptionFontSize = 35;
 constexpr float kLevel4FontSize = 30;  // its text is the longest
-constexpr float kTallLayerScaleY = 0.8f;
 constexpr float kTallBackgroundScaleY = 1.26f;
 
 }  // namespace
-
-engine::Scene* IntroductionScreen::createScene() { return engine::Scene::createWithLayer<IntroductionScreen>(); }
 
 engine::Sprite* IntroductionScreen::addPicture(const char* file, float x, float y) {
   engine::Sprite* sprite = engine::Sprite::create(file);
@@ -151,7 +141,7 @@ engine::Sprite* IntroductionScreen::addPicture(const char* file, float x, float 
 }
 
 bool IntroductionScreen::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   GoogleAnalytics::sendScreen("Pellivar : IntroductionScreen");
   demoClass::YubPromotion_ShowHomeScreenPopup(false);
   demoClass::YubPromotion_HideMoreButton();
@@ -178,17 +168,8 @@ bool IntroductionScreen::init() {
 
   StartIntroduction();
 
-  if (isIphone5) {
-    setScaleY(kTallLayerScaleY);
-    if (background_) background_->setScaleY(kTallBackgroundScaleY);
-  }
-
-  auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = AddBackKeyListener(this);
-  scheduleOnce(&IntroductionScreen::EnabledKeyBack, kKeyBackDelay);
-
-  touchListener_ = AddTouchListener(this);
-  events.setEnabled(true);
+  SquashForTallPhone(background_, kTallBackgroundScaleY);
+  SetUpSceneInput(kKeyBackDelay);
   return true;
 }
 
@@ -202,24 +183,11 @@ void IntroductionScreen::StartIntroduction() {
     if (Introductionlevel == 4) description_->setSystemFontSize(kLevel4FontSize);
     description_->setString(intro.text);
   }
-  std::vector<engine::FiniteTimeAction*> steps{engine::DelayTime::create(kVoiceDelay)};
-  for (const VoiceLine& line : intro.voices)
-    if (line.file) steps.push_back(SoundAction::create(line.file, line.seconds, 0));
-  steps.push_back(engine::CallFunc::create([this] { LevelNavigate(); }));
-  runAction(engine::Sequence::createWithVector(steps));
+  runAction(VoiceOver().wait(kVoiceDelay).say(intro.voices).then([this] { LevelNavigate(); }).action());
 }
 
-void IntroductionScreen::EnabledKeyBack(float /*dt*/) {
-  if (keyListener_) keyListener_->setEnabled(true);
-}
-
-void IntroductionScreen::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}
-
-bool IntroductionScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  if (skip_ && skip_->getBoundingBox().containsPoint(touchPoint_)) {
-    stopAllActions();  // the playing voice line stops with its action
-    engine::AudioPlayer::instance().stopAllEffects();
+bool IntroductionScreen::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+  if (skip_ && skip_->getBoundingBox().containsPoint(touchPoint()) && StartLeaving()) {
     TapSound();
     engine::Director::instance().getEventDispatcher().setEnabled(false);
     ScaleInOutEffect(skip_);
@@ -228,27 +196,17 @@ bool IntroductionScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*e
   return true;
 }
 
-void IntroductionScreen::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
-
-void IntroductionScreen::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "IntroductionScreen", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
-                   touchPoint_.y);
-}
-
 void IntroductionScreen::LevelNavigate(float /*dt*/) {
   engine::AudioPlayer::instance().stopAllEffects();
   unscheduleAllCallbacks();
 
   const LevelRoute* route = findLevelRoute(Introductionlevel);
   if (!route) return;
-  engine::Scene* scene = createSceneNamed(pickLevelScene(Introductionlevel));
-  if (!scene) return;
-  engine::Scene* transition = nullptr;
-  if (route->transition == RouteTransition::RoundFade)
-    transition = TransitionRoundFade::create(kLevelFadeSeconds, scene);
-  else transition = engine::TransitionFade::create(kLevelFadeSeconds, scene, engine::Color3B::BLACK);
-  engine::Director::instance().replaceScene(transition ? transition : scene);
+  const char* scene = pickLevelScene(Introductionlevel);
+  SceneFactory factory = findSceneFactory(scene);
+  if (!factory) {
+    createSceneNamed(scene);  // logs that the scene is not part of the build
+    return;
+  }
+  LeaveTo(factory, route->transition, kLevelFadeSeconds);
 }

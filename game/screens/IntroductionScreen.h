@@ -4,30 +4,20 @@
 // creates this screen; a skip button cuts the voice lines short.
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
+#include "toolkit/SceneLayer.h"
 
-class IntroductionScreen : public engine::Layer {
+class IntroductionScreen : public SceneLayerOf<IntroductionScreen> {
  public:
-  static engine::Scene* createScene();
-  static IntroductionScreen* create() { return engine::createObject<IntroductionScreen>(); }
   bool init() override;
 
-  // Opens the scene of `Introductionlevel` (see LevelRoutes); any other value changes no scene.
+  // Opens the scene of `Introductionlevel` (see LevelRoutes); any other value, or a scene that is
+  // not built, changes no scene.
   void LevelNavigate(float dt = 0);
-  void EnabledKeyBack(float dt);
 
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
-  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
 
   engine::Sprite* getSkipButton() const { return skip_; }
   engine::Label* getDescription() const { return description_; }
-  engine::KeyListener* getKeyListener() const { return keyListener_; }
 
  private:
   engine::Sprite* addPicture(const char* file, float x, float y);
@@ -37,7 +27,4 @@ class IntroductionScreen : public engine::Layer {
   engine::Sprite* skip_ = nullptr;
   engine::Label* title_ = nullptr;
   engine::Label* description_ = nullptr;
-  engine::Vec2 touchPoint_;
-  engine::KeyListener* keyListener_ = nullptr;
-  engine::TouchListener* touchListener_ = nullptr;
 };

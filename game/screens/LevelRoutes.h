@@ -3,8 +3,7 @@
 // looked up by name (toolkit/SceneRegistry.h), so a level's scene is named in one place and the
 // frame never includes a job.
 
-// How the router replaces the running scene with a level's scene (both take 1.0 s).
-enum class RouteTransition { Fade, RoundFade };
+#include "toolkit/SceneChange.h"
 
 struct LevelRoute {
   int level;
@@ -13,7 +12,8 @@ struct LevelRoute {
   const char* scene;
   // Level 16 only: a random 32-bit number picks this class when odd, `scene` when even.
   const char* sceneWhenOdd;
-  RouteTransition transition;
+  // How the router replaces the running scene with it (for 1.0 s).
+  SceneFade transition;
 };
 
 inline constexpr int kFirstLevel = 1;

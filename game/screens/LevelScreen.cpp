@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Transition.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/LevelRoutes.h"
 #include "screens/MainScreen.h"
@@ -16,8 +15,7 @@
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/ScreenInput.h"
-#include "toolkit/TransitionRoundFade.h"
+#include "toolkit/SceneRegistry.h"
 
 using engine::Vec2;
 
@@ -94,6 +92,7 @@ constexpr float kPageWidth = 768;
 constexpr float kFadeSeconds = 1.0f;
 constexpr float kBackFadeSeconds = 0.1f;
 constexpr float kRestaurantExtraDelay = 0.5f;
+constexpr float kKeyBackDelay = 1.0f;
 
 int jobOfLevel(int level) {
   for (int job = LevelScreen::kJobCount; job >= 1; --job)
@@ -108,15 +107,7 @@ engine::FiniteTimeAction* bounce(float low, engine::FiniteTimeAction* then = nul
   return engine::Sequence::create(engine::ScaleTo::create(0.1f, low), engine::ScaleTo::create(0.1f, 1.0f), then);
 }
 
-void roundFadeTo(engine::Scene* scene) {
-  if (!scene) return;
-  if (engine::Scene* fade = TransitionRoundFade::create(kFadeSeconds, scene))
-    engine::Director::instance().replaceScene(fade);
-}
-
 }  // namespace
-
-engine::Scene* LevelScreen::createScene() { return engine::Scene::createWithLayer<LevelScreen>(); }
 
 engine::Sprite* LevelScreen::addButton(const char* file, float x, float y) {
   engine::Sprite* sprite = engine::Sprite::create(file);
@@ -127,7 +118,7 @@ engine::Sprite* LevelScreen::addButton(const char* file, float x, float y) {
 }
 
 bool LevelScreen::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   engine::Size win = engine::Director::instance().getWinSize();
 
   moreButton_ =
@@ -179,14 +170,8 @@ bool LevelScreen::init() {
   particles_ = ParticleSetup::create();
   if (particles_) addChild(particles_, 200);
 
-  auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = AddBackKeyListener(this);
-  scheduleOnce(&LevelScreen::EnabledKeyBack, 1.0f);
-
-  touchListener_ = AddTouchListener(this);
-  events.setEnabled(true);
-
-  if (isIphone5) setScaleY(0.8f);
+  SetUpSceneInput(kKeyBackDelay);
+  SquashForTallPhone();
   return true;
 }
 
@@ -282,43 +267,35 @@ void LevelScreen::choosePage() {
   pages_->setPosition(-page);
 }
 
-void LevelScreen::leaveScreen() {
-  // A tap in the first second must not have the back key switched on behind it.
-  unschedule(&LevelScreen::EnabledKeyBack);
-  keyListener_->setEnabled(false);
-  touchListener_->setEnabled(false);
-  engine::AudioPlayer::instance().stopAllEffects();
-}
-
 bool LevelScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
+  const Vec2 point = touchPoint();
   Vec2 pagePoint = pages_->convertToNodeSpace(touch->getLocation());
   // A page slide or Back's bounce is under way.
   if (pages_->getNumberOfRunningActions() > 0 || (back_ && back_->getNumberOfRunningActions() > 0)) return false;
 
-  if (hit(home_, touchPoint_)) {
-    leaveScreen();
+  if (hit(home_, point)) {
+    if (!StartLeaving()) return false;
     Tap_Sound();
-    home_->runAction(bounce(0.9f, engine::CallFunc::create([] { roundFadeTo(MainScreen::createScene()); })));
-    return false;
-  }
-  if (hit(back_, touchPoint_)) {
-    leaveScreen();
-    Tap_Sound();
-    back_->runAction(bounce(0.9f, engine::CallFunc::create([] {
-                              Introductionlevel = 0;
-                              demoClass::ShowFullScreenAd();
-                              if (engine::Scene* list = LevelScreen::createScene())
-                                engine::Director::instance().replaceScene(
-                                    engine::TransitionFade::create(kBackFadeSeconds, list));
+    home_->runAction(bounce(0.9f, engine::CallFunc::create([this] {
+                              LeaveTo(&MainScreen::createScene, SceneFade::RoundFade, kFadeSeconds);
                             })));
     return false;
   }
-  if (hit(previous_, touchPoint_)) {
+  if (hit(back_, point)) {
+    if (!StartLeaving()) return false;
+    Tap_Sound();
+    back_->runAction(bounce(0.9f, engine::CallFunc::create([this] {
+                              Introductionlevel = 0;
+                              demoClass::ShowFullScreenAd();
+                              LeaveTo(&LevelScreen::createScene, SceneFade::Fade, kBackFadeSeconds);
+                            })));
+    return false;
+  }
+  if (hit(previous_, point)) {
     slideFashionPage(false);
     return false;
   }
-  if (hit(next_, touchPoint_)) {
+  if (hit(next_, point)) {
     slideFashionPage(true);
     return false;
   }
@@ -341,15 +318,13 @@ bool LevelScreen::touchJobTile(Vec2 pagePoint) {
   for (int i = 0; i < kJobTileCount; ++i) {
     engine::Sprite* tile = jobTiles_[i];
     if (!hit(tile, pagePoint)) continue;
-    leaveScreen();
+    if (!StartLeaving()) return true;
     engine::AudioPlayer::instance().playEffect("Tap button.mp3");
-    engine::FiniteTimeAction* open = nullptr;
-    if (i + 1 == kRateUsTile) {
-      open = engine::CallFunc::create([] { roundFadeTo(WriteReview::createScene()); });
-    } else {
-      Introductionlevel = kJobFirstLevel[i];
-      open = engine::CallFunc::create([] { roundFadeTo(LevelScreen::createScene()); });
-    }
+    SceneFactory next = &LevelScreen::createScene;
+    if (i + 1 == kRateUsTile) next = &WriteReview::createScene;
+    else Introductionlevel = kJobFirstLevel[i];
+    engine::FiniteTimeAction* open =
+        engine::CallFunc::create([this, next] { LeaveTo(next, SceneFade::RoundFade, kFadeSeconds); });
     tile->runAction(bounce(0.95f, open));
     if (particles_) particles_->ResetParticle(false, tile->getPosition(), 0);
     return true;
@@ -361,7 +336,7 @@ bool LevelScreen::touchLevelTile(Vec2 pagePoint) {
   for (const LevelTile& t : kLevelTiles) {
     engine::Sprite* tile = levelTiles_[t.level - 1];
     if (!hit(tile, pagePoint)) continue;
-    leaveScreen();
+    if (!StartLeaving()) return true;
     engine::AudioPlayer::instance().playEffect("Tap button.mp3");
     // The burst layer sits in this layer, which is squashed too: the burst lands a little
     // nearer the middle of the screen than the tile, and always on screen.
@@ -369,31 +344,22 @@ bool LevelScreen::touchLevelTile(Vec2 pagePoint) {
     Introductionlevel = t.level;
     engine::FiniteTimeAction* wait =
         jobOfLevel(t.level) == 2 ? engine::DelayTime::create(kRestaurantExtraDelay) : nullptr;
-    tile->runAction(engine::Sequence::create(
-        bounce(0.9f), wait, engine::CallFunc::create([] { roundFadeTo(IntroductionScreen::createScene()); })));
+    tile->runAction(engine::Sequence::create(bounce(0.9f), wait, engine::CallFunc::create([this] {
+                                               LeaveTo(&IntroductionScreen::createScene, SceneFade::RoundFade,
+                                                       kFadeSeconds);
+                                             })));
     return true;
   }
   return false;
 }
 
-void LevelScreen::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
-
-void LevelScreen::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "LevelScreen", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
-                   touchPoint_.y);
-}
-
 void LevelScreen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
-  if (key != engine::KeyCode::Back) return;
-  leaveScreen();
+  if (key != engine::KeyCode::Back || !StartLeaving()) return;
   if (Introductionlevel < 1) {
-    roundFadeTo(MainScreen::createScene());
+    LeaveTo(&MainScreen::createScene, SceneFade::RoundFade, kFadeSeconds);
   } else {
     Introductionlevel = 0;
-    roundFadeTo(LevelScreen::createScene());
+    LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, kFadeSeconds);
   }
 }
 
@@ -403,7 +369,5 @@ void LevelScreen::CharacterAnimation(float /*dt*/) {
   girl_->addAnimation(0, idle, false, 0);
   girl_->addAnimation(0, "Happy_EB", false, 0);
 }
-
-void LevelScreen::EnabledKeyBack(float /*dt*/) { keyListener_->setEnabled(true); }
 
 void LevelScreen::Tap_Sound() { engine::AudioPlayer::instance().playEffect("other button.mp3"); }

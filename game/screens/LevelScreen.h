@@ -5,30 +5,21 @@
 // job's page. Choosing a job opens a new LevelScreen on its page; choosing a level opens its
 // introduction.
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "toolkit/SceneLayer.h"
 
 class MoreAppBTNCommon;
 class ParticleSetup;
 
-class LevelScreen : public engine::Layer {
+class LevelScreen : public SceneLayerOf<LevelScreen> {
  public:
-  static engine::Scene* createScene();
-  static LevelScreen* create() { return engine::createObject<LevelScreen>(); }
   bool init() override;
 
   // Returns true only when the screen was not busy and the touch hit nothing.
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
   void CharacterAnimation(float dt);
-  void EnabledKeyBack(float dt);
   void Tap_Sound();
 
   static constexpr int kJobCount = 4;
@@ -47,8 +38,6 @@ class LevelScreen : public engine::Layer {
   engine::SkeletonNode* getGirl() const { return girl_; }
   ParticleSetup* getParticles() const { return particles_; }
   MoreAppBTNCommon* getMoreButton() const { return moreButton_; }
-  engine::KeyListener* getKeyListener() const { return keyListener_; }
-  engine::TouchListener* getTouchListener() const { return touchListener_; }
 
  private:
   engine::Sprite* addButton(const char* file, float x, float y);
@@ -56,8 +45,6 @@ class LevelScreen : public engine::Layer {
   void addGirl();
   void addJobTiles();
   void choosePage();
-  // Both listeners off and every effect stopped: the screen is about to be left.
-  void leaveScreen();
   bool touchJobTile(engine::Vec2 pagePoint);
   bool touchLevelTile(engine::Vec2 pagePoint);
   void slideFashionPage(bool toSecond);
@@ -75,7 +62,4 @@ class LevelScreen : public engine::Layer {
   engine::Sprite* next_ = nullptr;
   ParticleSetup* particles_ = nullptr;
   MoreAppBTNCommon* moreButton_ = nullptr;
-  engine::KeyListener* keyListener_ = nullptr;
-  engine::TouchListener* touchListener_ = nullptr;
-  engine::Vec2 touchPoint_;
 };

@@ -13,8 +13,6 @@
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/ScreenInput.h"
-#include "toolkit/TransitionRoundFade.h"
 
 using engine::Vec2;
 
@@ -63,14 +61,12 @@ constexpr Vec2 kShareButton{70000, 600};
 constexpr Vec2 kSpareMusic{700, 520000};
 
 constexpr float kBackgroundScaleY = 1.3f;
-constexpr float kLayerScaleY = 0.8f;
+constexpr float kKeyBackDelay = 2.0f;
 
 }  // namespace
 
-engine::Scene* MainScreen::createScene() { return engine::Scene::createWithLayer<MainScreen>(); }
-
 bool MainScreen::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   Introductionlevel = 0;
   GoogleAnalytics::sendScreen("brevastol: MainScreen");
 
@@ -81,17 +77,8 @@ bool MainScreen::init() {
   scheduleOnce(&MainScreen::title_Entry_Effect, 1.0f);
   schedule(&MainScreen::char_Random_Anim, 0.1f);
 
-  auto& events = engine::Director::instance().getEventDispatcher();
-  events.setEnabled(true);
-  keyListener_ = AddBackKeyListener(this);
-  scheduleOnce(&MainScreen::EnableKeyBack, 2.0f);
-
-  touchListener_ = AddTouchListener(this);
-
-  if (isIphone5) {
-    setScaleY(kLayerScaleY);
-    if (background_) background_->setScaleY(kBackgroundScaleY * ScreenFactorY());
-  }
+  SetUpSceneInput(kKeyBackDelay);
+  SquashForTallPhone(background_, kBackgroundScaleY * ScreenFactorY());
 
   engine::Size win = engine::Director::instance().getWinSize();
   moreButton_ =
@@ -225,13 +212,8 @@ void MainScreen::char_Random_Anim(float /*dt*/) {
   character_->runAction(engine::DelayTime::create(rest));
 }
 
-void MainScreen::EnableKeyBack(float /*dt*/) {
-  if (keyListener_) keyListener_->setEnabled(true);
-}
-
-bool MainScreen::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Vec2 point = convertToNodeSpace(touch->getLocation());
-  touchPoint_ = point;
+bool MainScreen::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+  Vec2 point = touchPoint();
 
   if (character_ && background_ && character_->getBoundingBox().containsPoint(point) &&
       background_->getNumberOfRunningActions() == 0) {
@@ -259,14 +241,13 @@ bool MainScreen::touchPlay(Vec2 point) {
   engine::Rect square(at.x - kPlayHitOffset, at.y - kPlayHitOffset, kPlayHitSide, kPlayHitSide);
   if (!square.containsPoint(point)) return false;
 
-  engine::AudioPlayer::instance().stopAllEffects();
+  // Leaving cancels the menu's pending steps: its music and its promotion popup would otherwise
+  // arrive during the round-fade, over the story's.
+  if (!StartLeaving()) return true;
   if (particles_) particles_->ResetParticle(false, at, 0);
   play_->setTag(kBusyTag);
-  play_->stopAllActions();
   demoClass::YubPromotion_HideMoreButton();
-  if (engine::Scene* story = StoryView::createScene())
-    if (engine::Scene* fade = TransitionRoundFade::create(kStoryFadeSeconds, story))
-      engine::Director::instance().replaceScene(fade);
+  LeaveTo(&StoryView::createScene, SceneFade::RoundFade, kStoryFadeSeconds);
   return true;
 }
 
@@ -309,15 +290,6 @@ void MainScreen::touchTitle() {
   title_->runAction(engine::Sequence::create(
       engine::ScaleTo::create(0.5f, 1.1f * sx, 1.1f * sy), engine::ScaleTo::create(0.2f, sx, sy),
       engine::ScaleTo::create(0.5f, 1.1f * sx, 1.1f * sy), engine::ScaleTo::create(0.2f, sx, sy)));
-}
-
-void MainScreen::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
-
-void MainScreen::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "MainScreen", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x, touchPoint_.y);
 }
 
 void MainScreen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {

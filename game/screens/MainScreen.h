@@ -2,17 +2,14 @@
 // The title screen: the spoken title, a posing girl, twinkles, Play (to the story) and the music
 // and voice toggles. Entering it sends the level selection back to the job list.
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "toolkit/SceneLayer.h"
 
 class MoreAppBTNCommon;
 class ParticleSetup;
 
-class MainScreen : public engine::Layer {
+class MainScreen : public SceneLayerOf<MainScreen> {
  public:
-  static engine::Scene* createScene();
-  static MainScreen* create() { return engine::createObject<MainScreen>(); }
   bool init() override;
 
   void Entry_Sound(float dt);
@@ -20,14 +17,8 @@ class MainScreen : public engine::Layer {
   void title_Entry_Effect(float dt);
   void title_Idle_Effect(float dt);
   void char_Random_Anim(float dt);
-  void EnableKeyBack(float dt);
 
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
   // A button carrying this tag is busy (bouncing, or Play on its way out).
@@ -41,7 +32,6 @@ class MainScreen : public engine::Layer {
   engine::Sprite* getVocalButton() const { return vocalButton_; }
   ParticleSetup* getParticles() const { return particles_; }
   MoreAppBTNCommon* getMoreButton() const { return moreButton_; }
-  engine::KeyListener* getKeyListener() const { return keyListener_; }
 
  private:
   void addNodes();
@@ -65,7 +55,4 @@ class MainScreen : public engine::Layer {
   engine::Sprite* shareButton_ = nullptr;
   engine::Sprite* spareMusic_ = nullptr;
   MoreAppBTNCommon* moreButton_ = nullptr;
-  engine::KeyListener* keyListener_ = nullptr;
-  engine::TouchListener* touchListener_ = nullptr;
-  engine::Vec2 touchPoint_;
 };

@@ -9,7 +9,6 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
 #include "state/BridgeGlobals.h"
-#include "toolkit/ScreenInput.h"
 
 namespace {
 constexpr int kButtonZ = 20;
@@ -31,7 +30,7 @@ MoreAppBTNCommon* MoreAppBTNCommon::createWithScene(engine::Vec2 position) {
 MoreAppBTNCommon::~MoreAppBTNCommon() = default;
 
 bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   pictureIndex_ = 0;
   button_ = engine::Sprite::create();
   if (!button_) return false;
@@ -43,9 +42,8 @@ bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
       engine::DelayTime::create(pause), engine::RotateTo::create(kWobbleTiltSeconds, kWobbleTilt),
       engine::RotateTo::create(kWobbleSwingSeconds, kWobbleSwing), engine::RotateTo::create(kWobbleBackSeconds, 0))));
 
-  listener_ = AddTouchListener(this);
-  auto& events = engine::Director::instance().getEventDispatcher();
-  events.setEnabled(true);
+  ListenToTouches();
+  engine::Director::instance().getEventDispatcher().setEnabled(true);
 
   scheduleUpdate();
   return true;
@@ -80,18 +78,11 @@ void MoreAppBTNCommon::waitForPictures() {
   scheduleUpdate();
 }
 
-bool MoreAppBTNCommon::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  if (button_->isVisible() && button_->getBoundingBox().containsPoint(touchPoint_) &&
+bool MoreAppBTNCommon::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+  if (button_->isVisible() && button_->getBoundingBox().containsPoint(touchPoint()) &&
       pictureIndex_ < MoreAppBTNImgUrl.size() && !MoreAppBTNImgUrl[pictureIndex_].empty())
     engine::openURL(MoreAppBTNImgUrl[pictureIndex_]);
   return true;
 }
 
-void MoreAppBTNCommon::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
-
-void MoreAppBTNCommon::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
+void MoreAppBTNCommon::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {}

@@ -3,10 +3,9 @@
 // the Java side that wobbles, changes every MoreBTNRefreshRate seconds and opens its link when
 // touched. Invisible until the pictures have come and the first picture file exists.
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
+#include "toolkit/SceneLayer.h"
 
-class MoreAppBTNCommon : public engine::Layer {
+class MoreAppBTNCommon : public SceneLayer {
  public:
   // The position is not used: the caller places the layer.
   static MoreAppBTNCommon* createWithScene(engine::Vec2 position);
@@ -16,12 +15,9 @@ class MoreAppBTNCommon : public engine::Layer {
 
   ~MoreAppBTNCommon() override;
   void update(float dt) override;
-  using Layer::onTouchesBegan;
-  using Layer::onTouchesEnded;
-  using Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  // A touch on the shown picture opens its link; the touch end is not logged.
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
   engine::Sprite* getButton() const { return button_; }
   unsigned getPictureIndex() const { return pictureIndex_; }
@@ -32,6 +28,4 @@ class MoreAppBTNCommon : public engine::Layer {
 
   engine::Sprite* button_ = nullptr;
   unsigned pictureIndex_ = 0;
-  engine::TouchListener* listener_ = nullptr;
-  engine::Vec2 touchPoint_;
 };

@@ -1,5 +1,6 @@
 #include "screens/SettingPanel.h"
 
+#include <functional>
 #include <vector>
 
 #include "bridge/demoClass.h"
@@ -7,12 +8,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Transition.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/SceneRegistry.h"
-#include "toolkit/ScreenInput.h"
-#include "toolkit/TransitionRoundFade.h"
 
 namespace {
 
@@ -52,13 +50,9 @@ constexpr const char* kHubScene = "FeedView_Selection";
 constexpr int kBedtimeWhichLevel = 3;
 constexpr unsigned kForever = 4294967295u;
 
-engine::Scene* createTarget(const char* className) { return createSceneNamed(className); }
-
-void replaceWith(engine::Scene* scene, bool roundFade, float seconds) {
-  if (!scene) return;
-  engine::Scene* transition = roundFade ? static_cast<engine::Scene*>(TransitionRoundFade::create(seconds, scene))
-                                        : static_cast<engine::Scene*>(engine::TransitionFade::create(seconds, scene));
-  if (transition) engine::Director::instance().replaceScene(transition);
+// A scene opened by class name, made only when the panel leaves for it.
+std::function<engine::Scene*()> sceneNamed(const char* className) {
+  return [className] { return createSceneNamed(className); };
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ void replaceWith(engine::Scene* scene, bool roundFade, float seconds) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool SettingPanel::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   createdInSubView_ = isSubView;
 
   const float y0 = kRowY + 2.9f * static_cast<float>(I5_Height);
@@ -99,16 +93,8 @@ bool SettingPanel::init() {
   if (music == 0) audio.setBackgroundMusicVolume(0);
   if (effects == 0) audio.setEffectsVolume(0);
 
-  listener_ = AddTouchListener(this);
-  listener_->retain();
+  ListenToTouches();
   return true;
-}
-
-SettingPanel::~SettingPanel() {
-  if (listener_) {
-    engine::Director::instance().getEventDispatcher().removeEventListener(listener_);
-    listener_->release();
-  }
 }
 
 engine::MenuItemImage* SettingPanel::addItem(const std::string& image, int tag, engine::Vec2 position) {
@@ -121,18 +107,7 @@ engine::MenuItemImage* SettingPanel::addItem(const std::string& image, int tag, 
 
 // ---- touches -----------------------------------------------------------------------------------
 
-bool SettingPanel::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint = convertToNodeSpace(touch->getLocation());
-  return true;
-}
-
-void SettingPanel::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint = convertToNodeSpace(touch->getLocation());
-}
-
-void SettingPanel::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint = convertToNodeSpace(touch->getLocation());
-}
+void SettingPanel::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
 
 // ---- items -------------------------------------------------------------------------------------
 
@@ -150,22 +125,17 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
   // ours to leave now, and leaving would carry `isSubView` into the next scene.
   if (isSubView && !createdInSubView_) return;
 
-  auto& audio = engine::AudioPlayer::instance();
   switch (item->getTag()) {
     case kLevelTag:
       if (createdInSubView_) {
         isSubView = false;
-        audio.stopAllEffects();
-        stopAllActions();
-        unscheduleAllCallbacks();
+        StartLeaving();
         TapSound();
         BackToHub();
         return;
       }
       if (ispaintviewopen) return;
-      audio.stopAllEffects();
-      stopAllActions();
-      unscheduleAllCallbacks();
+      StartLeaving();
       TapSound();
       Bounce(item, nullptr);
       menu->setEnabled(false);
@@ -212,7 +182,7 @@ void SettingPanel::BackToHub() {
     scene->stopAllActions();
     scene->unscheduleAllCallbacks();
   }
-  replaceWith(createTarget(kHubScene), true, kRoundFadeSeconds);
+  LeaveTo(sceneNamed(kHubScene), SceneFade::RoundFade, kRoundFadeSeconds);
   menu->setEnabled(false);
 }
 
@@ -240,7 +210,8 @@ void SettingPanel::Navigation() {
     scene->unscheduleAllCallbacks();
     scene->stopAllActions();
   }
-  stopAllActions();
+  StartLeaving();
+  // The level item started leaving at its tap: its tap sound stops here too.
   engine::AudioPlayer::instance().stopAllEffects();
   auto& textures = engine::TextureCache::instance();
   textures.removeUnusedTextures();
@@ -255,7 +226,7 @@ void SettingPanel::Navigation() {
     case kToLevelSelection:
       demoClass::ShowFullScreenAd();
       // It opens on the page of this job: `Introductionlevel` still holds its level.
-      replaceWith(createTarget("LevelScreen"), false, kLevelSelectionFadeSeconds);
+      LeaveTo(sceneNamed("LevelScreen"), SceneFade::Fade, kLevelSelectionFadeSeconds);
       return;
     case kToPrevious:
     case kToNext:
@@ -269,14 +240,14 @@ void SettingPanel::Navigation() {
 void SettingPanel::OpenByRoute() {
   if (navigationMode == kToPrevious) {
     for (const PreviousRoute& r : kPreviousRoutes)
-      if (r.whichLevel == Which_level) replaceWith(createTarget(r.scene), true, kRoundFadeSeconds);
+      if (r.whichLevel == Which_level) LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
     return;
   }
   for (const NextRoute& r : kNextRoutes) {
     if (r.whichLevel != Which_level || !findSceneFactory(r.scene)) continue;
     // The introduction reads the level it introduces while it is built.
     if (r.introductionLevel != 0) Introductionlevel = r.introductionLevel;
-    replaceWith(createTarget(r.scene), true, kRoundFadeSeconds);
+    LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
   }
 }
 

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "engine/nodes/Menu.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
 #include "screens/PanelOwner.h"
+#include "toolkit/SceneLayer.h"
 
 namespace engine {
 class FiniteTimeAction;
 }  // namespace engine
 
-class SettingPanel : public engine::Layer {
+class SettingPanel : public SceneLayer {
  public:
   static constexpr int kNextTag = 8983;
   static constexpr int kPreviousTag = 8984;
@@ -34,15 +33,9 @@ class SettingPanel : public engine::Layer {
 
   static SettingPanel* create() { return engine::createObject<SettingPanel>(); }
   bool init() override;
-  ~SettingPanel() override;
 
-  // Own one-finger handlers: they only keep the touch in the panel's coordinates.
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+  // The panel's one-finger handlers only keep the touch in its coordinates (touchPoint()).
+  void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
   // The call-back of every item.
   void ButtonAction(engine::Ref* sender);
@@ -68,7 +61,6 @@ class SettingPanel : public engine::Layer {
   engine::MenuItemImage* previousItem = nullptr;
   engine::MenuItemImage* nextItem = nullptr;
   int navigationMode = 0;
-  engine::Vec2 touchPoint;
 
   // Whether `isSubView` was set when the panel was made: the level item is then the back item.
   bool isSubViewPanel() const { return createdInSubView_; }
@@ -79,7 +71,6 @@ class SettingPanel : public engine::Layer {
   void BackToHub();
   void OpenByRoute();
 
-  engine::TouchListener* listener_ = nullptr;  // retained
   bool createdInSubView_ = false;
   bool doneTapped_ = false;
 };

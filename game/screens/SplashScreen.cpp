@@ -8,10 +8,8 @@ namespace {
 constexpr float kSplashSeconds = 1.0f;
 }
 
-engine::Scene* SplashScreen::createScene() { return engine::Scene::createWithLayer<SplashScreen>(); }
-
 bool SplashScreen::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   demoClass::YubPromotion_HideMoreButton();
 
   engine::Size win = engine::Director::instance().getWinSize();
@@ -31,5 +29,5 @@ bool SplashScreen::init() {
 void SplashScreen::RunMyScene(float /*dt*/) {
   demoClass::Initialize_AdmobBanner();
   demoClass::LoadYubPromotion();
-  engine::Director::instance().replaceScene(MainScreen::createScene());
+  LeaveTo(&MainScreen::createScene);
 }

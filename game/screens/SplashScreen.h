@@ -1,12 +1,10 @@
 #pragma once
 // The first scene: the splash picture for one second, then the main menu. No touch or back key.
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Scene.h"
+#include "toolkit/SceneLayer.h"
 
-class SplashScreen : public engine::Layer {
+class SplashScreen : public SceneLayerOf<SplashScreen> {
  public:
-  static engine::Scene* createScene();
-  static SplashScreen* create() { return engine::createObject<SplashScreen>(); }
   bool init() override;
   void RunMyScene(float dt);
 

@@ -11,8 +11,6 @@
 #include "screens/MainScreen.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/ScreenInput.h"
-#include "toolkit/TransitionRoundFade.h"
 
 using engine::Vec2;
 
@@ -76,14 +74,12 @@ constexpr float kGrandfatherScale = 1.85f;
 constexpr float kSubtitleWidth = 600;
 constexpr float kSubtitleHeight = 300;
 constexpr float kBackgroundScaleY = 1.26f;
-constexpr float kLayerScaleY = 0.8f;
+constexpr float kKeyBackDelay = 1.0f;
 
 }  // namespace
 
-engine::Scene* StoryView::createScene() { return engine::Scene::createWithLayer<StoryView>(); }
-
 bool StoryView::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   GoogleAnalytics::sendScreen("Pellivar : StoryView");
   demoClass::YubPromotion_ShowHomeScreenPopup(false);
   demoClass::YubPromotion_HideMoreButton();
@@ -129,17 +125,8 @@ bool StoryView::init() {
   schedule(&StoryView::IdleAnimation, kIdleInterval);
   schedule(&StoryView::IdleAnimation2, kIdleInterval);
 
-  if (isIphone5) {
-    setScaleY(kLayerScaleY);
-    if (background_) background_->setScaleY(kBackgroundScaleY);
-  }
-
-  auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = AddBackKeyListener(this);
-  scheduleOnce(&StoryView::EnabledKeyBack, 1.0f);
-
-  touchListener_ = AddTouchListener(this);
-  events.setEnabled(true);
+  SquashForTallPhone(background_, kBackgroundScaleY);
+  SetUpSceneInput(kKeyBackDelay);
   return true;
 }
 
@@ -165,10 +152,8 @@ void StoryView::startLine(int index) {
                                        engine::CallFunc::create([this, idle] { schedule(idle, 0.0f); })));
 
   if (index == kLineCount - 1)
-    runAction(engine::Sequence::create(engine::DelayTime::create(kLastLineSeconds), engine::CallFunc::create([] {
-                                         if (engine::Scene* levels = LevelScreen::createScene())
-                                           if (engine::Scene* fade = TransitionRoundFade::create(kFadeSeconds, levels))
-                                             engine::Director::instance().replaceScene(fade);
+    runAction(engine::Sequence::create(engine::DelayTime::create(kLastLineSeconds), engine::CallFunc::create([this] {
+                                         LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, kFadeSeconds);
                                        })));
 }
 
@@ -224,41 +209,19 @@ void StoryView::IdleAnimation2(float /*dt*/) {
   }
 }
 
-void StoryView::EnabledKeyBack(float /*dt*/) {
-  if (keyListener_) keyListener_->setEnabled(true);
-}
-
-void StoryView::leaveStory() {
-  stopAllActions();
-  engine::AudioPlayer::instance().stopAllEffects();
+bool StoryView::leaveStory() {
+  if (!StartLeaving()) return false;
   TapSound();
   engine::Director::instance().getEventDispatcher().setEnabled(false);
-  unscheduleAllCallbacks();
-  unscheduleUpdate();
-}
-
-bool StoryView::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Vec2 point = convertToNodeSpace(touch->getLocation());
-  touchPoint_ = point;
-  if (skip_ && skip_->getBoundingBox().containsPoint(point)) {
-    leaveStory();
-    if (engine::Scene* levels = LevelScreen::createScene())
-      if (engine::Scene* fade = TransitionRoundFade::create(kFadeSeconds, levels))
-        engine::Director::instance().replaceScene(fade);
-  } else if (home_ && home_->getBoundingBox().containsPoint(point)) {
-    leaveStory();
-    engine::Director::instance().replaceScene(MainScreen::createScene());
-  }
   return true;
 }
 
-void StoryView::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
+bool StoryView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+  Vec2 point = touchPoint();
+  if (skip_ && skip_->getBoundingBox().containsPoint(point)) {
+    if (leaveStory()) LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, kFadeSeconds);
+  } else if (home_ && home_->getBoundingBox().containsPoint(point)) {
+    if (leaveStory()) LeaveTo(&MainScreen::createScene);
+  }
+  return true;
 }
-
-void StoryView::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "StoryView", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x, touchPoint_.y);
-}
-
-void StoryView::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}

@@ -6,29 +6,19 @@
 
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "toolkit/SceneLayer.h"
 
-class StoryView : public engine::Layer {
+class StoryView : public SceneLayerOf<StoryView> {
  public:
-  static engine::Scene* createScene();
-  static StoryView* create() { return engine::createObject<StoryView>(); }
   bool init() override;
 
   // Plays the current voice `delay` seconds from now; shows the current subtitle at once.
   void StartStory(float delay);
   void IdleAnimation(float dt);
   void IdleAnimation2(float dt);
-  void EnabledKeyBack(float dt);
 
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
-  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
 
   // When the job list opens by itself, counted from the story's creation.
   static constexpr float kStoryEndSeconds = 52.6f;
@@ -41,13 +31,12 @@ class StoryView : public engine::Layer {
   engine::Sprite* getSkipButton() const { return skip_; }
   engine::Sprite* getHomeButton() const { return home_; }
   unsigned getVoiceId() const { return voiceId_; }
-  engine::KeyListener* getKeyListener() const { return keyListener_; }
 
  private:
   // Line `index` of the timetable (0 to 10).
   void startLine(int index);
-  // Both exits: nothing more plays, input off until the next screen.
-  void leaveStory();
+  // Skip and Home: nothing more plays, input off until the next screen.
+  bool leaveStory();
   // Queues one idle pair (or a single one) on track 1, then "Idle" looping.
   void queueIdle(engine::SkeletonNode* who, const char* first, const char* second);
 
@@ -62,7 +51,4 @@ class StoryView : public engine::Layer {
   std::string subtitleText_;
   std::string voiceFile_;
   unsigned voiceId_ = 0;
-  engine::KeyListener* keyListener_ = nullptr;
-  engine::TouchListener* touchListener_ = nullptr;
-  engine::Vec2 touchPoint_;
 };

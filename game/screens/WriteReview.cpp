@@ -6,19 +6,14 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Transition.h"
 #include "screens/LevelScreen.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/ScreenInput.h"
+#include "toolkit/VoiceOver.h"
 
 namespace {
 
-struct VoiceLine {
-  const char* file;
-  float seconds;
-};
 // Read aloud once, from the moment the screen is built.
 constexpr VoiceLine kReviewVoices[] = {
     {"Review_Que_1.mp3", 3.1869f},
@@ -39,13 +34,13 @@ constexpr float kRateLockSeconds = 2.0f;
 constexpr float kGlitterDelay = 1.0f;
 constexpr float kBackToLevelsDelay = 0.1f;
 constexpr float kBackFadeSeconds = 0.1f;
+constexpr float kBackgroundScaleY = 1.25f;
+constexpr float kKeyBackDelay = 1.0f;
 
 }  // namespace
 
-engine::Scene* WriteReview::createScene() { return engine::Scene::createWithLayer<WriteReview>(); }
-
 bool WriteReview::init() {
-  if (!Layer::init()) return false;
+  if (!SceneLayer::init()) return false;
   messageText_ = kMessage;
   engine::Size win = engine::Director::instance().getWinSize();
 
@@ -55,9 +50,7 @@ bool WriteReview::init() {
     addChild(background_);
   }
 
-  std::vector<engine::FiniteTimeAction*> voices;
-  for (const VoiceLine& line : kReviewVoices) voices.push_back(SoundAction::create(line.file, line.seconds, 0));
-  runAction(engine::Sequence::createWithVector(voices));
+  runAction(VoiceOver().say(kReviewVoices).action());
 
   message_ = engine::Label::createWithSystemFont(messageText_, "Arial Rounded MT Bold", 46, engine::Size(700, 550),
                                                  engine::TextHAlignment::Center, engine::TextVAlignment::Center);
@@ -92,26 +85,17 @@ bool WriteReview::init() {
                                                  engine::CallFunc::create([glitter] { glitter->resetSystem(); })));
   }
 
-  if (isIphone5) {
-    setScaleY(0.8f);
-    if (background_) background_->setScaleY(1.25f);
-  }
-
-  auto& events = engine::Director::instance().getEventDispatcher();
-  keyListener_ = AddBackKeyListener(this);
-  scheduleOnce(&WriteReview::EnabledKeyBack, 1.0f);
-
-  touchListener_ = AddTouchListener(this);
-  events.setEnabled(true);
+  SquashForTallPhone(background_, kBackgroundScaleY);
+  SetUpSceneInput(kKeyBackDelay);
   return true;
 }
 
-bool WriteReview::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  if (rateButton_ && rateButton_->getBoundingBox().containsPoint(touchPoint_) &&
+bool WriteReview::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+  const engine::Vec2 point = touchPoint();
+  if (rateButton_ && rateButton_->getBoundingBox().containsPoint(point) &&
       (!background_ || background_->getNumberOfRunningActions() == 0))
     Rate();
-  if (levelButton_ && levelButton_->getBoundingBox().containsPoint(touchPoint_)) BackToLevels();
+  if (levelButton_ && levelButton_->getBoundingBox().containsPoint(point)) BackToLevels();
   return true;
 }
 
@@ -126,29 +110,12 @@ void WriteReview::Rate() {
 }
 
 void WriteReview::BackToLevels() {
-  stopAllActions();  // the voice line playing stops with its action
-  engine::AudioPlayer::instance().stopAllEffects();
+  if (!StartLeaving()) return;  // the voice line playing stops with its action
   TapEffect(levelButton_);
   TapSound();
   engine::Director::instance().getEventDispatcher().setEnabled(false);
-  runAction(engine::Sequence::create(engine::DelayTime::create(kBackToLevelsDelay), engine::CallFunc::create([] {
+  runAction(engine::Sequence::create(engine::DelayTime::create(kBackToLevelsDelay), engine::CallFunc::create([this] {
                                        Introductionlevel = 0;
-                                       if (engine::Scene* list = LevelScreen::createScene())
-                                         engine::Director::instance().replaceScene(
-                                             engine::TransitionFade::create(kBackFadeSeconds, list));
+                                       LeaveTo(&LevelScreen::createScene, SceneFade::Fade, kBackFadeSeconds);
                                      })));
 }
-
-void WriteReview::onTouchesMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-}
-
-void WriteReview::onTouchesEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  touchPoint_ = convertToNodeSpace(touch->getLocation());
-  engine::logPrint(engine::LogPriority::Debug, "WriteReview", "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
-                   touchPoint_.y);
-}
-
-void WriteReview::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}
-
-void WriteReview::EnabledKeyBack(float /*dt*/) { keyListener_->setEnabled(true); }

@@ -7,23 +7,13 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/Scene.h"
+#include "toolkit/SceneLayer.h"
 
-class WriteReview : public engine::Layer {
+class WriteReview : public SceneLayerOf<WriteReview> {
  public:
-  static engine::Scene* createScene();
-  static WriteReview* create() { return engine::createObject<WriteReview>(); }
   bool init() override;
 
-  using engine::Layer::onTouchesBegan;
-  using engine::Layer::onTouchesEnded;
-  using engine::Layer::onTouchesMoved;
-  virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-  virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
-  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
-  void EnabledKeyBack(float dt);
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
 
   static constexpr const char* kReviewKey = "WriteReview";
 
@@ -32,7 +22,6 @@ class WriteReview : public engine::Layer {
   engine::Sprite* getBackground() const { return background_; }
   engine::ParticleSystem* getGlitter() const { return glitter_; }
   engine::Label* getMessage() const { return message_; }
-  engine::KeyListener* getKeyListener() const { return keyListener_; }
 
  private:
   void Rate();
@@ -44,7 +33,4 @@ class WriteReview : public engine::Layer {
   engine::Sprite* rateButton_ = nullptr;
   engine::Sprite* levelButton_ = nullptr;
   engine::ParticleSystem* glitter_ = nullptr;
-  engine::Vec2 touchPoint_;
-  engine::KeyListener* keyListener_ = nullptr;
-  engine::TouchListener* touchListener_ = nullptr;
 };

@@ -193,8 +193,8 @@ TEST_F(SettingPanelTest, KeepsTheTouchInItsOwnSpaceAndLetsTheSceneHearItToo) {
   listener->onTouchBegan = [&](Touch*, Event*) { return ++sceneTouches > 0; };
   Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
   h.tap({400, 300});
-  EXPECT_NEAR(panel->touchPoint.x, 400, 1e-3);
-  EXPECT_NEAR(panel->touchPoint.y, 512 + (300 - 512) / kLayerScaleY, 1e-3);
+  EXPECT_NEAR(panel->touchPoint().x, 400, 1e-3);
+  EXPECT_NEAR(panel->touchPoint().y, 512 + (300 - 512) / kLayerScaleY, 1e-3);
   EXPECT_EQ(sceneTouches, 1);
 }
 
