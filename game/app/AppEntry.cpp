@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "screens/IntroductionScreen.h"
-#include "toolkit/SceneChange.h"
 #include "state/Globals.h"
+#include "toolkit/SceneChange.h"
 
 engine::Application& careerApplication() {
   if (!gameApplication()) careerNativeInit(nullptr);

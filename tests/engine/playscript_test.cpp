@@ -597,12 +597,13 @@ TEST_F(PlayScriptRun, ExitCodesAndMessages) {
 
 // ---- the program ---------------------------------------------------------------------------
 
-// The built program next to the asset pack; its command line and exit status as a user meets them.
+// The program this build made; its command line and exit status as a user meets them.
 class PlayProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = std::string(TEST_ASSETS_DIR) + "/../desktop/careergame";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
+    program = CAREERGAME_PROGRAM;
+    ASSERT_FALSE(program.empty()) << "this build has no desktop program to test";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "the desktop program is missing: " << program;
     write("ok.play", "#! --demo\nwait 0.1\nexpect screen \"EngineDemo\"\n");
     write("fails.play", "#! --demo\nwait 0.1\nexpect node @Nothing.png visible\n");
     write("bad.play", "#! --demo\nwait 0.1\nwait x\n");

@@ -22,6 +22,7 @@
 #include "app/SceneTable.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Journal.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -206,6 +207,13 @@ inline std::vector<engine::EffectRecord> effectsOf(const std::string& file) {
 
 // How many times the effect `file` was started.
 inline int timesPlayed(const std::string& file) { return static_cast<int>(effectsOf(file).size()); }
+
+// Whether the log has a line of exactly this tag and text.
+inline bool logged(const std::string& tag, const std::string& text) {
+  for (const auto& line : engine::LogRecorder::lines())
+    if (line.tag == tag && line.text == text) return true;
+  return false;
+}
 
 // ---- taps -----------------------------------------------------------------------------------
 

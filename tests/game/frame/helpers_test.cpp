@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "toolkit_test_scene.h"
+#include "helpers/ToolkitScene.h"
 
 using namespace engine;
 
@@ -176,7 +176,7 @@ TEST(TapSoundTest, BothPlayTheButtonClickOnce) {
   ToolkitScene s;
   TapSound();
   TapButtonSound();
-  auto heard = ToolkitScene::effectsOf("other button.mp3");
+  auto heard = effectsOf("other button.mp3");
   ASSERT_EQ(heard.size(), 2u);
   for (const EffectRecord& r : heard) {
     EXPECT_FALSE(r.loop);

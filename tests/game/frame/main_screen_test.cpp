@@ -10,6 +10,7 @@
 #include "engine/core/Journal.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 #include "screens/MainScreen.h"
 #include "state/Globals.h"
 #include "toolkit/ParticleSetup.h"
@@ -20,20 +21,11 @@ using engine::Vec2;
 using engine::testing::Harness;
 using engine::testing::HarnessOptions;
 
-HarnessOptions withAssets() {
-  HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  return o;
-}
-
 class MainScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameGlobals();
-    // As the launch leaves them.
-    isIphone5 = true;
-    I5_Height = 44;
-    I5_Width = 44;
+    resetGameState();
+    setLaunchValues();
   }
 
   MainScreen* open() {
@@ -49,24 +41,13 @@ class MainScreenTest : public ::testing::Test {
   }
   // Taps a point given in the menu layer's own space.
   void tapLayer(Vec2 p) { h.tap(menu->convertToWorldSpace(p)); }
-  void tapNode(engine::Node* node) { tapLayer(node->getPosition()); }
-
-  int timesPlayed(const std::string& file) const {
-    auto played = h.soundsPlayed();
-    return static_cast<int>(std::count(played.begin(), played.end(), file));
-  }
-  std::vector<double> javaCalls(const std::string& method) const {
-    std::vector<double> at;
-    for (const auto& e : engine::Journal::entries())
-      if (e.kind == "java" && e.fields.value("method", "") == method) at.push_back(e.t);
-    return at;
-  }
+  void tapNode(engine::Node* node) { ::tapNode(h, node); }
   std::string currentPose(int track) const {
     engine::TrackEntry* entry = menu->getCharacter()->getCurrent(track);
     return entry ? entry->getAnimationName() : "";
   }
 
-  Harness h{withAssets()};
+  Harness h{packOptions()};
   MainScreen* menu = nullptr;
   engine::AudioPlayer& audio = engine::AudioPlayer::instance();
 };
@@ -183,6 +164,32 @@ TEST_F(MainScreenTest, PlayCutsTheVoicesBurstsAndOpensTheStory) {
   h.advance(0.6);  // the round-fade of 0.5 s
   EXPECT_EQ(h.runningLayerName(), "StoryView");
 }
+
+// Play within the menu's first second: its music (due at 0.5 s) and its promotion call (due at
+// 1 s) would land during the round-fade, over the story's music and after the story hid the
+// popup. Leaving cancels them.
+class MainScreenEarlyPlay : public MainScreenTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MainScreenEarlyPlay, LeavesNoneOfTheMenusPendingStepsBehind) {
+  open();
+  h.advance(GetParam());
+  const double tappedAt = h.now();
+  tapNode(menu->getPlayButton());
+  h.advance(1.5);  // the round-fade of 0.5 s, and past the menu's 1 s
+  EXPECT_EQ(h.runningLayerName(), "StoryView");
+
+  EXPECT_EQ(audio.currentMusic(), "LEVEL SCREEN .mp3");
+  std::vector<std::string> afterTap;
+  for (const auto& e : engine::Journal::entries())
+    if (e.t >= tappedAt && e.kind == "music" && e.fields.value("op", "") == "play")
+      afterTap.push_back(e.fields.value("file", ""));
+  EXPECT_EQ(afterTap, std::vector<std::string>{"LEVEL SCREEN .mp3"});
+
+  const std::vector<double> shown = javaCalls("mainScreenTrue"), hidden = javaCalls("mainScreenFalse");
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_TRUE(shown.empty() || shown.back() < hidden.back()) << "the last promotion call hides the popup";
+}
+INSTANTIATE_TEST_SUITE_P(Times, MainScreenEarlyPlay, ::testing::Values(0.3, 0.8));
 
 TEST_F(MainScreenTest, PlayAnswersOnlyInsideItsSquare) {
   open();

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 #include "screens/MoreAppBTNCommon.h"
 #include "state/BridgeGlobals.h"
 #include "state/Globals.h"
@@ -19,12 +20,6 @@ namespace {
 using engine::testing::Harness;
 using engine::testing::HarnessOptions;
 
-HarnessOptions withAssets() {
-  HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  return o;
-}
-
 const std::string kPicture1 = std::string(TEST_ASSETS_DIR) + "/MoreGames_1.png";  // as Java hands it: absolute
 const std::string kPicture2 = "MoreGames_2.png";
 const std::string kPicture3 = "MoreGames_3.png";
@@ -32,7 +27,7 @@ const engine::Vec2 kPlace{500, 600};
 
 class MoreAppTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameGlobals(); }
+  void SetUp() override { resetGameState(); }
   // A running scene with the button layer placed as the main menu places it.
   MoreAppBTNCommon* open() {
     engine::Scene* scene = engine::Scene::create();
@@ -51,7 +46,7 @@ class MoreAppTest : public ::testing::Test {
   bool shown() const { return button->getButton()->isVisible(); }
   std::vector<std::string> urls() const { return h.journalNames("url", "url"); }
 
-  Harness h{withAssets()};
+  Harness h{packOptions()};
   MoreAppBTNCommon* button = nullptr;
 };
 

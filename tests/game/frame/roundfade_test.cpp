@@ -14,6 +14,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 
 using engine::Color4B;
 using engine::Director;
@@ -54,16 +55,10 @@ Scene* colourScene(const Color4B& colour, ColourLayer** layer) {
   return scene;
 }
 
-engine::testing::HarnessOptions fadeOptions() {
-  engine::testing::HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  return o;
-}
-
 // A red scene running, a green one ready to come in.
 class RoundFadeScenes {
  public:
-  explicit RoundFadeScenes(bool runOld = true) : h(fadeOptions()) {
+  explicit RoundFadeScenes(bool runOld = true) : h(packOptions()) {
     Director::instance().setAnimationInterval(kFrame);
     if (runOld) {
       oldScene = colourScene(kRed, &oldLayer);

@@ -66,11 +66,6 @@ class SceneLayerTest : public GameTest {
     probe = open<ProbeLayer>(ProbeLayer::createScene());
     ASSERT_NE(probe, nullptr);
   }
-  bool logged(const std::string& tag, const std::string& text) const {
-    for (const auto& line : engine::LogRecorder::lines())
-      if (line.tag == tag && line.text == text) return true;
-    return false;
-  }
   ProbeLayer* probe = nullptr;
 };
 

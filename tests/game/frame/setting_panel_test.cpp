@@ -59,12 +59,6 @@ bool anyNannyFlag() {
          IsMilkDrunk || isviewcomplete[1] || isviewcomplete[2] || isviewcomplete[3];
 }
 
-int countSounds(const std::vector<std::string>& sounds, const std::string& file) {
-  int n = 0;
-  for (const auto& s : sounds) n += s == file;
-  return n;
-}
-
 class SettingPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -280,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NextRouteTest,
 TEST_F(SettingPanelTest, NextBouncesTheItemBeforeTheIntroductionFadesIn) {
   SettingPanel* panel = play(6);
   ASSERT_TRUE(h.tapImage("SettingNext.png"));
-  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  EXPECT_EQ(timesPlayed("other button.mp3"), 1);
   h.advance(0.2);
   EXPECT_NEAR(panel->nextItem->getScale(), 0.8f, 0.05f);
   EXPECT_EQ(Introductionlevel, 0);
@@ -315,7 +309,7 @@ TEST_F(SettingPanelTest, LevelItemStopsTheSceneAfterTheBounceAndFadesToTheLevelS
 
   ASSERT_TRUE(h.tapImage("SettingLevel.png"));
   EXPECT_FALSE(AudioPlayer::instance().isEffectPlaying(voice)) << "sound effects stop at the tap";
-  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  EXPECT_EQ(timesPlayed("other button.mp3"), 1);
   EXPECT_FALSE(panel->menu->isEnabled());
   EXPECT_EQ(panel->navigationMode, SettingPanel::kToLevelSelection);
   const int ticksAtTap = ticks;
@@ -487,7 +481,7 @@ TEST_F(SettingPanelTest, DoneInThePaintingFinishesAtTheTapThenFliesUpAndRunsOnce
   // A second tap while it bounces.
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  EXPECT_EQ(timesPlayed("other button.mp3"), 1);
   h.advance(0.3);
   EXPECT_NEAR(panel->doneItem->getPositionY(), kY0 - 100 + 500, 1e-3);
   EXPECT_EQ(panel->doneItem->getScale(), 1.0f);
@@ -515,7 +509,7 @@ TEST_F(SettingPanelTest, DressUpDoneWakesUpPulsingAndFinishesTheDressUp) {
 TEST_F(SettingPanelTest, DoneInASceneThatIsNoPanelOwnerOnlyDoesItsOwnPart) {
   SettingPanel* panel = play(5, "Design_Portrait", false);
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
-  EXPECT_EQ(countSounds(h.soundsPlayed(), "other button.mp3"), 1);
+  EXPECT_EQ(timesPlayed("other button.mp3"), 1);
   h.advance(0.4);
   EXPECT_NEAR(panel->doneItem->getPositionY(), kY0 - 100 + 500, 1e-3);
   EXPECT_EQ(h.runningScene(), scene);

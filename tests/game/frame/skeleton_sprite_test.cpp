@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "toolkit_test_scene.h"
+#include "helpers/ToolkitScene.h"
 
 using namespace engine;
 

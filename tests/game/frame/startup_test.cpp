@@ -15,6 +15,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 #include "state/BridgeGlobals.h"
 #include "state/Globals.h"
 
@@ -24,28 +25,15 @@ using engine::KeyValueStore;
 using engine::testing::Harness;
 using engine::testing::HarnessOptions;
 
-HarnessOptions withAssets(engine::Size frame = {768, 1024}) {
-  HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  o.frameSize = frame;
-  return o;
-}
-
-bool logged(const std::string& tag, const std::string& text) {
-  for (const auto& line : engine::LogRecorder::lines())
-    if (line.tag == tag && line.text == text) return true;
-  return false;
-}
-
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameGlobals(); }
+  void SetUp() override { resetGameState(); }
   KeyValueStore& store() { return KeyValueStore::instance(); }
   GameApplication app;
 };
 
 TEST_F(StartupTest, FirstLaunchOnAnEmptyStore) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   engine::Director::instance().setGLContextAttrs({5, 6, 5, 0, 16, 0, 4});
   h.launch(app);
 
@@ -86,7 +74,7 @@ TEST_F(StartupTest, FirstLaunchOnAnEmptyStore) {
 }
 
 TEST_F(StartupTest, LaunchCreatesAViewWhenThePlatformHasNone) {
-  HarnessOptions o = withAssets();
+  HarnessOptions o = packOptions();
   o.createView = false;
   Harness h(o);
   h.launch(app);
@@ -108,7 +96,7 @@ class TemplatePassTest : public StartupTest, public ::testing::WithParamInterfac
 
 TEST_P(TemplatePassTest, ClearsTheFlagsTheStoredNamesPointAt) {
   const TemplateCase& c = GetParam();
-  Harness h(withAssets());
+  Harness h(packOptions());
   if (c.storedCounter) store().setInt(template_keys::kCounter, c.storedCounter);
   for (size_t i = 0; i < c.names.size(); ++i) store().setString(std::to_string(1000 + i), c.names[i]);
   for (const auto& f : c.clearedFlags) store().setBool(template_keys::kFlagPrefix + f, true);
@@ -142,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A counter as large as an int holds: the same flags as a pass per number would clear, without
 // one (a pass per number took minutes and a save each).
 TEST_F(StartupTest, AHugeStoredCounterClearsTheFlagsOfEveryStoredNameInRange) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   store().setInt(template_keys::kCounter, 2147483647);
   const std::pair<const char*, const char*> names[] = {
       {"1000", "Ocean"}, {"2000000000", "Forest"}, {"2147483647", "Desert"},  // in range
@@ -164,7 +152,7 @@ TEST_F(StartupTest, AHugeStoredCounterClearsTheFlagsOfEveryStoredNameInRange) {
 }
 
 TEST_F(StartupTest, SecondLaunchRunsExactlyOnePass) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   h.launch(app);
   store().setString("1000", "Ocean");
   store().setBool(std::string(template_keys::kFlagPrefix) + "Ocean", true);
@@ -190,7 +178,7 @@ class LanguageTest : public StartupTest, public ::testing::WithParamInterface<La
 
 TEST_P(LanguageTest, UsesTheStoredIdOnlyWhenTheLocalFlagIsSet) {
   const LanguageCase& c = GetParam();
-  Harness h(withAssets());
+  Harness h(packOptions());
   if (c.localFlag) store().setBool("IsLocalAppLanguage", *c.localFlag);
   if (c.storedId) store().setInt("MyMultiLanguageID", *c.storedId);
   h.launch(app);
@@ -211,7 +199,7 @@ class PhoneFrameTest : public StartupTest, public ::testing::WithParamInterface<
 
 TEST_P(PhoneFrameTest, OnlyTheFourLargePhoneFramesSetIphone6) {
   const FrameCase& c = GetParam();
-  Harness h(withAssets({c.width, c.height}));
+  Harness h(packOptions({c.width, c.height}));
   h.launch(app);
   EXPECT_EQ(isIphone6, c.iphone6);
   EXPECT_TRUE(isIphone5);
@@ -240,7 +228,7 @@ TEST_P(BackgroundTest, SilentInTheBackgroundAndOnlySwitchedOnChannelsComeBack) {
   const SwitchCase& c = GetParam();
   music = c.music;
   effects = c.effects;
-  Harness h(withAssets());
+  Harness h(packOptions());
   h.launch(app);
   auto& audio = engine::AudioPlayer::instance();
   audio.setBackgroundMusicVolume(c.music ? 0.5f : 0.0f);
@@ -267,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, BackgroundTest,
                          ::testing::Values(SwitchCase{1, 1}, SwitchCase{0, 1}, SwitchCase{1, 0}, SwitchCase{0, 0}));
 
 TEST_F(StartupTest, BackgroundStopsSceneTime) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   h.launch(app);
   app.applicationDidEnterBackground();
   h.advance(3.0);
@@ -278,7 +266,7 @@ TEST_F(StartupTest, BackgroundStopsSceneTime) {
 }
 
 TEST_F(StartupTest, SplashFillsTheWindowAndLeavesAfterOneSecondWithoutAnAnalyticsView) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   h.launch(app);
   h.step();
   engine::Node* splash = engine::testing::findImage("Splash.jpg");
@@ -321,7 +309,7 @@ TEST_F(StartupTest, TheHookKeepsExactlyOneApplication) {
 }
 
 TEST_F(StartupTest, OpeningALevelGoesThroughItsIntroduction) {
-  Harness h(withAssets());
+  Harness h(packOptions());
   h.launch(app);
   EXPECT_FALSE(careerOpenLevel(0));
   EXPECT_FALSE(careerOpenLevel(28));

@@ -11,6 +11,7 @@
 #include "engine/core/Journal.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 #include "screens/StoryView.h"
 #include "state/Globals.h"
 
@@ -19,12 +20,6 @@ namespace {
 using engine::Vec2;
 using engine::testing::Harness;
 using engine::testing::HarnessOptions;
-
-HarnessOptions withAssets() {
-  HarnessOptions o;
-  o.assetsDir = TEST_ASSETS_DIR;
-  return o;
-}
 
 struct ExpectedLine {
   double start;
@@ -65,10 +60,8 @@ bool isVoice(const std::string& file) {
 class StoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameGlobals();
-    isIphone5 = true;
-    I5_Height = 44;
-    I5_Width = 44;
+    resetGameState();
+    setLaunchValues();
   }
   StoryView* open() {
     start = h.now();
@@ -102,7 +95,7 @@ class StoryTest : public ::testing::Test {
     return entry ? entry->getAnimationName() : "";
   }
 
-  Harness h{withAssets()};
+  Harness h{packOptions()};
   StoryView* story = nullptr;
   double start = 0;
 };

@@ -14,7 +14,7 @@
 #include "engine/core/Journal.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "toolkit_test_scene.h"
+#include "helpers/ToolkitScene.h"
 
 using namespace engine;
 
@@ -33,8 +33,8 @@ TEST(SoundActionTest, VoiceOverPlaysLineAfterLineThenCallsBack) {
   s.layer->runAction(Sequence::create(SoundAction::create("line1.mp3", 2, 0), SoundAction::create("line2.mp3", 2, 0),
                                       CallFunc::create([&] { calledAt = s.harness.now(); })));
   s.harness.advance(4.5);
-  auto first = ToolkitScene::effectsOf("line1.mp3");
-  auto second = ToolkitScene::effectsOf("line2.mp3");
+  auto first = effectsOf("line1.mp3");
+  auto second = effectsOf("line2.mp3");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_NEAR(first[0].startTime - t0, kFrame, 1e-5);
@@ -57,12 +57,12 @@ TEST(SoundActionTest, StoppingTheNodeCutsTheLineAndDropsTheCallBack) {
                                       CallFunc::create([&] { called = true; })));
   s.harness.advance(3.0);
   ASSERT_NEAR(s.harness.now() - t0, 3.0, kEps);
-  auto second = ToolkitScene::effectsOf("line2.mp3");
+  auto second = effectsOf("line2.mp3");
   ASSERT_EQ(second.size(), 1u);
   EXPECT_TRUE(AudioPlayer::instance().isEffectPlaying(second[0].id));
 
   s.layer->stopAllActions();
-  second = ToolkitScene::effectsOf("line2.mp3");
+  second = effectsOf("line2.mp3");
   EXPECT_FALSE(AudioPlayer::instance().isEffectPlaying(second[0].id));
   EXPECT_NEAR(second[0].stopTime - t0, 3.0, kEps);
   s.harness.advance(3);
@@ -100,7 +100,7 @@ TEST_P(SoundActionCase, PlaysForExactlyItsDuration) {
   const double t0 = s.harness.now();
   s.layer->runAction(action.get());
   s.harness.advance(c.duration + 1);
-  auto heard = ToolkitScene::effectsOf("clip.mp3");
+  auto heard = effectsOf("clip.mp3");
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].loop, c.loops);
   // Started in the frame after the run (a zero-length line starts and stops in that frame).

@@ -1,6 +1,7 @@
 #pragma once
-// A running scene with one layer, for the toolkit tests: the engine's harness with the fixture
-// images and skeletons on the search path.
+// A running scene with one layer, for the toolkit tests: the engine's harness with the small
+// fixture images and skeletons of tests/fixtures on the search path (GameFixture.h has the
+// journal and effect queries).
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "helpers/GameFixture.h"
 
 inline engine::testing::HarnessOptions toolkitOptions(engine::Size frame = {768, 1024}) {
   engine::testing::HarnessOptions o;
@@ -37,14 +39,6 @@ class ToolkitScene {
   ~ToolkitScene() {
     engine::TextureCache::instance().removeAllTextures();
     engine::AutoreleasePool::drain();
-  }
-
-  // Effect records of one file, in start order.
-  static std::vector<engine::EffectRecord> effectsOf(const std::string& file) {
-    std::vector<engine::EffectRecord> out;
-    for (const auto& r : engine::AudioPlayer::instance().effectRecords())
-      if (r.file == file) out.push_back(r);
-    return out;
   }
 
   engine::testing::Harness harness;
