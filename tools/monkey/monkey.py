@@ -343,7 +343,7 @@ class Prober:
         pool.shutdown()
 
         catalogue = {"levels": [], "starts": {}}
-        launched = waits["start-up"]["scenes"][:1]  # the scene the launch shows first
+        launched = [n for _, n in waits["start-up"]["scenes"][:1]]  # the scene the launch shows first
         for k in starts:
             w, e = waits[k], explores[k]
             images = unique(i for d in w["dumps"] + e["dumps"] for i in shown_images(d))
@@ -351,7 +351,7 @@ class Prober:
             if isinstance(k, int):
                 catalogue["levels"].append(k)
                 # A level opens on its introduction; its own scene is the next one.
-                opened = [n for _, n in w["scenes"] if (0.0, n) not in launched]
+                opened = [n for t, n in w["scenes"] if t > 0 or n not in launched]
                 entry = self._entry(w, e, opened[0] if opened else None)
             catalogue["starts"][str(k)] = {"entry": entry, "images": [list(i) for i in images]}
         return catalogue
@@ -588,7 +588,8 @@ def run_many(args):
              if catalogue["starts"][str(n)]["entry"]]
     probed = time.monotonic() - began
     print(f"monkey: {len(catalogue['levels'])} levels open, {len(built)} built"
-          + (": " + ", ".join(f"{n} {s}" for n, s in built) if built else "") + f" (probed in {probed:.1f} s)")
+          + (": " + ", ".join(f"{n} {s}" for n, s in built) if built else "") + f" (probed in {probed:.1f} s)",
+          flush=True)
 
     faults = [(keep_fault(out / "faults", s.stem, s, w, o), o) for s, w, o in prober.faults]
     reached = {}  # scene -> scripts that showed it
@@ -610,6 +611,7 @@ def run_many(args):
         return index, outcome, scenes, kept
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        step = max(100, args.count // 10)  # a progress line now and then on long runs
         for index, outcome, scenes, kept in pool.map(one, range(args.count)):
             for s in scenes:
                 reached[s] = reached.get(s, 0) + 1
@@ -617,6 +619,9 @@ def run_many(args):
                 faults.append((kept, outcome))
             elif outcome.code in codes:
                 codes[outcome.code] += 1
+            if (index + 1) % step == 0 and index + 1 < args.count:
+                print(f"monkey: {index + 1} scripts, {len(faults)} faults so far "
+                      f"({time.monotonic() - began:.0f} s)", flush=True)
     shutil.rmtree(out / "work", ignore_errors=True)
     shutil.rmtree(scripts_dir, ignore_errors=True)
     took = time.monotonic() - began
