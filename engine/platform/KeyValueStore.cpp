@@ -190,7 +190,7 @@ void KeyValueStore::load() {
 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    warnUnreadable(path, "does not exist yet");
+    if (loadedDir_ != freshDir_) warnUnreadable(path, "does not exist yet");
     return;
   }
   auto text = FileUtils::instance().readText(path);
@@ -241,7 +241,10 @@ void KeyValueStore::load() {
   }
 }
 
-void KeyValueStore::reload() { load(); }
+void KeyValueStore::reload(bool freshDirectory) {
+  if (freshDirectory) freshDir_ = FileUtils::instance().getWritablePath();
+  load();
+}
 
 const KeyValueStore::Value* KeyValueStore::find(const std::string& key) {
   ensureLoaded();

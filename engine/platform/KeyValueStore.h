@@ -37,8 +37,10 @@ class KeyValueStore {
   // Writes every value to the file. False (with an error in the log) when it cannot be written;
   // the values stay in memory and the file keeps what it held.
   bool flush();
-  // Forgets what is in memory (unflushed changes included) and reads the file again.
-  void reload();
+  // Forgets what is in memory (unflushed changes included) and reads the file again. A directory
+  // made fresh for this run (`freshDirectory`) has no store yet as the expected case: its missing
+  // file gives no warning. Any other directory the writable path names later warns as usual.
+  void reload(bool freshDirectory = false);
   // The store file in the current writable directory ("" while no writable path is set).
   std::string filePath() const;
 
@@ -54,6 +56,7 @@ class KeyValueStore {
   std::map<std::string, Value> values_;
   bool loaded_ = false;
   bool unsaved_ = false;  // set since the last load or flush
+  std::string freshDir_;  // a directory whose missing store is expected
   bool keepAside_ = false;  // the file held what could not be read: keep it before the first save
   std::string loadedDir_;
 };

@@ -39,7 +39,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   std::vector<std::string> paths;
   if (!options_.assetsDir.empty()) paths.push_back(options_.assetsDir);
   files.setSearchPaths(paths);
-  KeyValueStore::instance().reload();
+  KeyValueStore::instance().reload(ownsWritable_);
   AudioPlayer::instance().resetForTesting();
   if (options_.createView) {
     View* view = View::create("harness");

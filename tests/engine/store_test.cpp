@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/testing/Harness.h"
 
 #include "temp_dir.h"
 
@@ -147,6 +148,27 @@ TEST_F(StoreTest, MissingFileReadsAsDefaultsWithOneWarning) {
   EXPECT_EQ(store().filePath(), FileUtils::instance().getWritablePath() + "store.json");
   EXPECT_EQ(storeWarnings(), 1u);
   EXPECT_FALSE(std::filesystem::exists(file()));  // reading writes nothing
+}
+
+// A harness's own fresh directory has no store yet, as expected: nothing to warn about. A
+// directory it is given is treated as the window treats its directory.
+TEST(StoreInHarness, FreshHarnessDirectoryIsQuietAndAGivenOneWarns) {
+  {
+    engine::testing::Harness h;
+    EXPECT_EQ(KeyValueStore::instance().getInt("level", 5), 5);
+    EXPECT_EQ(storeWarnings(), 0u);
+    // Pointed elsewhere afterwards, a missing store is worth a word again.
+    TempDir other;
+    ASSERT_TRUE(FileUtils::instance().setWritablePath(other.path));
+    EXPECT_EQ(KeyValueStore::instance().getInt("level", 5), 5);
+    EXPECT_EQ(storeWarnings(), 1u);
+  }
+  TempDir given;
+  engine::testing::HarnessOptions o;
+  o.writableDir = given.path;
+  engine::testing::Harness h(o);
+  EXPECT_EQ(KeyValueStore::instance().getInt("level", 5), 5);
+  EXPECT_EQ(storeWarnings(), 1u);
 }
 
 TEST_F(StoreTest, UnreadableFileWarnsOnceAndIsRewrittenAtTheNextFlush) {
