@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
   libpango1.0-dev libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless fonts-dejavu-core \
-  fonts-noto-core fonts-liberation2 clang-format python3
+  fonts-noto-core fonts-liberation2 clang-format python3 xvfb libx11-dev
 
 .PHONY: deps build build-san run test test-fast test-san monkey bench clean format format-check
 
@@ -62,6 +62,7 @@ format-check: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@bench/window_cpu.sh $(BUILD) || true
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN)

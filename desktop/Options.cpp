@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool takesValue(const std::string& name) {
-  return name == "--assets" || name == "--writable" || name == "--seed" || name == "--log" || name == "--play";
+  return name == "--assets" || name == "--writable" || name == "--seed" || name == "--log" || name == "--play" ||
+         name == "--renderer";
 }
 
 std::string setValue(const std::string& name, const std::string& value, Options& out) {
@@ -22,7 +23,12 @@ std::string setValue(const std::string& name, const std::string& value, Options&
   else if (name == "--writable") out.writable = value;
   else if (name == "--log") out.log = value;
   else if (name == "--play") out.play = value;
-  else if (name == "--seed") {
+  else if (name == "--renderer") {
+    if (value == "auto") out.renderer = PresentPath::Auto;
+    else if (value == "surface") out.renderer = PresentPath::Surface;
+    else if (value == "accelerated") out.renderer = PresentPath::Accelerated;
+    else return "--renderer takes auto, surface or accelerated, not \"" + value + "\"";
+  } else if (name == "--seed") {
     unsigned long long v = 0;
     auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
     if (ec != std::errc() || p != value.data() + value.size() || v > std::numeric_limits<uint32_t>::max())
@@ -72,7 +78,7 @@ std::string applyDirective(const std::vector<std::string>& words, Options& out) 
 
 std::string usage() {
   return R"(Usage:
-  careergame [--demo] [--assets DIR] [--writable DIR] [--seed N] [--log FILE]
+  careergame [--demo] [--assets DIR] [--writable DIR] [--seed N] [--log FILE] [--renderer HOW]
       Opens the game in a window: the mouse is the finger, Esc or Backspace the back key,
       the arrow keys tilt the device, F12 saves a screenshot into the writable directory.
   careergame --headless [--demo] [--assets DIR] [--writable DIR] [--seed N] [--log FILE] --play FILE
@@ -89,6 +95,9 @@ Options:
   --seed N        the random seed (default: from the clock; a script's seed line wins)
   --log FILE      writes everything the program did (scenes, screens, sounds, music, store,
                   URLs, Java calls, log lines) as one JSON object per line
+  --renderer HOW  how the window shows frames: auto (default: the cheaper of the two, timed
+                  at start and after a resize), surface (the window's pixels, scaled in
+                  software) or accelerated (the graphics renderer)
   --demo          shows the engine test scene instead of the game
   --help          this text
 )";

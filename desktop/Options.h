@@ -7,6 +7,10 @@
 
 namespace desktop {
 
+// How the window shows each frame: `Auto` times both ways on the machine at hand and keeps the
+// cheaper; the others force one (the window surface, or SDL's default renderer).
+enum class PresentPath { Auto, Surface, Accelerated };
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -16,6 +20,7 @@ struct Options {
   std::string log;  // journal as JSON lines, "" = none
   std::string play;  // play script
   std::optional<uint32_t> seed;
+  PresentPath renderer = PresentPath::Auto;  // the window only
 };
 
 // Reads the arguments (without the program name) into `out`; returns the fault, "" when fine.

@@ -16,6 +16,7 @@
 #include "desktop/GameStart.h"
 #include "desktop/Headless.h"
 #include "desktop/JournalLog.h"
+#include "desktop/Presenter.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Clock.h"
@@ -55,13 +56,6 @@ void reapOpeners() {
   std::erase_if(g_openers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// The largest rectangle of the stage's shape that fits `outer`, centred.
-SDL_Rect letterbox(int outerW, int outerH, int innerW, int innerH) {
-  double scale = std::min(double(outerW) / innerW, double(outerH) / innerH);
-  int w = std::max(1, int(innerW * scale + 0.5)), h = std::max(1, int(innerH * scale + 0.5));
-  return {(outerW - w) / 2, (outerH - h) / 2, w, h};
-}
-
 class DesktopWindow {
  public:
   DesktopWindow() = default;
@@ -69,12 +63,11 @@ class DesktopWindow {
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
   ~DesktopWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
   }
 
-  bool open() {
+  bool open(PresentPath path) {
     SDL_Rect usable{0, 0, kStageWidth, kStageHeight + 100};
     SDL_GetDisplayUsableBounds(0, &usable);
     double fit = std::min({1.0, usable.w * 0.95 / kStageWidth, usable.h * 0.95 / kStageHeight});
@@ -82,8 +75,8 @@ class DesktopWindow {
     window_ =
         SDL_CreateWindow("careergame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("cannot open a window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return fail("cannot draw into the window");
+    presenter_ = std::make_unique<FramePresenter>(window_, path);
+    if (!presenter_->prepare()) return fail("cannot draw into the window");
     return true;
   }
 
@@ -96,24 +89,7 @@ class DesktopWindow {
     if (!canvas_ || canvas_->width() != w || canvas_->height() != h || !(canvas_->designSize() == design))
       canvas_ = std::make_unique<Canvas>(w, h, design);
     renderScreen(*canvas_);
-    if (!texture_ || textureW_ != w || textureH_ != h) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      textureW_ = w;
-      textureH_ = h;
-      // Cairo's premultiplied ARGB32 is this format; the screen is opaque, so no blending is needed.
-      texture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureW_, textureH_);
-      if (!texture_) return;
-      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    }
-    SDL_UpdateTexture(texture_, nullptr, canvas_->data(), canvas_->stride());
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_Rect dst = letterbox(ow, oh, textureW_, textureH_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    presenter_->present(*canvas_);
   }
 
   // Handles the queued window events; false once the window was closed.
@@ -133,7 +109,8 @@ class DesktopWindow {
           enterForeground();
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->windowResized();
+          else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
           else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             enterForeground();
           else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touching_) {
@@ -271,10 +248,8 @@ class DesktopWindow {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<FramePresenter> presenter_;
   std::unique_ptr<Canvas> canvas_;  // reused frame after frame
-  int textureW_ = 0, textureH_ = 0;
   bool touching_ = false;
   Vec2 lastTouch_;
   bool left_ = false, right_ = false, up_ = false, down_ = false;
@@ -329,7 +304,7 @@ int runWindow(const Options& options) {
     Application& app = startApplication(options.demo);
     app.initGLContextAttrs();
     DesktopWindow window;
-    if (!window.open()) {
+    if (!window.open(options.renderer)) {
       status = 2;
     } else {
       View* view = View::create("careergame");

@@ -643,6 +643,7 @@ TEST_F(PlayProgram, ExitStatusAndMessages) {
       {"--headless", 2, "--play FILE"},
       {"--play ok.play", 2, "add --headless"},
       {"--headless --seed x --play ok.play", 2, "--seed takes a whole number"},
+      {"--renderer fast", 2, "--renderer takes auto, surface or accelerated, not \"fast\""},
       {"--headless " + assets + "--play missing.play", 2, "cannot read the script missing.play"},
       {"--headless " + assets + "--play .", 2, "cannot read the script"},
       {"--headless " + assets + "--log no/such/dir/log.txt --play ok.play", 2, "cannot write the log file"},
