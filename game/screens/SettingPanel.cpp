@@ -197,10 +197,20 @@ void SettingPanel::RemoveParent() {
 
 void SettingPanel::autoOpenSettingPanel() {
   if (!doneItem) return;
-  auto* pulse = engine::Sequence::create(engine::ScaleTo::create(0.3f, 0.95f), engine::ScaleTo::create(0.2f, 1.0f));
-  doneItem->runAction(
-      engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Repeat::create(pulse, kForever)));
+  PulseItem(doneItem, 0.5f, 0.3f, 0.2f, 0.95f);
   doneItem->setEnabled(true);
+}
+
+void SettingPanel::PulseItem(engine::Node* item, float delay, float upSeconds, float downSeconds, float peak) {
+  if (!item) return;
+  auto* pulse =
+      engine::Sequence::create(engine::ScaleTo::create(upSeconds, peak), engine::ScaleTo::create(downSeconds, 1.0f));
+  if (delay > 0) {
+    item->runAction(
+        engine::Sequence::create(engine::DelayTime::create(delay), engine::Repeat::create(pulse, kForever)));
+  } else {
+    item->runAction(engine::Repeat::create(pulse, kForever));
+  }
 }
 
 // ---- navigation --------------------------------------------------------------------------------

@@ -46,6 +46,10 @@ class SettingPanel : public SceneLayer {
   void RemoveParent();
   // The dress-up's done item wakes up: after 0.5 s it pulses for good and takes taps.
   void autoOpenSettingPanel();
+  // The call to go on once a level is done: after `delay` the item grows to `peak` over
+  // `upSeconds` and back to 1 over `downSeconds`, 4294967295 times (for good). Stopped only by
+  // stopping the item's actions. The scenes pulse the next (or level) item with it.
+  static void PulseItem(engine::Node* item, float delay, float upSeconds, float downSeconds, float peak = 1.1f);
   void TapSound();
 
   // Every class name the panel may open (its routes, the feeding hub and the level selection).

@@ -506,6 +506,27 @@ TEST_F(SettingPanelTest, DressUpDoneWakesUpPulsingAndFinishesTheDressUp) {
   EXPECT_EQ(owner()->doneActions, 1);
 }
 
+// The pulse a finished scene puts on its next or level item: each scene gives its own beat.
+TEST_F(SettingPanelTest, PulseItemWaitsThenBeatsForGood) {
+  struct Beat {
+    float delay, up, down;
+  };
+  for (Beat b : {Beat{0.5f, 0.3f, 0.2f}, Beat{0.0f, 0.5f, 0.5f}}) {
+    SCOPED_TRACE(b.delay);
+    SettingPanel* panel = play(6);
+    SettingPanel::PulseItem(panel->nextItem, b.delay, b.up, b.down);
+    h.advance(b.delay);
+    EXPECT_NEAR(panel->nextItem->getScale(), 1.0f, 1e-3);
+    h.advance(b.up);
+    EXPECT_NEAR(panel->nextItem->getScale(), 1.1f, 1e-3);
+    h.advance(b.down);
+    EXPECT_NEAR(panel->nextItem->getScale(), 1.0f, 1e-3);
+    h.advance(100 * (b.up + b.down) + b.up);  // a hundred beats on, still beating
+    EXPECT_NEAR(panel->nextItem->getScale(), 1.1f, 1e-3);
+    EXPECT_TRUE(et::runsRepeatingAction(panel->nextItem));
+  }
+}
+
 TEST_F(SettingPanelTest, DoneInASceneThatIsNoPanelOwnerOnlyDoesItsOwnPart) {
   SettingPanel* panel = play(5, "Design_Portrait", false);
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
