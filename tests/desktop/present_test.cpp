@@ -317,8 +317,8 @@ struct ProgramRun {
   std::string output, log;
 };
 
-// Runs the program in a window until it logs how it presents, then closes it as a window
-// manager would (SDL turns SIGTERM into a quit).
+// Runs the program in a window until it has logged how it presents and run a moment more, then
+// closes it as a window manager would (SDL turns SIGTERM into a quit).
 ProgramRun runWindowed(const std::vector<std::string>& args) {
   engine_test::TempDir dir;
   std::vector<std::string> words{CAREERGAME_PROGRAM, "--assets", TEST_ASSETS_DIR, "--writable",   dir / "save",
@@ -355,7 +355,11 @@ ProgramRun runWindowed(const std::vector<std::string>& args) {
   int status = 0;
   bool ended = false;
   for (int i = 0; i < 600 && !ended; ++i) {
-    if (VirtualDisplay::slurp(out).find("window: presenting through") != std::string::npos) break;
+    if (VirtualDisplay::slurp(out).find("window: presenting through") != std::string::npos) {
+      // A while longer, so a second timing (the window taken as resized at start) would show.
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      break;
+    }
     ended = waitpid(pid, &status, WNOHANG) == pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
