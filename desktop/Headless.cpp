@@ -31,6 +31,7 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
   HarnessOptions h;
   h.assetsDir = options.assets.empty() ? defaultAssetsDir() : options.assets;
   h.writableDir = options.writable;  // "" = a fresh temporary directory
+  h.keepRecords = false;  // --log streams them; nothing reads them back
   if (script.seed) h.seed = *script.seed;
   else if (options.seed) h.seed = *options.seed;
   else {

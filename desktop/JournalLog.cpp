@@ -27,7 +27,7 @@ bool JournalLog::open(const std::string& path) {
     fail();
     return false;
   }
-  engine::Journal::setListener([this](const engine::JournalEntry& e) { write(line(e)); });
+  listener_ = engine::Journal::addListener([this](const engine::JournalEntry& e) { write(line(e)); });
   return true;
 }
 
@@ -41,7 +41,8 @@ void JournalLog::fail() {
 
 bool JournalLog::close() {
   if (!out_) return failure_.empty();
-  engine::Journal::setListener(nullptr);
+  engine::Journal::removeListener(listener_);
+  listener_ = 0;
   errno = 0;
   if (std::fflush(out_) != 0) fail();
   if (std::fclose(out_) != 0) fail();

@@ -26,6 +26,7 @@ class JournalLog {
   void fail();
 
   std::FILE* out_ = nullptr;
+  int listener_ = 0;  // the journal listener while open
   std::string failure_;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/FileUtils.h"
@@ -287,6 +288,9 @@ int runWindow(const Options& options) {
       SDL_Quit();
       return 2;
     }
+    // Hours of play: what happened goes to --log as it happens and is not kept.
+    Journal::setKeepingEntries(false);
+    LogRecorder::setKeepingLines(false);
     uint32_t seed = options.seed ? *options.seed : clockSeed();
     seedRandom(seed);
     logPrint(LogPriority::Info, "desktop", "seed %u", static_cast<unsigned>(seed));

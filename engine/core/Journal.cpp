@@ -6,7 +6,9 @@ namespace engine {
 namespace {
 struct JournalState {
   std::vector<JournalEntry> entries;
-  std::function<void(const JournalEntry&)> listener;
+  bool keep = true;
+  std::vector<std::pair<int, Journal::Listener>> listeners;
+  int nextHandle = 1;
 };
 JournalState& state() {
   static JournalState s;
@@ -25,12 +27,34 @@ nlohmann::json JournalEntry::toJson() const {
 void Journal::record(const std::string& kind, nlohmann::json fields) {
   auto& s = state();
   if (!fields.is_object()) fields = nlohmann::json::object();
-  s.entries.push_back({gameTimeSeconds(), kind, std::move(fields)});
-  if (s.listener) s.listener(s.entries.back());
+  JournalEntry entry{gameTimeSeconds(), kind, std::move(fields)};
+  if (s.keep) s.entries.push_back(entry);
+  if (s.listeners.empty()) return;
+  // A listener may add or remove listeners, or record in turn: the list is walked from a copy.
+  auto listeners = s.listeners;
+  for (const auto& [handle, listener] : listeners) listener(entry);
 }
 
 const std::vector<JournalEntry>& Journal::entries() { return state().entries; }
 void Journal::clear() { state().entries.clear(); }
-void Journal::setListener(std::function<void(const JournalEntry&)> l) { state().listener = std::move(l); }
+
+void Journal::setKeepingEntries(bool keep) {
+  state().keep = keep;
+  if (!keep) {
+    std::vector<JournalEntry> none;
+    state().entries.swap(none);
+  }
+}
+bool Journal::isKeepingEntries() { return state().keep; }
+
+int Journal::addListener(Listener listener) {
+  auto& s = state();
+  s.listeners.emplace_back(s.nextHandle, std::move(listener));
+  return s.nextHandle++;
+}
+
+void Journal::removeListener(int handle) {
+  std::erase_if(state().listeners, [handle](const auto& l) { return l.first == handle; });
+}
 
 }  // namespace engine

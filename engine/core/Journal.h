@@ -25,10 +25,18 @@ struct JournalEntry {
 class Journal {
  public:
   static void record(const std::string& kind, nlohmann::json fields);
+  // What was recorded since the last clear, while entries are kept.
   static const std::vector<JournalEntry>& entries();
   static void clear();
-  // Called after every entry is recorded (the play-script runner streams --log from here).
-  static void setListener(std::function<void(const JournalEntry&)> listener);
+  // Whether entries are kept for entries() (the default, for tests). The program keeps none: its
+  // readers listen instead, so hours of play do not grow its memory.
+  static void setKeepingEntries(bool keep);
+  static bool isKeepingEntries();
+  // Called with every entry as it is recorded (--log streams from here, the play-script runner
+  // notes what its expects look for). Returns a handle for removeListener.
+  using Listener = std::function<void(const JournalEntry&)>;
+  static int addListener(Listener listener);
+  static void removeListener(int handle);
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@ namespace engine {
 namespace {
 struct LogState {
   std::vector<LogLine> lines;
+  bool keep = true;
   LogPriority stderrPriority = LogPriority::Info;
   std::function<void(const LogLine&)> listener;
 };
@@ -44,11 +45,12 @@ std::string vformat(const char* format, va_list args) {
 
 void logWrite(LogPriority priority, const std::string& tag, const std::string& text) {
   auto& s = state();
-  s.lines.push_back({priority, tag, text});
+  LogLine line{priority, tag, text};
+  if (s.keep) s.lines.push_back(line);
   if (priority >= s.stderrPriority)
     std::fprintf(stderr, "%s/%s: %s\n", priorityLetter(priority), tag.c_str(), text.c_str());
   Journal::record("log", {{"tag", tag}, {"text", text}});
-  if (s.listener) s.listener(s.lines.back());
+  if (s.listener) s.listener(line);
 }
 
 void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
@@ -69,6 +71,10 @@ void log(const char* format, ...) {
 
 const std::vector<LogLine>& LogRecorder::lines() { return state().lines; }
 void LogRecorder::clear() { state().lines.clear(); }
+void LogRecorder::setKeepingLines(bool keep) {
+  state().keep = keep;
+  if (!keep) std::vector<LogLine>().swap(state().lines);
+}
 void LogRecorder::setStderrPriority(LogPriority p) { state().stderrPriority = p; }
 void LogRecorder::setListener(std::function<void(const LogLine&)> l) { state().listener = std::move(l); }
 

@@ -23,8 +23,12 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class LogRecorder {
  public:
+  // The lines since the last clear, while lines are kept.
   static const std::vector<LogLine>& lines();
   static void clear();
+  // Whether lines are kept for lines() (the default, for tests); the program keeps none (they
+  // reach its --log through the journal).
+  static void setKeepingLines(bool keep);
   // Lines below this priority are recorded but not written to stderr (default: Info).
   static void setStderrPriority(LogPriority p);
   // Called for every line after it is recorded (the play-script log listens here).

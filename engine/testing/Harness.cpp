@@ -27,6 +27,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   TextureCache::instance().removeAllTextures();  // each run reads its files afresh
   Journal::clear();
   LogRecorder::clear();
+  Journal::setKeepingEntries(options_.keepRecords);
+  LogRecorder::setKeepingLines(options_.keepRecords);
   seedRandom(options_.seed);
   writable_ = options_.writableDir;
   if (writable_.empty()) {
@@ -51,6 +53,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
 Harness::~Harness() {
   Director::instance().reset();
   AudioPlayer::instance().resetForTesting();
+  Journal::setKeepingEntries(true);
+  LogRecorder::setKeepingLines(true);
   if (ownsWritable_ && !writable_.empty()) {
     std::error_code ec;
     fs::remove_all(writable_, ec);

@@ -20,6 +20,9 @@ struct HarnessOptions {
   uint32_t seed = 1;
   Size frameSize{768, 1024};  // window pixels
   bool createView = true;  // as a platform would, before launching
+  // Journal entries and log lines kept for the readers below (tests). The program keeps none:
+  // it streams them to --log, and a long run does not grow.
+  bool keepRecords = true;
 };
 
 class Harness {

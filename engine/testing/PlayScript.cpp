@@ -1,10 +1,12 @@
 #include "engine/testing/PlayScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Globals.h"
@@ -472,7 +474,25 @@ std::string PlayResult::describe(const std::string& scriptName) const {
   return where.empty() ? message : where + ": " + message;
 }
 
-PlayScriptRunner::PlayScriptRunner(Harness& harness) : harness_(harness) {}
+PlayScriptRunner::PlayScriptRunner(Harness& harness) : harness_(harness) {
+  listener_ = Journal::addListener([this](const JournalEntry& e) {
+    if (e.kind == "screen") screens_.note(e.fields.value("name", ""));
+    else if ((e.kind == "sound" || e.kind == "music") && e.fields.value("op", "") == "play")
+      sounds_.note(e.fields.value("file", ""));
+    else if (e.kind == "scene") scenes_.note(e.fields.value("name", ""));
+  });
+}
+
+PlayScriptRunner::~PlayScriptRunner() { Journal::removeListener(listener_); }
+
+void PlayScriptRunner::Seen::note(const std::string& name) {
+  latest = name;
+  if (!contains(name)) names.push_back(name);
+}
+
+bool PlayScriptRunner::Seen::contains(const std::string& name) const {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 PlayResult PlayScriptRunner::runText(std::string_view text) {
   PlayParseResult parsed = parsePlayScript(text);
@@ -572,40 +592,21 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
     case K::ExpectScreen:
     case K::ExpectSound: {
       const bool screen = c.kind == K::ExpectScreen;
-      std::size_t& cursor = screen ? screenCursor_ : soundCursor_;
-      const auto& entries = Journal::entries();
-      if (cursor > entries.size()) cursor = 0;  // the journal was cleared meanwhile
-      std::vector<std::string> seen;
-      bool found = false;
-      for (std::size_t i = cursor; i < entries.size(); ++i) {
-        const JournalEntry& e = entries[i];
-        std::string name;
-        if (screen && e.kind == "screen") name = e.fields.value("name", "");
-        else if (!screen && (e.kind == "sound" || e.kind == "music") && e.fields.value("op", "") == "play")
-          name = e.fields.value("file", "");
-        else continue;
-        seen.push_back(name);
-        found = found || name == c.text;
-      }
-      cursor = entries.size();
-      if (!found)
+      Seen seen = std::exchange(screen ? screens_ : sounds_, {});
+      if (!seen.contains(c.text))
         return failed(std::string(screen ? "no screen " : "no sound ") + quoted(c.text) +
                       (screen ? " was reported" : " was started") + " since the previous expect " +
-                      (screen ? "screen" : "sound") + "; " + (screen ? "reported: " : "started: ") + listOf(seen));
+                      (screen ? "screen" : "sound") + "; " + (screen ? "reported: " : "started: ") +
+                      listOf(seen.names));
       break;
     }
     case K::ExpectScene: {
-      // The scene log names a scene once it is the running one, so the last entry is the scene
+      // The scene log names a scene once it is the running one, so the latest entry is the scene
       // running now; it must have come in since the previous expect scene.
-      const auto& entries = Journal::entries();
-      if (sceneCursor_ > entries.size()) sceneCursor_ = 0;  // the journal was cleared meanwhile
-      std::vector<std::string> seen;
-      for (std::size_t i = sceneCursor_; i < entries.size(); ++i)
-        if (entries[i].kind == "scene") seen.push_back(entries[i].fields.value("name", ""));
-      sceneCursor_ = entries.size();
-      if (seen.empty() || seen.back() != c.text)
+      Seen seen = std::exchange(scenes_, {});
+      if (seen.names.empty() || seen.latest != c.text)
         return failed("the running scene is not " + quoted(c.text) +
-                      "; entered since the previous expect scene: " + listOf(seen));
+                      "; entered since the previous expect scene: " + listOf(seen.names));
       break;
     }
     case K::ExpectNode: {

@@ -103,7 +103,11 @@ struct PlayResult {
 
 class PlayScriptRunner {
  public:
+  // Listens to the journal from now on for what its expects look for.
   explicit PlayScriptRunner(Harness& harness);
+  ~PlayScriptRunner();
+  PlayScriptRunner(const PlayScriptRunner&) = delete;
+  PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
 
   // How `level N` opens a level (the game sets it); without one `level` fails with "no game".
   void setLevelOpener(std::function<bool(int)> opener) { levelOpener_ = std::move(opener); }
@@ -111,8 +115,9 @@ class PlayScriptRunner {
   // the application here, so the seed also governs the launch).
   void setLauncher(std::function<void()> launcher) { launcher_ = std::move(launcher); }
 
-  // Runs the commands in order and stops at the first that fails. The journal positions of
-  // `expect screen`, `expect sound` and `expect scene` carry over from one run to the next.
+  // Runs the commands in order and stops at the first that fails. What `expect screen`,
+  // `expect sound` and `expect scene` have seen since their previous use carries over from one
+  // run to the next.
   PlayResult run(const PlayScript& script);
   // Parses, then runs; a malformed script is BadScript with the line of the fault.
   PlayResult runText(std::string_view text);
@@ -124,9 +129,17 @@ class PlayScriptRunner {
   Harness& harness_;
   std::function<bool(int)> levelOpener_;
   std::function<void()> launcher_;
-  std::size_t screenCursor_ = 0;  // journal index of the previous expect screen
-  std::size_t soundCursor_ = 0;  // journal index of the previous expect sound
-  std::size_t sceneCursor_ = 0;  // journal index of the previous expect scene
+  // The names one kind of expect looks for, noted as the journal records them since the previous
+  // expect of that kind: each name once, in the order first seen, and the latest. Only this is
+  // kept, so a long run does not grow with what it records.
+  struct Seen {
+    std::vector<std::string> names;
+    std::string latest;
+    void note(const std::string& name);
+    bool contains(const std::string& name) const;
+  };
+  Seen screens_, sounds_, scenes_;
+  int listener_ = 0;
 };
 
 }  // namespace engine::testing

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -711,6 +712,35 @@ TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
   }
   EXPECT_EQ(read("ok.play"), okScript) << "the script is never overwritten";
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.play"));
+}
+
+// Hours of play must not grow the program: what it records is streamed to --log, not kept. Peak
+// memory after 2,100 scene changes stays within a little of that after 100.
+TEST_F(PlayProgram, MemoryStaysFlatAcrossSceneChanges) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory aside: peak memory says nothing here";
+#endif
+  // Both scripts have as many lines, so only the scene changes differ (the parsed script is kept).
+  auto script = [&](const std::string& name, int changes) {
+    std::string text = "seed 1\nwait 1.5\n";
+    for (int i = 0; i < 2100; ++i)
+      text += i < changes ? "level " + std::to_string(i % 27 + 1) + "\nwait 1\n" : "wait 0\nwait 0\n";
+    write(name, text);
+  };
+  script("few.play", 100);
+  script("many.play", 2100);
+  const std::string args = std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --log run.log --play ";
+  auto peakKilobytes = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+  };
+  ASSERT_EQ(run(args + "few.play"), 0) << output;
+  const long few = peakKilobytes();
+  ASSERT_EQ(run(args + "many.play"), 0) << output;
+  const long many = peakKilobytes();
+  EXPECT_LT(many - few, 1024) << "peak " << few << " KB after 100 changes, " << many << " KB after 2,100";
+  EXPECT_NE(read("run.log").find("\"kind\":\"scene\""), std::string::npos) << "the log still has everything";
 }
 
 TEST_F(PlayProgram, LogLinesStartWithTimeAndKind) {
