@@ -9,6 +9,7 @@
 
 #include "app/SceneTable.h"
 #include "helpers/GameFixture.h"
+#include "jobs/restaurant/HUDProgressLayer.h"
 #include "screens/LevelRoutes.h"
 #include "screens/SettingPanel.h"
 
@@ -23,6 +24,7 @@ std::vector<std::string> namesTheFrameOpens() {
     if (route->sceneWhenOdd) names.push_back(route->sceneWhenOdd);
   }
   for (const char* name : SettingPanel::SceneTargets()) names.push_back(name);
+  for (const char* name : HUDProgressLayer::SceneTargets()) names.push_back(name);
   return names;
 }
 

@@ -1,0 +1,3 @@
+#include "jobs/restaurant/LevelCompleteFail.h"
+
+bool LevelCompleteFail::init() { return SceneLayer::init(); }
