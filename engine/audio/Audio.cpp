@@ -6,20 +6,10 @@
 #include "engine/platform/FileUtils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace engine {
 namespace {
-// The float's shortest decimal form as a double, so the journal shows 0.8 rather than 0.800000011920929.
-double readableFloat(float f) {
-  if (!std::isfinite(f)) return static_cast<double>(f);
-  char buf[32];
-  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
-  double d = static_cast<double>(f);
-  std::from_chars(buf, end, d);
-  return d;
-}
 
 // Volumes are 0..1; a value that is not a number leaves the volume as it was.
 bool clampVolume(float requested, float& volume, const char* what) {
@@ -56,11 +46,11 @@ void AudioPlayer::recordEffectPlay(const std::string& file, unsigned id, bool lo
                             {"file", toValidUtf8(file)},
                             {"id", id},
                             {"loop", loop},
-                            {"volume", readableFloat(effectsVolume_)}});
+                            {"volume", journalFloat(effectsVolume_)}});
 }
 
 void AudioPlayer::recordMusic(const char* op) {
-  Journal::record("music", {{"op", op}, {"file", toValidUtf8(currentMusic_)}, {"volume", readableFloat(musicVolume_)}});
+  Journal::record("music", {{"op", op}, {"file", toValidUtf8(currentMusic_)}, {"volume", journalFloat(musicVolume_)}});
 }
 
 void AudioPlayer::endMusic() {
@@ -163,7 +153,7 @@ void AudioPlayer::resumeAllEffects() {
 void AudioPlayer::setEffectsVolume(float volume) {
   if (!clampVolume(volume, effectsVolume_, "effects")) return;
   if (backend_) backend_->setEffectsVolume(effectsVolume_);
-  Journal::record("sound", {{"op", "volume"}, {"volume", readableFloat(effectsVolume_)}});
+  Journal::record("sound", {{"op", "volume"}, {"volume", journalFloat(effectsVolume_)}});
 }
 
 void AudioPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {

@@ -1,5 +1,8 @@
 #include "engine/core/Journal.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "engine/core/Clock.h"
 
 namespace engine {
@@ -15,6 +18,15 @@ JournalState& state() {
   return s;
 }
 }  // namespace
+
+double journalFloat(float f) {
+  if (!std::isfinite(f)) return static_cast<double>(f);
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  double d = static_cast<double>(f);
+  std::from_chars(buf, end, d);
+  return d;
+}
 
 nlohmann::json JournalEntry::toJson() const {
   nlohmann::json j = nlohmann::json::object();

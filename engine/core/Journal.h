@@ -14,6 +14,10 @@
 
 namespace engine {
 
+// A float as the journal writes it: its shortest decimal form as a double, so 0.8f reads 0.8
+// rather than 0.800000011920929. Not-finite values stay as they are.
+double journalFloat(float f);
+
 struct JournalEntry {
   double t = 0;
   std::string kind;

@@ -5,7 +5,6 @@
 #include "engine/platform/FileUtils.h"
 
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -23,16 +22,6 @@ constexpr int kFormat = 1;
 // File layout: {"format":1,"entries":[{"key":K,"type":"bool|int|float|string","value":V},...]}.
 // A key or string value that is not UTF-8 is written as "keyHex"/"valueHex" (its bytes in hex);
 // a float that is not finite as the string "nan", "inf" or "-inf".
-
-// The float's shortest decimal form as a double, so the journal shows 0.8 rather than 0.800000011920929.
-double readableFloat(float f) {
-  if (!std::isfinite(f)) return static_cast<double>(f);
-  char buf[32];
-  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
-  double d = static_cast<double>(f);
-  std::from_chars(buf, end, d);
-  return d;
-}
 
 std::string toHex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -286,7 +275,7 @@ void KeyValueStore::set(const std::string& key, Value value) {
       [](const auto& v) -> json {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::string>) return toValidUtf8(v);
-        else if constexpr (std::is_same_v<T, float>) return readableFloat(v);
+        else if constexpr (std::is_same_v<T, float>) return journalFloat(v);
         else return v;
       },
       value);
