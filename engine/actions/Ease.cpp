@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/actions/Actions.h"
+#include "engine/actions/Ease.h"
 
 namespace engine {
 namespace {

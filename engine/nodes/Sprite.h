@@ -9,6 +9,7 @@
 
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -65,5 +66,34 @@ class Sprite : public Node {
 };
 
 using SpritePtr = RefPtr<Sprite>;
+
+// ---- actions on a sprite's picture --------------------------------------------------------------
+// Flips a sprite's picture (no effect on other nodes).
+class FlipX : public ActionInstant {
+ public:
+  static FlipX* create(bool flip) { return createObject<FlipX>(flip); }
+  bool init(bool flip) {
+    flip_ = flip;
+    return true;
+  }
+  void update(float t) override;
+  FlipX* clone() const override { return create(flip_); }
+
+ private:
+  bool flip_ = false;
+};
+class FlipY : public ActionInstant {
+ public:
+  static FlipY* create(bool flip) { return createObject<FlipY>(flip); }
+  bool init(bool flip) {
+    flip_ = flip;
+    return true;
+  }
+  void update(float t) override;
+  FlipY* clone() const override { return create(flip_); }
+
+ private:
+  bool flip_ = false;
+};
 
 }  // namespace engine

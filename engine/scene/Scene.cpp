@@ -110,19 +110,4 @@ void Layer::setAccelerometerEnabled(bool on) {
   }
 }
 
-bool LayerColor::init() { return init(Color4B(0, 0, 0, 0)); }
-
-bool LayerColor::init(const Color4B& color) {
-  Size win = Director::instance().getWinSize();
-  return init(color, win.width, win.height);
-}
-
-bool LayerColor::init(const Color4B& color, float width, float height) {
-  if (!Layer::init()) return false;
-  setColor({color.r, color.g, color.b});
-  setOpacity(color.a);
-  setContentSize({width, height});
-  return true;
-}
-
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 

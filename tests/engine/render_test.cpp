@@ -9,6 +9,7 @@
 #include "engine/render/Capture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "media_fixture.h"

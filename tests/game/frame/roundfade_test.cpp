@@ -12,6 +12,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Capture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "helpers/GameFixture.h"
