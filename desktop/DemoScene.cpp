@@ -138,7 +138,8 @@ Scene* createDemoScene() {
 
 bool DemoApplication::applicationDidFinishLaunching() {
   Director& director = Director::instance();
-  if (View* view = director.getView()) view->setDesignResolutionSize(768, 1024, ResolutionPolicy::ShowAll);
+  if (View* view = director.getView())
+    view->setDesignResolutionSize(kStageSize.width, kStageSize.height, ResolutionPolicy::ShowAll);
   director.runWithScene(createDemoScene());
   return true;
 }

@@ -5,7 +5,6 @@
 
 #include "desktop/GameStart.h"
 #include "desktop/JournalLog.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/testing/Harness.h"
 
 namespace desktop {
@@ -17,12 +16,6 @@ uint32_t clockSeed() {
 }
 
 int runHeadless(const Options& options, const PlayScript& script, const std::string& scriptName) {
-  // As in the window: a directory the game cannot save into is a bad option, not a run that
-  // silently saves somewhere else.
-  if (!options.writable.empty() && !engine::FileUtils::instance().setWritablePath(options.writable)) {
-    std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", options.writable.c_str());
-    return 2;
-  }
   JournalLog log;
   if (!options.log.empty() && !log.open(options.log)) {
     std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(), log.failure().c_str());
@@ -42,6 +35,12 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
   int status = 0;
   {
     Harness harness(h);
+    // As in the window: a directory the game cannot save into is a bad option, not a run that
+    // silently saves somewhere else.
+    if (!harness.startupError().empty()) {
+      std::fprintf(stderr, "careergame: %s\n", harness.startupError().c_str());
+      return 2;
+    }
     engine::Application& app = startApplication(options.demo);
     PlayScriptRunner runner(harness);
     runner.setLevelOpener(levelOpener(options.demo));

@@ -20,13 +20,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Journal.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Capture.h"
+#include "engine/scene/Startup.h"
 
 extern char** environ;
 
@@ -35,8 +32,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kStageWidth = 768;
-constexpr int kStageHeight = 1024;
 constexpr double kTilt = 0.5;  // g per arrow key
 
 // URLs open in the desktop's browser; the URL is one argument, never seen by a shell.
@@ -68,11 +63,13 @@ class DesktopWindow {
     if (window_) SDL_DestroyWindow(window_);
   }
 
+  // Sized to the view's frame (the stage), shrunk to fit the screen.
   bool open(PresentPath path) {
-    SDL_Rect usable{0, 0, kStageWidth, kStageHeight + 100};
+    const Size stage = Director::instance().getView()->getFrameSize();
+    SDL_Rect usable{0, 0, int(stage.width), int(stage.height) + 100};
     SDL_GetDisplayUsableBounds(0, &usable);
-    double fit = std::min({1.0, usable.w * 0.95 / kStageWidth, usable.h * 0.95 / kStageHeight});
-    int w = std::max(200, int(kStageWidth * fit)), h = std::max(200, int(kStageHeight * fit));
+    double fit = std::min({1.0, usable.w * 0.95 / stage.width, usable.h * 0.95 / stage.height});
+    int w = std::max(200, int(stage.width * fit)), h = std::max(200, int(stage.height * fit));
     window_ =
         SDL_CreateWindow("careergame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("cannot open a window");
@@ -288,21 +285,19 @@ int runWindow(const Options& options) {
       SDL_Quit();
       return 2;
     }
-    // Hours of play: what happened goes to --log as it happens and is not kept.
-    Journal::setKeepingEntries(false);
-    LogRecorder::setKeepingLines(false);
-    uint32_t seed = options.seed ? *options.seed : clockSeed();
-    seedRandom(seed);
-    logPrint(LogPriority::Info, "desktop", "seed %u", static_cast<unsigned>(seed));
-    FileUtils& files = FileUtils::instance();
-    std::string writable = options.writable.empty() ? defaultWritableDir() : options.writable;
-    if (!files.setWritablePath(writable)) {
-      std::fprintf(stderr, "careergame: cannot use %s as the writable directory\n", writable.c_str());
+    PlatformSetup setup;
+    setup.seed = options.seed ? *options.seed : clockSeed();
+    setup.writableDir = options.writable.empty() ? defaultWritableDir() : options.writable;
+    setup.searchPaths = {options.assets.empty() ? defaultAssetsDir() : options.assets};
+    setup.keepRecords = false;  // hours of play: what happened goes to --log as it happens
+    setup.viewName = "careergame";
+    setup.frameSize = Director::instance().getWinSize();  // the stage, before any view
+    if (std::string error; !startPlatform(setup, error)) {
+      std::fprintf(stderr, "careergame: %s\n", error.c_str());
       SDL_Quit();
       return 2;
     }
-    files.setSearchPaths({options.assets.empty() ? defaultAssetsDir() : options.assets});
-    KeyValueStore::instance().reload();
+    logPrint(LogPriority::Info, "desktop", "seed %u", static_cast<unsigned>(setup.seed));
 
     // As a platform does: the context attributes before the surface, the view before the launch.
     Application& app = startApplication(options.demo);
@@ -311,9 +306,6 @@ int runWindow(const Options& options) {
     if (!window.open(options.renderer)) {
       status = 2;
     } else {
-      View* view = View::create("careergame");
-      view->setFrameSize(kStageWidth, kStageHeight);
-      Director::instance().setView(view);
       AudioPlayer::instance().setBackend(std::make_unique<MixerBackend>());
       setUrlOpener(openWithDesktop);
       window.run(app);

@@ -55,7 +55,7 @@ Director::~Director() = default;
 void Director::setView(View* view) { view_.reset(view); }
 
 Size Director::getWinSize() const {
-  if (!view_) return {768, 1024};
+  if (!view_) return kStageSize;
   return view_->hasDesignResolution() ? view_->getDesignResolutionSize() : view_->getFrameSize();
 }
 

@@ -22,6 +22,10 @@ class Scene;
 class Scheduler;
 class TransitionScene;
 
+// The stage the game is laid out on, in design units (a portrait phone screen): the window's size
+// until a view says otherwise, and the frame size a platform gives its view.
+inline constexpr Size kStageSize{768, 1024};
+
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWidth };
 
 // The window the game draws into: its frame size in pixels and the design resolution.
@@ -45,8 +49,8 @@ class View : public Ref {
 
  private:
   std::string name_;
-  Size frame_{768, 1024};
-  Size design_{768, 1024};
+  Size frame_ = kStageSize;
+  Size design_ = kStageSize;
   bool hasDesign_ = false;
   ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
 };

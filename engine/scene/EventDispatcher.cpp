@@ -171,7 +171,7 @@ void EventDispatcher::dispatchQueued() {
 
 void EventDispatcher::dispatchTouch(const Queued& q) {
   View* view = Director::instance().getView();
-  Vec2 design = view ? view->windowToDesign(q.pixels) : Vec2(q.pixels.x, 1024 - q.pixels.y);
+  Vec2 design = view ? view->windowToDesign(q.pixels) : Vec2(q.pixels.x, kStageSize.height - q.pixels.y);
 
   if (q.kind == Queued::Began) {
     if (auto old = touches_.find(q.id); old != touches_.end()) {

@@ -9,14 +9,12 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/Label.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/DrawOrder.h"
+#include "engine/scene/Startup.h"
 #include "engine/scene/Transition.h"
 
 namespace engine::testing {
@@ -27,27 +25,23 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   TextureCache::instance().removeAllTextures();  // each run reads its files afresh
   Journal::clear();
   LogRecorder::clear();
-  Journal::setKeepingEntries(options_.keepRecords);
-  LogRecorder::setKeepingLines(options_.keepRecords);
-  seedRandom(options_.seed);
+  AudioPlayer::instance().resetForTesting();
   writable_ = options_.writableDir;
   if (writable_.empty()) {
     std::string tmpl = (fs::temp_directory_path() / "careergame-XXXXXX").string();
     if (char* made = mkdtemp(tmpl.data())) writable_ = made;
     ownsWritable_ = true;
   }
-  auto& files = FileUtils::instance();
-  files.setWritablePath(writable_);
-  std::vector<std::string> paths;
-  if (!options_.assetsDir.empty()) paths.push_back(options_.assetsDir);
-  files.setSearchPaths(paths);
-  KeyValueStore::instance().reload(ownsWritable_);
-  AudioPlayer::instance().resetForTesting();
-  if (options_.createView) {
-    View* view = View::create("harness");
-    view->setFrameSize(options_.frameSize.width, options_.frameSize.height);
-    Director::instance().setView(view);
-  }
+  // The same start-up as the window's.
+  PlatformSetup setup;
+  setup.seed = options_.seed;
+  setup.writableDir = writable_;
+  setup.freshWritableDir = ownsWritable_;
+  if (!options_.assetsDir.empty()) setup.searchPaths.push_back(options_.assetsDir);
+  setup.keepRecords = options_.keepRecords;
+  if (options_.createView) setup.viewName = "harness";
+  setup.frameSize = options_.frameSize;
+  startPlatform(setup, startupError_);
 }
 
 Harness::~Harness() {
@@ -81,7 +75,7 @@ double Harness::now() const { return gameTimeSeconds(); }
 namespace {
 Vec2 toWindow(Vec2 design) {
   View* view = Director::instance().getView();
-  return view ? view->designToWindow(design) : Vec2(design.x, 1024 - design.y);
+  return view ? view->designToWindow(design) : Vec2(design.x, kStageSize.height - design.y);
 }
 }  // namespace
 

@@ -18,7 +18,7 @@ struct HarnessOptions {
   std::string assetsDir;  // search path for assets ("" = none)
   std::string writableDir;  // "" = a fresh temporary directory, removed at the end
   uint32_t seed = 1;
-  Size frameSize{768, 1024};  // window pixels
+  Size frameSize = kStageSize;  // window pixels
   bool createView = true;  // as a platform would, before launching
   // Journal entries and log lines kept for the readers below (tests). The program keeps none:
   // it streams them to --log, and a long run does not grow.
@@ -58,6 +58,8 @@ class Harness {
   // The class of the running scene's layer (as the scene log names it).
   std::string runningLayerName() const;
   const std::string& writableDir() const { return writable_; }
+  // Why the platform start-up failed (the writable directory cannot be used); "" when it did not.
+  const std::string& startupError() const { return startupError_; }
 
   // Journal readers.
   std::vector<std::string> screens() const;  // analytics views, in order
@@ -68,6 +70,7 @@ class Harness {
   HarnessOptions options_;
   std::string writable_;
   bool ownsWritable_ = false;
+  std::string startupError_;
 };
 
 // ---- scene queries (also used by the play-script runner) -------------------------------------
