@@ -2,5 +2,6 @@
 // settings panel's targets. One line a scene as it lands, with its header included here:
 //   {"BathView", &BathView::createScene},
 #include "jobs/JobScenes.h"
+#include "jobs/nanny/Paintselection.h"
 
-SceneList NannyScenes() { return {}; }
+SceneList NannyScenes() { return {{"Paintselection", &Paintselection::createScene}}; }
