@@ -83,8 +83,8 @@ constexpr DrawingSound kThinSound{"Draw 2.mp3", 0.55f};  // pencil, chalk, rainb
 constexpr const char* kStartVoices[] = {"its time to be creative.mp3", "lets do some painting.mp3",
                                         "lets have some fun with the colours.mp3", "lets have some fun.mp3"};
 // Picked by its three lowest bits.
-constexpr const char* kCompliments[] = {"amazing.mp3", "awesome.mp3",      "cool.mp3",    "fantastic.mp3",
-                                        "great.mp3",   "lovely.mp3", "mind blowing.mp3", "teriffic.mp3"};
+constexpr const char* kCompliments[] = {"amazing.mp3", "awesome.mp3", "cool.mp3",         "fantastic.mp3",
+                                        "great.mp3",   "lovely.mp3",  "mind blowing.mp3", "teriffic.mp3"};
 
 constexpr const char* kStampFormat = "DVPstickers%d.png";
 
@@ -179,7 +179,8 @@ void Design_Portrait::buildToolMenu() {
                                 {win.width - kEraserButtonInset, kToolButtonY * ScreenFactorY()});
 
   const engine::Size stampSize = stampButton_->getContentSize();
-  stampIcon_ = createSprite(stampButton_, getFormatedString(kStampFormat, 1), stampSize.width / 2, stampSize.height / 2);
+  stampIcon_ =
+      createSprite(stampButton_, getFormatedString(kStampFormat, 1), stampSize.width / 2, stampSize.height / 2);
 
   penIcon_ = addPenIcon("DVPmainBtnPencil.png", {0, 0});
   if (penIcon_) penIcon_->setColor(kPenIconColour);
@@ -285,8 +286,7 @@ void Design_Portrait::Create_StickerView() {
   stickerView_->addChild(stampMenu_);
   for (int k = 0; k < kStampCount; ++k) {
     const std::string image = getFormatedString(kStampFormat, k + 1);
-    auto* stamp =
-        engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { Sticker_Method(sender); });
+    auto* stamp = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { Sticker_Method(sender); });
     stamp->setTag(kStampTagBase + k + 1);
     stamp->setPosition(onScreen(kGridLeft + kGridColumn * static_cast<float>(k % kGridColumns),
                                 kStampTop - kStampRow * static_cast<float>(k / kGridColumns)));
@@ -337,24 +337,18 @@ void Design_Portrait::ParentViewMenu_Method(engine::Ref* sender) {
   };
   switch (item->getTag()) {
     case kPenButtonTag:
+    case kStampButtonTag: {
+      const bool stamps = item->getTag() == kStampButtonTag;
       ispaintviewopen = true;
       TapSound();
       bounce();
-      OpenPopup(paintView_);
-      stampMode_ = false;
+      OpenPopup(stamps ? stickerView_ : paintView_);
+      stampMode_ = stamps;
       eraserMode_ = false;
+      if (stamps) item->setScale(1, BtnScaleY);
       HighlightToolButton(item);
       return;
-    case kStampButtonTag:
-      ispaintviewopen = true;
-      TapSound();
-      bounce();
-      OpenPopup(stickerView_);
-      stampMode_ = true;
-      eraserMode_ = false;
-      item->setScale(1, BtnScaleY);
-      HighlightToolButton(item);
-      return;
+    }
     case kEraserButtonTag:
       TapSound();
       bounce();
@@ -467,7 +461,7 @@ void Design_Portrait::PlaceStamp(Vec2 point) {
 
 void Design_Portrait::PlayDrawingSound() {
   if (drawingSound_) return;
-  const DrawingSound& sound = eraserMode_                                        ? kEraserSound
+  const DrawingSound& sound = eraserMode_                                            ? kEraserSound
                               : (pen_ == Pen::Highlighter || pen_ == Pen::TwoColour) ? kWideSound
                                                                                      : kThinSound;
   drawingSoundId_ = engine::AudioPlayer::instance().playEffect(sound.file);
@@ -544,10 +538,10 @@ void Design_Portrait::Vocal_Reset(float /*dt*/) { praiseLock_ = false; }
 // ---- the end ----------------------------------------------------------------------------------
 
 void Design_Portrait::Done_Action() {
-  panel_->levelItem->runAction(engine::Sequence::create(
-      engine::DelayTime::create(kLevelPulseDelay),
-      pulseForever(engine::ScaleTo::create(kLevelPulseSeconds, kLevelPulseScale),
-                   engine::ScaleTo::create(kLevelPulseSeconds, 1.0f))));
+  panel_->levelItem->runAction(
+      engine::Sequence::create(engine::DelayTime::create(kLevelPulseDelay),
+                               pulseForever(engine::ScaleTo::create(kLevelPulseSeconds, kLevelPulseScale),
+                                            engine::ScaleTo::create(kLevelPulseSeconds, 1.0f))));
   ispaintcomplete = true;
   toolMenu_->runAction(engine::MoveBy::create(kToolsLeaveSeconds, Vec2(0, -kToolsLeaveDistance * ScreenFactorY())));
   if (particles_) particles_->ResetParticle(true, onScreen(kBurstAt), kBurstDelay);

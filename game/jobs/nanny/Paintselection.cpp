@@ -77,9 +77,9 @@ bool Paintselection::init() {
     const Vec2 slide = onScreen(p.slide * kSlideDistance);
     pictures_[i] = createSprite(this, getFormatedString(kPictureFormat, i + 1), onScreen(p.rest) - slide, 0);
     if (pictures_[i]) {
-      pictures_[i]->runAction(engine::Sequence::create(
-          engine::DelayTime::create(kSlideDelay),
-          engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, slide))));
+      pictures_[i]->runAction(
+          engine::Sequence::create(engine::DelayTime::create(kSlideDelay),
+                                   engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, slide))));
     }
     // Zero wide: it never shows and its box takes no tap, so only the picture counts.
     checkMarks_[i] = createSprite(this, "SettingDone.png", onScreen(p.checkMark), 0);
