@@ -538,10 +538,8 @@ void Design_Portrait::Vocal_Reset(float /*dt*/) { praiseLock_ = false; }
 // ---- the end ----------------------------------------------------------------------------------
 
 void Design_Portrait::Done_Action() {
-  panel_->levelItem->runAction(
-      engine::Sequence::create(engine::DelayTime::create(kLevelPulseDelay),
-                               pulseForever(engine::ScaleTo::create(kLevelPulseSeconds, kLevelPulseScale),
-                                            engine::ScaleTo::create(kLevelPulseSeconds, 1.0f))));
+  SettingPanel::PulseItem(panel_->levelItem, kLevelPulseDelay, kLevelPulseSeconds, kLevelPulseSeconds,
+                          kLevelPulseScale);
   ispaintcomplete = true;
   toolMenu_->runAction(engine::MoveBy::create(kToolsLeaveSeconds, Vec2(0, -kToolsLeaveDistance * ScreenFactorY())));
   if (particles_) particles_->ResetParticle(true, onScreen(kBurstAt), kBurstDelay);
