@@ -1,7 +1,12 @@
 // The nanny scenes the frame opens by class name: the scenes of levels 1 to 5 and the
-// settings panel's targets. One line a scene as it lands, with its header included here:
-//   {"BathView", &BathView::createScene},
+// settings panel's targets. One line a scene as it lands, with its header included here.
 #include "jobs/JobScenes.h"
+#include "jobs/nanny/BathView.h"
 #include "jobs/nanny/Paintselection.h"
 
-SceneList NannyScenes() { return {{"Paintselection", &Paintselection::createScene}}; }
+SceneList NannyScenes() {
+  return {
+      {"BathView", &BathView::createScene},
+      {"Paintselection", &Paintselection::createScene},
+  };
+}
