@@ -1,6 +1,7 @@
 #include "jobs/nanny/BathView.h"
 
-#include <iterator>
+#include <array>
+#include <span>
 
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
@@ -27,13 +28,13 @@ namespace {
 // Where the drops and the soap foam sit on their bones: drop k and soap foam k share entry k.
 // Entry 0 is not used.
 constexpr Vec2 WaterDropPos[BathView::kDrops + 1] = {
-    {0, 0},       {0, 0},      {-5, 145},    {86, 109},   {-73, 102},  {-72, 58},   {75, 57},     {12, 98},
-    {-10, 84},    {13, 124},   {47, 50},     {-33, 57},   {63, 69},    {-51, 72},   {-46, 22},    {57, 20},
-    {27, 50},     {27, -11},   {-28, -15},   {-5, -24},   {23, -38},   {0, 0},      {-22, 75},    {60, 93},
-    {-69, 85},    {-77, 39},   {93, 50},     {108, -3},   {-102, -17}, {14, 52},    {51, 33},     {-41, 26},
-    {17, 14},     {56, -14},   {-53, -21},   {18, -23},   {-10, 35},   {44, 67},    {-46, 61},    {-100, 27},
-    {-20, -36},   {2, -5},     {-110, -206}, {107, -209}, {101, -93},  {-98, -83},  {50, 29},     {-45, 25},
-    {-81, -25},   {70, -30},   {-39, -40},   {30, -46},   {-122, -251}, {121, -254}, {72, -82},   {5, 33},
+    {0, 0},     {0, 0},    {-5, 145},    {86, 109},   {-73, 102},   {-72, 58},   {75, 57},  {12, 98},
+    {-10, 84},  {13, 124}, {47, 50},     {-33, 57},   {63, 69},     {-51, 72},   {-46, 22}, {57, 20},
+    {27, 50},   {27, -11}, {-28, -15},   {-5, -24},   {23, -38},    {0, 0},      {-22, 75}, {60, 93},
+    {-69, 85},  {-77, 39}, {93, 50},     {108, -3},   {-102, -17},  {14, 52},    {51, 33},  {-41, 26},
+    {17, 14},   {56, -14}, {-53, -21},   {18, -23},   {-10, 35},    {44, 67},    {-46, 61}, {-100, 27},
+    {-20, -36}, {2, -5},   {-110, -206}, {107, -209}, {101, -93},   {-98, -83},  {50, 29},  {-45, 25},
+    {-81, -25}, {70, -30}, {-39, -40},   {30, -46},   {-122, -251}, {121, -254}, {72, -82}, {5, 33},
 };
 
 // Drops and soap foam: the face for 1 to 20, the body for 21 to 40, the hair (drops only) after.
@@ -46,8 +47,8 @@ struct ShampooOffset {
   Vec2 offset;
 };
 constexpr ShampooOffset kShampooOffsets[] = {
-    {2, {-100, -70}}, {3, {100, -70}},  {4, {30, 15}},    {5, {-40, 15}},    {12, {-80, -10}},
-    {13, {80, -10}},  {14, {-40, -30}}, {15, {30, -30}},  {16, {-115, -110}}, {17, {110, -120}},
+    {2, {-100, -70}}, {3, {100, -70}},  {4, {30, 15}},   {5, {-40, 15}},     {12, {-80, -10}},
+    {13, {80, -10}},  {14, {-40, -30}}, {15, {30, -30}}, {16, {-115, -110}}, {17, {110, -120}},
 };
 
 // Bar items 1 to 5 (design units; the panel's inset is taken off y). Items 4 and 5 wait off the
@@ -74,12 +75,8 @@ constexpr int kShowerDropsStillHidden = 10;
 
 // The prompt each bar tool says when it is picked before it is done (the towel has none).
 constexpr VoiceLine kToolPrompts[BathView::kBarTools + 1] = {
-    {nullptr, 0},
-    {"apply the soap.mp3", 1.4f},
-    {"oh shampoo.mp3", 1.8f},
-    {nullptr, 0},
-    {"apply some baby powder.mp3", 2.1f},
-    {"use the spray.mp3", 1.4f},
+    {nullptr, 0}, {"apply the soap.mp3", 1.4f},         {"oh shampoo.mp3", 1.8f},
+    {nullptr, 0}, {"apply some baby powder.mp3", 2.1f}, {"use the spray.mp3", 1.4f},
 };
 constexpr VoiceLine kShowerPrompt = {"shower time.mp3", 1.5f};
 constexpr VoiceLine kWipeProperly = {"wipe it properly.mp3", 1.6f};
@@ -160,6 +157,21 @@ void Restart(engine::ParticleSystem* system) {
 
 void Stop(engine::ParticleSystem* system) {
   if (system) system->stopSystem();
+}
+
+// The foam and drop tables count from 1; entry 0 stays empty.
+using Sprites = std::span<SkeletonSprite* const>;
+
+void ShowAll(Sprites sprites, bool shown) {
+  for (SkeletonSprite* s : sprites)
+    if (s) s->setVisible(shown);
+}
+
+int Shown(Sprites sprites) {
+  int shown = 0;
+  for (const SkeletonSprite* s : sprites)
+    if (s && s->isVisible()) ++shown;
+  return shown;
 }
 
 }  // namespace
@@ -312,10 +324,10 @@ void BathView::StartFoamAndDropAnimations() {
     if (SkeletonSprite* drop = drops_[k]) {
       const Vec2 home = WaterDropPos[k];
       const float d = static_cast<float>((random32() & 3u) + 1);
-      auto* runDown = Repeat::create(
-          Sequence::create(DelayTime::create(0.1f),
-                           CallFunc::create([drop, home] { drop->SetOffsetPosition(home.x, drop->GetOffsetY() - 1); })),
-          10);
+      auto* runDown = Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([drop, home] {
+                                                        drop->SetOffsetPosition(home.x, drop->GetOffsetY() - 1);
+                                                      })),
+                                     10);
       drop->runAction(RepeatForever::create(
           Sequence::create(Spawn::create(ScaleTo::create(1, 0), runDown),
                            CallFunc::create([drop, home] { drop->SetOffsetPosition(home.x, home.y); }),
@@ -340,8 +352,7 @@ void BathView::Hide_Slots(int /*unused*/) {
 }
 
 void BathView::Random_animation(float /*dt*/) {
-  wet_ = visibleCount(soapFoams_.data(), kSoapFoams) > 0 || visibleCount(shampooFoams_.data(), kShampooFoams) > 0 ||
-         visibleCount(drops_.data(), kDrops) > 0;
+  wet_ = Shown(soapFoams_) > 0 || Shown(shampooFoams_) > 0 || Shown(drops_) > 0;
   const unsigned n = engine::random32() % 21 + 1;
   if (!girl_) return;
   if (n % 3 == 0) {
@@ -422,16 +433,9 @@ bool BathView::inside(const engine::Node* sprite, const engine::Node* area) cons
   return sprite && area->getBoundingBox().containsPoint(pointOf(sprite));
 }
 
-int BathView::visibleCount(const SkeletonSprite* const* sprites, int count) const {
-  int shown = 0;
-  for (int k = 1; k <= count; ++k)
-    if (sprites[k] && sprites[k]->isVisible()) ++shown;
-  return shown;
-}
-
-bool BathView::anyInside(const SkeletonSprite* const* sprites, int first, int last) const {
-  for (int k = first; k <= last; ++k)
-    if (inside(sprites[k], contactArea_)) return true;
+bool BathView::anyUnderContact(std::span<SkeletonSprite* const> sprites) const {
+  for (const SkeletonSprite* s : sprites)
+    if (inside(s, contactArea_)) return true;
   return false;
 }
 
@@ -444,12 +448,9 @@ bool BathView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
   engine::Sprite* showerHead = heldTools_[kShower];
 
   if (nextPage_->getBoundingBox().containsPoint(t) && nextPage_->getOpacity() == kLive) {
-    for (auto* s : drops_)
-      if (s) s->setVisible(false);
-    for (auto* s : shampooFoams_)
-      if (s) s->setVisible(false);
-    for (auto* s : soapFoams_)
-      if (s) s->setVisible(false);
+    ShowAll(drops_, false);
+    ShowAll(shampooFoams_, false);
+    ShowAll(soapFoams_, false);
     showerHead->setVisible(false);
     TurnPage(nextPage_, previousPage_, -kPageShift * fx);
   } else if (previousPage_->getBoundingBox().containsPoint(t) && previousPage_->getOpacity() == kLive) {
@@ -519,13 +520,11 @@ void BathView::PickTool(int tool) {
 
   switch (tool) {
     case kSoap:
-      for (auto* s : drops_)
-        if (s) s->setVisible(false);
+      ShowAll(drops_, false);
       Restart(soap_particle);
       break;
     case kShampoo:
-      for (auto* s : drops_)
-        if (s) s->setVisible(false);
+      ShowAll(drops_, false);
       break;
     case kPowder:
       Restart(Powder_particle);
@@ -570,11 +569,15 @@ void BathView::MoveSoap(Vec2 t) {
   const Vec2 at = t + Vec2(0, 100 * ScreenFactorY());
   heldTools_[kSoap]->setPosition(at);
   contactArea_->setPosition(at);
-  if (anyInside(soapFoams_.data(), 1, kSoapFoams)) Rub(kSoapRub);
-  for (int k = 1; k <= kSoapFoams; ++k) {
-    if (soapFoams_[k] && !soapFoams_[k]->isVisible() && inside(soapFoams_[k], contactArea_)) {
-      soapFoams_[k]->setVisible(true);
-      break;
+  Lather(soapFoams_, kSoapRub);
+}
+
+void BathView::Lather(std::span<SkeletonSprite* const> foam, const VoiceLine& rub) {
+  if (anyUnderContact(foam)) Rub(rub);
+  for (SkeletonSprite* bubble : foam) {
+    if (bubble && !bubble->isVisible() && inside(bubble, contactArea_)) {
+      bubble->setVisible(true);
+      return;
     }
   }
 }
@@ -591,13 +594,7 @@ void BathView::MoveShampoo(Vec2 t) {
                                        MoveBy::create(kTiltSeconds, Vec2(2 * fx, 0))));
     scheduleOnce(&BathView::Tilt_Reset, kTiltLatch);
   }
-  if (anyInside(shampooFoams_.data(), 1, kShampooFoams)) Rub(kShampooRub);
-  for (int k = 1; k <= kShampooFoams; ++k) {
-    if (shampooFoams_[k] && !shampooFoams_[k]->isVisible() && inside(shampooFoams_[k], contactArea_)) {
-      shampooFoams_[k]->setVisible(true);
-      break;
-    }
-  }
+  Lather(shampooFoams_, kShampooRub);
 }
 
 void BathView::MoveTowel(Vec2 t) {
@@ -630,7 +627,7 @@ void BathView::MovePowder(Vec2 t) {
   const float fx = ScreenFactorX(), fy = ScreenFactorY();
   heldTools_[kPowder]->setPosition(t + Vec2(0, 100 * fy));
   contactArea_->setPosition(t + Vec2(kPowderContactOffset.x * fx, kPowderContactOffset.y * fy));
-  if (anyInside(soapFoams_.data(), 1, kPowderRubFoams)) Rub(kPowderRub);
+  if (anyUnderContact(Sprites(soapFoams_).first(kPowderRubFoams + 1))) Rub(kPowderRub);
   if (CountSpot() != kPowderSpotsToFinish) return;
   ParkContactArea();
   Tool_Idel();
@@ -711,8 +708,9 @@ void BathView::ReturnTool(int tool) {
   heldTools_[tool]->runAction(
       Sequence::create(MoveTo::create(kReturnFlight, barItems_[tool]->getPosition()), Place::create(kParked)));
   // The powder's bar item stayed in place showing the open tin: it only closes again.
-  FiniteTimeAction* back = tool == kPowder ? static_cast<FiniteTimeAction*>(ImageChange::create("Bath_Panel_Item4.png", 0))
-                                           : static_cast<FiniteTimeAction*>(Show::create());
+  FiniteTimeAction* back = tool == kPowder
+                               ? static_cast<FiniteTimeAction*>(ImageChange::create("Bath_Panel_Item4.png", 0))
+                               : static_cast<FiniteTimeAction*>(Show::create());
   barItems_[tool]->runAction(Sequence::create(DelayTime::create(kReturnFlight), back));
   currentTool_ = kNoTool;
 }
@@ -729,13 +727,12 @@ void BathView::Check_Done() {
   auto& audio = engine::AudioPlayer::instance();
   switch (currentTool_) {
     case kSoap:
-      if (done_[kSoap] || visibleCount(soapFoams_.data(), kSoapFoams) < kSoapFoamsToFinish) break;
+      if (done_[kSoap] || Shown(soapFoams_) < kSoapFoamsToFinish) break;
       ParkContactArea();
       if (girl_) HideSlot(girl_, "Dust");
       Tool_Idel();
       audio.stopEffect(toolSound_);
-      for (auto* s : soapFoams_)
-        if (s) s->setVisible(true);
+      ShowAll(soapFoams_, true);
       Stop(soap_particle);
       done_[kSoap] = true;
       ToolBurst(kSoapBurst);
@@ -744,11 +741,10 @@ void BathView::Check_Done() {
     case kShampoo:
       if (done_[kShampoo]) break;
       audio.stopEffect(toolSound_);
-      if (visibleCount(shampooFoams_.data(), kShampooFoams) < kShampooFoamsToFinish) break;
+      if (Shown(shampooFoams_) < kShampooFoamsToFinish) break;
       ParkContactArea();
       Tool_Idel();
-      for (auto* s : shampooFoams_)
-        if (s) s->setVisible(true);
+      ShowAll(shampooFoams_, true);
       done_[kShampoo] = true;
       ToolBurst(kShampooBurst);
       ReturnTool(kShampoo);
@@ -757,23 +753,19 @@ void BathView::Check_Done() {
       if (done_[kTowel]) break;
       Tool_Idel();
       audio.stopEffect(toolSound_);
-      if (kDrops - visibleCount(drops_.data(), kDrops) < kHiddenDropsToFinish) break;
+      if (kDrops - Shown(drops_) < kHiddenDropsToFinish) break;
       ParkContactArea();
-      for (auto* s : drops_)
-        if (s) s->setVisible(false);
+      ShowAll(drops_, false);
       done_[kTowel] = true;
       ToolBurst(kTowelBurst);
       ReturnTool(kTowel);
       break;
     case kShower:
-      if (visibleCount(soapFoams_.data(), kSoapFoams) > kShowerSoapFoamsLeft ||
-          visibleCount(shampooFoams_.data(), kShampooFoams) > kShowerShampooFoamsLeft ||
-          kDrops - visibleCount(drops_.data(), kDrops) > kShowerDropsStillHidden)
+      if (Shown(soapFoams_) > kShowerSoapFoamsLeft || Shown(shampooFoams_) > kShowerShampooFoamsLeft ||
+          kDrops - Shown(drops_) > kShowerDropsStillHidden)
         break;
-      for (auto* s : soapFoams_)
-        if (s) s->setVisible(false);
-      for (auto* s : shampooFoams_)
-        if (s) s->setVisible(false);
+      ShowAll(soapFoams_, false);
+      ShowAll(shampooFoams_, false);
       sprayArea_->setPosition(kParked);
       Tool_Idel();
       Stop(shower_particle);
@@ -787,16 +779,14 @@ void BathView::Check_Done() {
   Phase_Complete();
 }
 
-void BathView::Check_Towel_Enable() {
-  barItems_[kTowel]->setOpacity(visibleCount(drops_.data(), kDrops) > 0 ? kLive : kGreyed);
-}
+void BathView::Check_Towel_Enable() { barItems_[kTowel]->setOpacity(Shown(drops_) > 0 ? kLive : kGreyed); }
 
 void BathView::Phase_Complete() {
   for (int tool = kSoap; tool <= kSpray; ++tool)
     if (!done_[tool]) return;
   if (background_->getOpacity() != kLive) return;
   engine::AudioPlayer::instance().playEffect((engine::random32() & 1u) ? "thank you so much.mp3"
-                                                                         : "thank you for help.mp3");
+                                                                       : "thank you for help.mp3");
   background_->setOpacity(kLevelDone);
   particleLayer_->ResetParticle(true, {kPhaseBurst.x * ScreenFactorX(), kPhaseBurst.y * ScreenFactorY()},
                                 kPhaseBurstDelay);

@@ -5,6 +5,7 @@
 // and the drops are pictures that follow her bones. When the five bar tools are done she thanks
 // the player and the panel's next item pulses.
 #include <array>
+#include <span>
 
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
@@ -99,6 +100,9 @@ class BathView : public SceneLayerOf<BathView> {
   void ParkContactArea();
   void ToolBurst(engine::Vec2 at);
 
+  // A rub of soap or shampoo: its sound under the latch when any bubble lies under the contact
+  // area, and the first hidden bubble there (in order) shows.
+  void Lather(std::span<SkeletonSprite* const> foam, const VoiceLine& rub);
   void MoveSoap(engine::Vec2 t);
   void MoveShampoo(engine::Vec2 t);
   void MoveTowel(engine::Vec2 t);
@@ -110,8 +114,7 @@ class BathView : public SceneLayerOf<BathView> {
   int CountSpot();
 
   bool inside(const engine::Node* sprite, const engine::Node* area) const;
-  int visibleCount(const SkeletonSprite* const* sprites, int count) const;
-  bool anyInside(const SkeletonSprite* const* sprites, int first, int last) const;
+  bool anyUnderContact(std::span<SkeletonSprite* const> sprites) const;
 
   SettingPanel* panel_ = nullptr;
   ParticleSetup* particleLayer_ = nullptr;

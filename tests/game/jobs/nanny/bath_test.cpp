@@ -194,8 +194,7 @@ TEST_F(BathViewTest, ShowerWashesTheFoamOffLeavesDropsAndFinishesWithoutADoneFla
   EXPECT_FALSE(bath->showerShadow()->isVisible());
   // Sweep the spray over the girl in rows.
   for (float y = 360; y <= 780 && bath->currentTool() == BathView::kShower; y += 30)
-    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30)
-      rubAt(BathView::kShower, {x, y});
+    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
   ASSERT_EQ(bath->currentTool(), BathView::kNoTool) << "the shower never finished";
   EXPECT_EQ(shown(soap()), 0);
   EXPECT_EQ(shown(shampoo()), 0);
@@ -414,8 +413,7 @@ TEST_F(BathViewTest, TheLevelEndsOnceOnTheFiveBarToolsAlone) {
   show(soap(), 40);
   pick(BathView::kShower);
   for (float y = 360; y <= 780 && bath->currentTool() == BathView::kShower; y += 30)
-    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30)
-      rubAt(BathView::kShower, {x, y});
+    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
   letGo();
   h().advance(1.5);
   EXPECT_EQ(timesPlayed("thank you so much.mp3") + timesPlayed("thank you for help.mp3"), 1);
