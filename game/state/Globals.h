@@ -47,6 +47,7 @@ using NannyViewFlags = std::array<int, 10>;
   X(bool, IsPoemRead, false)            \
   X(bool, IsTeethCleaned, false)        \
   X(bool, IsBabySlept, false)           \
+  X(bool, ISFeedvocal, false)           \
   X(int, Selected_Image, 1)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;

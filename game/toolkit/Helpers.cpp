@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -30,9 +31,9 @@ float ScreenFactorMean() { return (ScreenFactorX() + ScreenFactorY()) / 2.0f; }
 
 // ---- sprites -----------------------------------------------------------------------------------
 
-Sprite* createSprite(Node* parent, const std::string& image, Vec2 position, int z) {
-  Sprite* sprite = Sprite::create(image);
-  if (!sprite) return nullptr;  // the texture cache has logged the missing file
+namespace {
+
+Sprite* placeSprite(Sprite* sprite, Node* parent, Vec2 position, int z) {
   sprite->setPosition(position);
   if (!parent) return sprite;
   // Only a layer stands for the stage; children of sprites and skeletons live in their parent's
@@ -43,6 +44,31 @@ Sprite* createSprite(Node* parent, const std::string& image, Vec2 position, int 
   }
   parent->addChild(sprite, z);
   return sprite;
+}
+
+}  // namespace
+
+Sprite* createSprite(Node* parent, const std::string& image, Vec2 position, int z) {
+  Sprite* sprite = Sprite::create(image);
+  if (!sprite) return nullptr;  // the texture cache has logged the missing file
+  return placeSprite(sprite, parent, position, z);
+}
+
+Sprite* createSpriteOrEmpty(Node* parent, const std::string& image, Vec2 position, int z) {
+  Sprite* sprite = Sprite::create(image);
+  return placeSprite(sprite ? sprite : Sprite::create(), parent, position, z);
+}
+
+ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 position, int z) {
+  Sprite* picture = Sprite::create(image);
+  ProgressTimer* level = ProgressTimer::create(picture ? picture : Sprite::create());
+  level->setType(ProgressTimer::Type::Bar);
+  level->setMidpoint({1, 0});
+  level->setBarChangeRate({0, 1});
+  level->setPercentage(0);
+  level->setPosition(position);
+  parent->addChild(level, z);
+  return level;
 }
 
 Sprite* createSprite(Node* parent, const std::string& image, Vec2 position) {
@@ -62,6 +88,8 @@ Sprite* createSprite(Node* parent, const std::string& image, float x, float y, i
 void TapSound() { AudioPlayer::instance().playEffect("other button.mp3", false, 1.0f, 0.0f, 1.0f); }
 
 void TapButtonSound() { TapSound(); }
+
+void PlayEffect(const std::string& file) { AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 // ---- effects -----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Node;
+class ProgressTimer;
 class Sprite;
 class SkeletonNode;
 }  // namespace engine
@@ -29,6 +30,14 @@ engine::Sprite* createSprite(engine::Node* parent, const std::string& image, flo
 engine::Sprite* createSprite(engine::Node* parent, const std::string& image, engine::Vec2 position);
 engine::Sprite* createSprite(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
 engine::Sprite* createSprite(engine::Node* parent, const std::string& image, float x, float y, int z);
+// The same, but never null: a missing image (logged by the texture cache) gives an empty sprite,
+// of no size so that nothing hits it, placed and added the same way; the scene goes on without
+// the picture.
+engine::Sprite* createSpriteOrEmpty(engine::Node* parent, const std::string& image, engine::Vec2 position, int z = 0);
+// A level that fills a container from the bottom up: a bar progress timer of the image (midpoint
+// (1, 0), change rate (0, 1)) at 0 %, placed and added to the parent at z-order `z`. A missing
+// image gives an empty timer, so the scene still runs.
+engine::ProgressTimer* createFillLevel(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
 
 // Slot colour alpha 0 (hide) or 1 (show) on the slot of exactly that name; a name the skeleton
 // lacks changes nothing. Attachments and the other colour channels stay.
@@ -43,6 +52,8 @@ float GetAnimationDuration(engine::SkeletonNode* skeleton, const std::string& na
 // "other button.mp3" once as an effect.
 void TapSound();
 void TapButtonSound();
+// A sound effect played once (no loop, pitch 1, pan 0, gain 1): single voice lines, taps, praise.
+void PlayEffect(const std::string& file);
 
 // Action tag of the pulse effects.
 constexpr int kPulseActionTag = 5556;

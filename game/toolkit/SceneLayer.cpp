@@ -32,6 +32,22 @@ void SceneLayer::EnabledKeyBack(float /*dt*/) {
   if (keyListener_ && !leaving_) keyListener_->setEnabled(true);
 }
 
+void SceneLayer::Touch_Enable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(true); }
+
+void SceneLayer::Touch_Disable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(false); }
+
+void SceneLayer::ListenToTilt() { setAccelerometerEnabled(true); }
+
+void SceneLayer::SwitchDeviceTilt(bool on) {
+  deviceTiltOn_ = on;
+  engine::Director::instance().getEventDispatcher().setAccelerometerEnabled(on);
+}
+
+void SceneLayer::onExit() {
+  if (deviceTiltOn_) SwitchDeviceTilt(false);
+  Layer::onExit();
+}
+
 void SceneLayer::ListenToTouches() {
   if (touchListener_) return;
   touchListener_ = engine::TouchListener::create();

@@ -44,6 +44,16 @@ class SceneLayer : public engine::Layer {
   void EnabledKeyBack(float dt);
   void EnableKeyBack(float dt) { EnabledKeyBack(dt); }
 
+  // The engine's whole input dispatch (every listener of the running scene, its panel's
+  // included), switched off while a scene plays something out and on again after it, often
+  // from a one-shot timer.
+  void Touch_Enable(float dt = 0);
+  void Touch_Disable(float dt = 0);
+
+  // Leaving the running scene (replaced, or removed as a child layer) switches the device's
+  // accelerometer off if this layer left it on.
+  void onExit() override;
+
   engine::Vec2 touchPoint() const { return touchPoint_; }
   engine::TouchListener* getTouchListener() const { return touchListener_; }
   engine::KeyListener* getKeyListener() const { return keyListener_; }
@@ -67,6 +77,12 @@ class SceneLayer : public engine::Layer {
   // Writes touchPoint() to the debug log, as a touch end does.
   void LogTouchPoint() const;
 
+  // Tilting: readings reach onAcceleration through the layer's own accelerometer listener
+  // (ListenToTilt), and only while the device's accelerometer is on (SwitchDeviceTilt). A layer
+  // that leaves with it on switches it off (onExit), however it leaves.
+  void ListenToTilt();
+  void SwitchDeviceTilt(bool on);
+
   // The start of every way out; see above. False when the layer is already leaving: the caller
   // then does nothing more. What the exit shows (a tap sound, a bounce, a burst) comes after it.
   bool StartLeaving();
@@ -82,6 +98,7 @@ class SceneLayer : public engine::Layer {
   engine::Vec2 touchPoint_;
   bool leaving_ = false;
   bool changedScene_ = false;
+  bool deviceTiltOn_ = false;
 };
 
 // createScene() and create() for a scene layer class L (class L : public SceneLayerOf<L>).

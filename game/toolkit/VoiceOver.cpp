@@ -3,6 +3,10 @@
 #include "engine/actions/Actions.h"
 #include "toolkit/CustomActions.h"
 
+SoundAction* SayLine(const VoiceLine& line) {
+  return line.file ? SoundAction::create(line.file, line.seconds, 0) : nullptr;
+}
+
 VoiceOver& VoiceOver::wait(float seconds) {
   steps_.push_back(engine::DelayTime::create(seconds));
   return *this;

@@ -18,6 +18,12 @@ struct VoiceLine {
   float seconds;
 };
 
+class SoundAction;
+
+// One line as a single SoundAction, for a line that plays together with other actions (in a
+// spawn); null for a null file.
+SoundAction* SayLine(const VoiceLine& line);
+
 // Builds the sequence step by step (it holds its steps until it goes).
 class VoiceOver {
  public:

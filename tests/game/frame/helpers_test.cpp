@@ -9,6 +9,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "helpers/ToolkitScene.h"
@@ -106,6 +107,40 @@ TEST(CreateSpriteTest, MissingImageAddsNothingAndNoParentAddsNowhere) {
   EXPECT_EQ(loose->getParent(), nullptr);
   EXPECT_EQ(loose->getPosition(), Vec2(5, 6));
   EXPECT_EQ(loose->getScaleX(), 1.0f);  // not scaled either
+}
+
+TEST(CreateSpriteTest, OrEmptyStandsInForAMissingImageSoTheSceneGoesOn) {
+  ToolkitScene s(Size{1536, 2048});
+  Sprite* shown = createSpriteOrEmpty(s.layer, "frame_0.png", {10, 20}, 3);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->imageName(), "frame_0.png");
+  Sprite* missing = createSpriteOrEmpty(s.layer, "no_such_picture.png", {30, 40}, 4);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->getParent(), s.layer);
+  EXPECT_EQ(missing->getLocalZOrder(), 4);
+  EXPECT_EQ(missing->getPosition(), Vec2(30, 40));
+  EXPECT_EQ(missing->getScaleX(), 2.0f) << "placed like any sprite on a layer";
+  EXPECT_FALSE(missing->getBoundingBox().containsPoint({30, 40})) << "nothing hits it";
+}
+
+TEST(CreateFillLevelTest, FillsFromTheBottomUpFromEmpty) {
+  ToolkitScene s;
+  ProgressTimer* level = createFillLevel(s.layer, "frame_0.png", {100, 200}, 5);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->getParent(), s.layer);
+  EXPECT_EQ(level->getLocalZOrder(), 5);
+  EXPECT_EQ(level->getPosition(), Vec2(100, 200));
+  EXPECT_EQ(level->getType(), ProgressTimer::Type::Bar);
+  EXPECT_EQ(level->getPercentage(), 0);
+  level->setPercentage(55);
+  const Rect shown = level->barRect();
+  EXPECT_FLOAT_EQ(shown.origin.y, 0) << "from the bottom";
+  EXPECT_NEAR(shown.size.height, 0.55f, 1e-5);
+  EXPECT_FLOAT_EQ(shown.size.width, 1) << "always the whole width";
+
+  ProgressTimer* missing = createFillLevel(s.layer, "no_such_picture.png", {0, 0}, 0);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->getContentSize(), Size());
 }
 
 // ---- slots and animations ----------------------------------------------------------------------

@@ -38,12 +38,16 @@ class ProbeLayer : public SceneLayerOf<ProbeLayer> {
   void onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) override {
     if (key == engine::KeyCode::Back) ++backKeys;
   }
+  void onAcceleration(engine::Acceleration* acc, engine::Event* /*event*/) override { tilts.push_back(acc->x); }
   using SceneLayer::LeaveTo;
+  using SceneLayer::ListenToTilt;
   using SceneLayer::StartLeaving;
+  using SceneLayer::SwitchDeviceTilt;
 
   engine::Node* child = nullptr;
   engine::Node* grandchild = nullptr;
   std::vector<engine::Vec2> began, moved;
+  std::vector<double> tilts;
   int backKeys = 0;
 };
 
@@ -94,6 +98,59 @@ TEST_F(SceneLayerTest, TouchHandlersSeeTheLastPointInTheLayersSpace) {
   EXPECT_NEAR(probe->touchPoint().x, 140, 1e-3);
   EXPECT_NEAR(probe->touchPoint().y, 512, 1e-3);
   EXPECT_TRUE(logged("ProbeLayer", "Vec2(POSX*140,POSY*512)"));
+}
+
+TEST_F(SceneLayerTest, TouchEnableAndDisableSwitchAllInputFromATimerToo) {
+  probe->Touch_Disable();
+  EXPECT_FALSE(inputOn());
+  h().tap({100, 300});
+  EXPECT_TRUE(probe->began.empty()) << "lost, not kept";
+  probe->scheduleOnce(&ProbeLayer::Touch_Enable, 0.5f);
+  h().advance(0.45);
+  EXPECT_FALSE(inputOn());
+  h().advance(0.1);
+  EXPECT_TRUE(inputOn());
+  h().tap({100, 300});
+  EXPECT_EQ(probe->began.size(), 1u);
+}
+
+bool deviceTiltOn() { return engine::Director::instance().getEventDispatcher().isAccelerometerEnabled(); }
+
+TEST_F(SceneLayerTest, ReadingsArriveOnlyWhileTheLayerHasTheDeviceTiltOn) {
+  probe->ListenToTilt();
+  h().tilt(-0.4, 0.1, 0);
+  h().step(2);
+  EXPECT_TRUE(probe->tilts.empty()) << "the device's accelerometer starts off";
+  probe->SwitchDeviceTilt(true);
+  h().step(2);
+  EXPECT_EQ(probe->tilts, (std::vector<double>{-0.4, -0.4}));
+  probe->SwitchDeviceTilt(false);
+  h().step(2);
+  EXPECT_EQ(probe->tilts.size(), 2u);
+}
+
+// However a layer leaves the running scene (replaced, removed as a child layer), it does not
+// leave the device's accelerometer on behind it; one that never switched it on leaves it alone.
+TEST_F(SceneLayerTest, LeavingWithTheTiltOnSwitchesItOff) {
+  probe->SwitchDeviceTilt(true);
+  ASSERT_TRUE(ReplaceScene(sceneWith(StandInLayer::create("NextScene"))));
+  h().step();
+  EXPECT_FALSE(deviceTiltOn());
+
+  auto* hub = open<ProbeLayer>(ProbeLayer::createScene());
+  auto* child = ProbeLayer::create();
+  hub->addChild(child, 100);
+  h().step();
+  child->SwitchDeviceTilt(true);
+  child->removeFromParent();
+  EXPECT_FALSE(deviceTiltOn());
+
+  hub->SwitchDeviceTilt(true);
+  auto* other = ProbeLayer::create();
+  hub->addChild(other);
+  h().step();
+  other->removeFromParent();
+  EXPECT_TRUE(deviceTiltOn()) << "not this layer's to switch off";
 }
 
 TEST_F(SceneLayerTest, TheBackKeyIsHeardOnlyAfterTheScenesDelay) {

@@ -1,0 +1,508 @@
+#include "jobs/nanny/FeedView_Selection.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bridge/GoogleAnalytics.h"
+#include "bridge/demoClass.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/nodes/Animation.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/ProgressTimer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/skeleton/SkeletonNode.h"
+#include "jobs/nanny/MilkView.h"
+#include "screens/SettingPanel.h"
+#include "state/Globals.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/Helpers.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
+#include "toolkit/VoiceOver.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWhichLevel = 2;
+constexpr int kBottle = 1, kJuice = 2, kMeal = 3;  // entries of `isviewcomplete`
+
+constexpr int kOverlayZ = 150;  // panel, hints and bursts
+
+// The play area: picture, position, z-order.
+struct Piece {
+  const char* image;
+  Vec2 position;
+  int z;
+};
+constexpr Piece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr Piece kStool = {"FV_stool.png", {400, 400}, 1};
+constexpr Piece kTable = {"FV_maintabel.png", {384, 110}, 5};
+constexpr Piece kBowl = {"FV_bowl_front.png", {385, 320}, 7};
+constexpr Piece kSpoon = {"FV_Spoon_cold 2.png", {480, 500}, 10};
+constexpr Piece kBottleIcon = {"FV_iconmilk-bottel.png", {120, 385}, 8};
+constexpr Piece kFullBottle = {"FV_iconmilk-bottel 1.png", {120, 385}, 8};
+constexpr Piece kDrinkingBottle = {"milkani1.png", {413, 505}, 8};
+constexpr int kCupLayerZ = 7;
+constexpr Piece kCup = {"FV_cup0.png", {665, 360}, 9};
+constexpr Piece kStraw = {"FV_iconstraw.png", {665, 430}, 8};
+constexpr Piece kJuiceLevel = {"FV_juiceiconDrink.png", {665, 360}, 8};
+// Inside the bowl, the spoon and the cup (at their content centre unless said).
+constexpr const char* kBowlBackImage = "SV_bowl_back_full.png";
+constexpr const char* kBowlFoodImage = "FV_bowlitemicon.png";
+constexpr const char* kSpoonFoodImage = "FV_Spoon_cold 3.png";
+constexpr int kSpoonFoodZ = 10;
+constexpr const char* kCupLidImage = "FV_cap0.png";
+constexpr float kCupLidAboveCentre = 95;
+constexpr const char* kCupShineImage = "FV_cup_h.png";
+constexpr int kCupPartsZ = 9;
+
+constexpr Vec2 kBabyAt = {400, 225};
+constexpr int kBabyZ = 2;
+constexpr float kBowlScale = 0.73f;
+
+// The icons' pulses, each repeated forever: wait, grow, shrink back, wait.
+struct Pulse {
+  float before;
+  float grownScale;
+  float restScale;
+  float after;
+};
+constexpr Pulse kBowlPulse = {5, 0.76f, kBowlScale, 2};
+constexpr Pulse kBottlePulse = {3, 1.05f, 1.0f, 4};
+constexpr Pulse kCupPulse = {7, 1.05f, 1.0f, 0};
+constexpr float kPulseStepSeconds = 0.5f;
+constexpr unsigned kForever = 4294967295u;
+
+// What the baby does while she waits for nothing, picked at random whenever her track is empty.
+constexpr const char* kIdleAnimations[] = {"Down", "Left", "Right", "Up", "Idle_EB", "Idle"};
+
+// Where a prepared item is dropped (origin and size, in the hub's space).
+constexpr Rect kBottleAtMouth = {390, 415, 50, 50};  // the full bottle's position
+constexpr Rect kCupAtMouth = {410, 280, 50, 50};  // the finger
+constexpr Rect kSpoonInBowl = {350, 350, 70, 70};  // the spoon's box
+constexpr Rect kSpoonAtMouth = {385, 540, 50, 50};  // the spoon's box
+
+// Hints.
+struct DragHint {
+  Vec2 from, to;
+};
+constexpr DragHint kBottleHint = {{150, 350}, {430, 500}};
+constexpr DragHint kCupHint = {{570, 290}, {320, 470}};
+constexpr DragHint kSpoonToMouthHint = {{450, 360}, {440, 500}};
+constexpr int kBottleHandRotation = 0, kCupHandRotation = 90;
+constexpr Vec2 kSpoonTapHint = {505, 505};
+constexpr float kSpoonTapHintRotation = -90;
+constexpr Vec2 kRingAtMouth = {405, 560}, kRingAtBowl = {385, 380};
+constexpr float kFirstHintDelay = 1.0f, kReturnHintDelay = 0.5f, kRingDelay = 0.1f;
+
+// The feedings.
+constexpr Vec2 kBottleDrinkingAt = {410, 420};
+constexpr float kMilkFrameSeconds = 0.3f;
+constexpr const char* kMilkFrames[] = {"milkani1.png", "milkani2.png", "milkani3.png", "milkani4.png"};
+constexpr float kIconBackDelay = 2.0f;
+constexpr float kMilkCheckDelay = 2.5f, kMilkBurstDelay = 2.0f;
+constexpr Vec2 kMilkBurst = {405, 515};
+
+constexpr Vec2 kCupDrinkingAt = {-230, -65};
+struct CupStep {
+  Vec2 to;
+  float after;  // the wait after the move
+};
+constexpr CupStep kCupDrinkingMoves[] = {{{-225, -65}, 0.2f}, {{-225, -60}, 0.9f}, {{-225, -65}, 1.0f}, {{0, 0}, 0}};
+constexpr float kCupMoveSeconds = 0.5f;
+constexpr float kStrawHideDelay = 3.0f;
+constexpr float kJuiceDrinkDelay = 0.5f, kJuiceDrainSeconds = 3.0f;
+constexpr float kPreparedJuicePercent = 55;
+constexpr float kJuiceCheckDelay = 3.0f, kJuiceBurstDelay = 2.5f;
+constexpr Vec2 kJuiceBurst = {450, 280};
+
+constexpr Vec2 kSpoonScoopedAt = {480, 400};
+constexpr float kSpoonGrabOffsetX = 80;
+constexpr float kScoopFadeSeconds = 0.5f;
+constexpr uint8_t kBowlHalfFull = 130;
+constexpr float kScoopInputLock = 0.6f;
+constexpr Vec2 kSpoonEatingAt = {480, 525}, kSpoonAfterBite = {460, 500};
+constexpr float kSpoonBackSeconds = 0.5f;
+constexpr float kBiteInputLock = 3.5f, kNextBiteHintDelay = 3.5f;
+constexpr float kSpoonLeaveDelay = 3.0f, kSpoonLeaveSeconds = 0.5f;
+constexpr Vec2 kSpoonLeaveBy = {1000, 0};
+constexpr float kMealCheckDelay = 3.5f, kMealBurstDelay = 3.0f;
+constexpr Vec2 kMealBurst = {400, 560};
+
+constexpr int kDraggedBottleZ = 50, kDraggedCupZ = 50, kDraggedSpoonZ = 100;
+
+constexpr Vec2 kPhaseBurst = {384, 512};
+constexpr float kPhaseBurstDelay = 0.1f;
+
+constexpr float kEntryVoiceDelay = 1.0f, kEntryVoiceLock = 3.78f;
+constexpr float kKeyBackDelay = 1.0f;
+
+// Voices and sounds.
+constexpr const char* kEntryVoice = "FV_Sound2.mp3";
+constexpr VoiceLine kCrying = {"Baby_cry (2 Time Repeat).mp3", 4.09f};
+constexpr VoiceLine kDrinking = {"Baby_Drink.mp3", 2.06f};
+constexpr VoiceLine kEating = {"Baby_Eat.mp3", 2.06f};
+constexpr VoiceLine kSmiling = {"Baby_Smile.mp3", 1.41f};
+constexpr const char* kTapSound = "Tap button.mp3";
+
+Sprite* addPiece(Node* parent, const Piece& piece) {
+  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
+}
+
+Vec2 centreOf(const Node* node) {
+  const Size size = node->getContentSize();
+  return {size.width / 2, size.height / 2};
+}
+
+void runPulse(Node* node, const Pulse& pulse) {
+  auto* once = Sequence::create(DelayTime::create(pulse.before), ScaleTo::create(kPulseStepSeconds, pulse.grownScale),
+                                ScaleTo::create(kPulseStepSeconds, pulse.restScale), DelayTime::create(pulse.after));
+  node->runAction(Repeat::create(once, kForever));
+}
+
+}  // namespace
+
+// ---- creation ----------------------------------------------------------------------------------
+
+bool FeedView_Selection::init() {
+  if (!SceneLayer::init()) return false;
+  GoogleAnalytics::sendScreen("tundermoss : FeedView_Selection");
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);
+  demoClass::YubPromotion_HideMoreButton();
+
+  Which_level = kWhichLevel;
+  setting_ = SettingPanel::create();
+  addChild(setting_, kOverlayZ);
+  hint_ = HintAnimation::create();
+  addChild(hint_, kOverlayZ);
+  particle_ = ParticleSetup::create();
+  addChild(particle_, kOverlayZ);
+
+  // A hub built after the level was completed starts with Next already asking to be tapped.
+  if (IsFeedingComplete) ScaleInOutEffect(setting_->nextItem);
+
+  addPiece(this, kBackground);
+  Touch_Enable();
+  // The entry voice comes once a run, with its input lock (the router's fade ends the lock early).
+  if (!ISFeedvocal) {
+    ISFeedvocal = true;
+    Touch_Disable();
+    scheduleOnce(&FeedView_Selection::Start_Vocal, kEntryVoiceDelay);
+  }
+  Create_PlayArea();
+
+  ListenToBackKey(kKeyBackDelay);
+  ListenToTouches();
+  SquashForTallPhone();
+  return true;
+}
+
+void FeedView_Selection::Start_Vocal(float /*dt*/) {
+  scheduleOnce(&FeedView_Selection::Touch_Enable, kEntryVoiceLock);
+  PlayEffect(kEntryVoice);
+}
+
+void FeedView_Selection::Create_PlayArea() {
+  addPiece(this, kStool);
+  addPiece(this, kTable);
+
+  bowl_ = addPiece(this, kBowl);
+  bowl_->setScale(kBowlScale);
+  createSpriteOrEmpty(bowl_, kBowlBackImage, centreOf(bowl_), -1);
+  bowlFood_ = createSpriteOrEmpty(bowl_, kBowlFoodImage, centreOf(bowl_), -1);
+  bowlFood_->setOpacity(0);
+
+  spoon_ = addPiece(this, kSpoon);
+  spoon_->setVisible(false);
+  spoonFood_ = createSpriteOrEmpty(spoon_, kSpoonFoodImage, centreOf(spoon_), kSpoonFoodZ);
+  spoonFood_->setOpacity(0);
+
+  bottleIcon_ = addPiece(this, kBottleIcon);
+  fullBottle_ = addPiece(this, kFullBottle);
+  fullBottle_->setVisible(false);
+  drinkingBottle_ = addPiece(this, kDrinkingBottle);
+  drinkingBottle_->setVisible(false);
+
+  // The cup, its straw and its juice move as one while the cup is dragged.
+  cupLayer_ = Layer::create();
+  addChild(cupLayer_, kCupLayerZ);
+  cup_ = addPiece(cupLayer_, kCup);
+  const Size cupSize = cup_->getContentSize();
+  createSpriteOrEmpty(cup_, kCupLidImage, {cupSize.width / 2, cupSize.height / 2 + kCupLidAboveCentre}, kCupPartsZ);
+  createSpriteOrEmpty(cup_, kCupShineImage, centreOf(cup_), kCupPartsZ);
+  straw_ = addPiece(cupLayer_, kStraw);
+  straw_->setVisible(false);
+  juiceLevel_ = createFillLevel(cupLayer_, kJuiceLevel.image, kJuiceLevel.position, kJuiceLevel.z);
+
+  baby_ = SkeletonNode::createWithFile("Feeding_baby.json", "Feeding_baby.atlas", 1);
+  if (baby_) {
+    baby_->setPosition(kBabyAt);
+    addChild(baby_, kBabyZ);
+    baby_->setAnimation(0, "Cry", true);
+  }
+  StartPulses(!IsMilkDrunk, !IsJuiceDrunk, !IsMealEaten);
+
+  // The crying goes on until the layer's actions stop.
+  runAction(RepeatForever::create(SayLine(kCrying)));
+
+  ShowPreparedItem();
+}
+
+void FeedView_Selection::StartPulses(bool bottle, bool cup, bool bowl) {
+  if (bottle) runPulse(bottleIcon_, kBottlePulse);
+  if (cup) runPulse(cup_, kCupPulse);
+  if (bowl) runPulse(bowl_, kBowlPulse);
+}
+
+// The baby stops crying and waits for what is ready; the icons rest.
+void FeedView_Selection::QuietBaby() {
+  AudioPlayer::instance().stopAllEffects();
+  stopAllActions();
+  bowl_->stopAllActions();
+  bowl_->setScale(kBowlScale);
+  cup_->stopAllActions();
+  cup_->setScale(1);
+  bottleIcon_->stopAllActions();
+  bottleIcon_->setScale(1);
+  if (baby_) {
+    baby_->clearTracks();
+    baby_->addAnimation(0, "Idle", false);
+  }
+  PlayAnimation();
+}
+
+void FeedView_Selection::ShowPreparedItem() {
+  if (isviewcomplete[kBottle] == 1) {
+    QuietBaby();
+    bottleIcon_->setVisible(false);
+    fullBottle_->setVisible(true);
+    hint_->HandRotation = kBottleHandRotation;
+    hint_->OneWayHintAnimation(kFirstHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                               kBottleHint.to.y, -1, 1);
+  } else if (isviewcomplete[kJuice] == 1) {
+    QuietBaby();
+    juiceLevel_->setPercentage(kPreparedJuicePercent);
+    straw_->setVisible(true);
+    hint_->HandRotation = kCupHandRotation;
+    hint_->OneWayHintAnimation(kFirstHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1, 1);
+  } else if (isviewcomplete[kMeal] == 1) {
+    QuietBaby();
+    spoon_->setVisible(true);
+    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kFirstHintDelay);
+    bowlFood_->setOpacity(255);
+  }
+}
+
+// ---- the baby's idle moves ---------------------------------------------------------------------
+
+void FeedView_Selection::PlayAnimation() { schedule(&FeedView_Selection::RandomAnimation); }
+
+void FeedView_Selection::RandomAnimation(float /*dt*/) {
+  // A looping entry (her contented idle after a feeding) keeps the track busy for good.
+  if (!baby_ || baby_->getCurrent(0)) return;
+  baby_->addAnimation(0, kIdleAnimations[random32() % std::size(kIdleAnimations)], false);
+}
+
+// ---- touches -----------------------------------------------------------------------------------
+
+bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
+  const Vec2 p = touchPoint();
+  const bool nothingPrepared =
+      isviewcomplete[kBottle] == 0 && isviewcomplete[kJuice] == 0 && isviewcomplete[kMeal] == 0;
+
+  if (bottleIcon_->getBoundingBox().containsPoint(p) && nothingPrepared) {
+    if (!StartLeaving()) return true;
+    PlayEffect(kTapSound);
+    bottleIcon_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
+    LeaveTo(&MilkView::createScene);
+  } else if (bottleIcon_->getBoundingBox().containsPoint(p) && isviewcomplete[kBottle] == 1) {
+    PlayEffect(kTapSound);
+    draggingBottle_ = true;
+    hint_->HideHint();
+    fullBottle_->setPosition(p);
+    fullBottle_->setLocalZOrder(kDraggedBottleZ);
+    setting_->setVisible(false);
+  } else if (cup_->getBoundingBox().containsPoint(p) && isviewcomplete[kJuice] == 1) {
+    PlayEffect(kTapSound);
+    draggingCup_ = true;
+    hint_->HideHint();
+    cupLayer_->setPosition(p - kCup.position);  // the cup under the finger
+    cupLayer_->setLocalZOrder(kDraggedCupZ);
+    setting_->setVisible(false);
+  } else if (spoon_->getBoundingBox().containsPoint(p) && isviewcomplete[kMeal] == 1) {
+    PlayEffect(kTapSound);
+    draggingSpoon_ = true;
+    spoon_->setPosition(p.x - kSpoonGrabOffsetX, p.y);
+    spoon_->setLocalZOrder(kDraggedSpoonZ);
+    setting_->setVisible(false);
+    hint_->HideHint();
+    hint_->RoundHint(spoonFood_->getOpacity() != 0 ? kRingAtMouth : kRingAtBowl, kRingDelay);
+  }
+  return true;
+}
+
+void FeedView_Selection::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
+  const Vec2 p = touchPoint();
+  if (draggingBottle_) {
+    fullBottle_->setPosition(p);
+    if (kBottleAtMouth.containsPoint(fullBottle_->getPosition())) {
+      Touch_Disable();
+      draggingBottle_ = false;
+      fullBottle_->setPosition(kBottleDrinkingAt);
+      fullBottle_->setLocalZOrder(kFullBottle.z);
+      setting_->setVisible(true);
+      MilkAction();
+    }
+  } else if (draggingCup_) {
+    cupLayer_->setPosition(p - kCup.position);
+    if (kCupAtMouth.containsPoint(p)) GiveJuice();
+  } else if (draggingSpoon_) {
+    spoon_->setPosition(p.x - kSpoonGrabOffsetX, p.y);
+    const Rect spoonBox = spoon_->getBoundingBox();
+    if (spoonBox.intersectsRect(kSpoonInBowl) && spoonFood_->getOpacity() == 0) ScoopMeal();
+    else if (spoonBox.intersectsRect(kSpoonAtMouth) && spoonFood_->getOpacity() == 255) FeedSpoonful();
+  }
+}
+
+void FeedView_Selection::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
+  // Let go short of the mouth: the item goes back and its hint starts again.
+  if (draggingBottle_) {
+    draggingBottle_ = false;
+    setting_->setVisible(true);
+    fullBottle_->setPosition(kFullBottle.position);
+    fullBottle_->setLocalZOrder(kFullBottle.z);
+    hint_->OneWayHintAnimation(kReturnHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                               kBottleHint.to.y, -1, 1);
+  } else if (draggingCup_) {
+    draggingCup_ = false;
+    setting_->setVisible(true);
+    cupLayer_->setPosition(0, 0);
+    cupLayer_->setLocalZOrder(kCupLayerZ);
+    hint_->OneWayHintAnimation(kReturnHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1, 1);
+  } else if (draggingSpoon_) {
+    draggingSpoon_ = false;
+    setting_->setVisible(true);
+    spoon_->setPosition(kSpoon.position);
+    spoon_->setLocalZOrder(kSpoon.z);
+    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kReturnHintDelay);
+  }
+  const Vec2 p = touchPoint();
+  logPrint(LogPriority::Debug, "FeedView_Selection", "Vec2(%.0f,%.0f)", p.x, p.y);
+}
+
+// ---- the feedings ------------------------------------------------------------------------------
+
+void FeedView_Selection::MilkAction() {
+  drinkingBottle_->setVisible(true);
+  unschedule(&FeedView_Selection::RandomAnimation);
+  if (baby_) baby_->clearTracks();
+
+  auto* frames =
+      Animation::create(std::vector<std::string>(std::begin(kMilkFrames), std::end(kMilkFrames)), kMilkFrameSeconds);
+  drinkingBottle_->runAction(Sequence::create(
+      Spawn::create(AddAnimation::create(baby_, "Drink", false), SayLine(kDrinking), Animate::create(frames)),
+      Hide::create()));
+
+  fullBottle_->setVisible(false);
+  fullBottle_->setPosition(kFullBottle.position);
+
+  bottleIcon_->runAction(Sequence::create(DelayTime::create(kIconBackDelay), Show::create(),
+                                          Spawn::create(SayLine(kSmiling), AddAnimation::create(baby_, "Smile", false)),
+                                          AddAnimation::create(baby_, "Idle_EB", true),
+                                          CallFunc::create([this] { Touch_Enable(); }),
+                                          CallFunc::create([this] { PlayAnimation(); })));
+
+  isviewcomplete[kBottle] = 0;
+  IsMilkDrunk = true;
+  scheduleOnce(&FeedView_Selection::CheckLevelComplete, kMilkCheckDelay);
+  particle_->ResetParticle(false, kMilkBurst, kMilkBurstDelay);
+  StartPulses(false, !IsJuiceDrunk, !IsMealEaten);
+}
+
+void FeedView_Selection::GiveJuice() {
+  Touch_Disable();
+  draggingCup_ = false;
+  cupLayer_->setPosition(kCupDrinkingAt);
+  cupLayer_->setLocalZOrder(kCupLayerZ);
+  setting_->setVisible(true);
+  isviewcomplete[kJuice] = 0;
+
+  std::vector<FiniteTimeAction*> moves;
+  for (const CupStep& step : kCupDrinkingMoves) {
+    moves.push_back(MoveTo::create(kCupMoveSeconds, step.to));
+    if (step.after > 0) moves.push_back(DelayTime::create(step.after));
+  }
+  cupLayer_->runAction(Sequence::createWithVector(moves));
+  straw_->runAction(Sequence::create(DelayTime::create(kStrawHideDelay), Hide::create()));
+  unschedule(&FeedView_Selection::RandomAnimation);
+
+  juiceLevel_->runAction(Sequence::create(DelayTime::create(kJuiceDrinkDelay),
+                                          Spawn::create(AddAnimation::create(baby_, "Drink", false), SayLine(kDrinking),
+                                                        ProgressTo::create(kJuiceDrainSeconds, 0)),
+                                          Spawn::create(SayLine(kSmiling), AddAnimation::create(baby_, "Smile", false)),
+                                          AddAnimation::create(baby_, "Idle_EB", true),
+                                          CallFunc::create([this] { Touch_Enable(); }),
+                                          CallFunc::create([this] { PlayAnimation(); })));
+
+  IsJuiceDrunk = true;
+  scheduleOnce(&FeedView_Selection::CheckLevelComplete, kJuiceCheckDelay);
+  particle_->ResetParticle(false, kJuiceBurst, kJuiceBurstDelay);
+  StartPulses(!IsMilkDrunk, false, !IsMealEaten);
+}
+
+void FeedView_Selection::ScoopMeal() {
+  setting_->setVisible(true);
+  Touch_Disable();
+  scheduleOnce(&FeedView_Selection::Touch_Enable, kScoopInputLock);
+  draggingSpoon_ = false;
+  hint_->HideHint();
+  spoonFood_->runAction(FadeTo::create(kScoopFadeSeconds, 255));
+  // Two spoonfuls in the bowl: full, half, empty.
+  if (bowlFood_->getOpacity() == 255) bowlFood_->runAction(FadeTo::create(kScoopFadeSeconds, kBowlHalfFull));
+  else bowlFood_->runAction(FadeOut::create(kScoopFadeSeconds));
+  spoon_->setPosition(kSpoonScoopedAt);
+  hint_->OneWayHintAnimation(kReturnHintDelay, kSpoonToMouthHint.from.x, kSpoonToMouthHint.from.y,
+                             kSpoonToMouthHint.to.x, kSpoonToMouthHint.to.y, -1, 1);
+}
+
+void FeedView_Selection::FeedSpoonful() {
+  Touch_Disable();
+  scheduleOnce(&FeedView_Selection::Touch_Enable, kBiteInputLock);
+  setting_->setVisible(true);
+  draggingSpoon_ = false;
+  hint_->HideHint();
+  spoonFood_->runAction(FadeOut::create(kScoopFadeSeconds));
+  unschedule(&FeedView_Selection::RandomAnimation);
+  if (baby_) baby_->clearTracks();
+  spoon_->runAction(Sequence::create(
+      Spawn::create(SayLine(kEating), AddAnimation::create(baby_, "Eat", false), Place::create(kSpoonEatingAt)),
+      Spawn::create(SayLine(kSmiling), AddAnimation::create(baby_, "Smile", false),
+                    MoveTo::create(kSpoonBackSeconds, kSpoonAfterBite)),
+      CallFunc::create([this] { PlayAnimation(); })));
+
+  if (bowlFood_->getOpacity() != 0) {
+    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kNextBiteHintDelay);
+    return;
+  }
+  // The second spoonful: the meal is eaten.
+  spoon_->runAction(
+      Sequence::create(DelayTime::create(kSpoonLeaveDelay), MoveBy::create(kSpoonLeaveSeconds, kSpoonLeaveBy)));
+  particle_->ResetParticle(false, kMealBurst, kMealBurstDelay);
+  IsMealEaten = true;
+  isviewcomplete[kMeal] = 0;
+  scheduleOnce(&FeedView_Selection::CheckLevelComplete, kMealCheckDelay);
+  StartPulses(!IsMilkDrunk, !IsJuiceDrunk, false);
+}
+
+void FeedView_Selection::CheckLevelComplete(float /*dt*/) {
+  if (IsFeedingComplete || !IsMilkDrunk || !IsJuiceDrunk || !IsMealEaten) return;
+  IsFeedingComplete = true;
+  particle_->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
+  ScaleInOutEffect(setting_->nextItem);
+}

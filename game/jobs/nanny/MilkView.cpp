@@ -1,0 +1,426 @@
+#include "jobs/nanny/MilkView.h"
+
+#include "bridge/GoogleAnalytics.h"
+#include "bridge/demoClass.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Animation.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/ProgressTimer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "jobs/nanny/FeedView_Selection.h"
+#include "screens/SettingPanel.h"
+#include "state/Globals.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/Helpers.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
+#include "toolkit/VoiceOver.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFeedingHubLevel = 2;  // `Which_level` of level 3
+constexpr int kBedtimeHubLevel = 3;  // `Which_level` of level 4
+
+// z-orders in the layer.
+constexpr int kPanelZ = 50;
+constexpr int kHintZ = 100;
+constexpr int kParticleZ = 100;
+constexpr int kScoopDraggedZ = 101;
+constexpr int kScoopPouringZ = 5;
+constexpr int kScoopRestZ = 10;
+constexpr int kPowderStreamZ = 6;
+
+// The play area: picture, position, z-order.
+struct Piece {
+  const char* image;
+  Vec2 position;
+  int z;
+};
+constexpr Piece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr Piece kTable = {"FV_maintabel.png", {384, 110}, 0};
+constexpr Piece kBottleBack = {"FV_milkbottel_down.png", {385, 520}, 1};
+constexpr Piece kBottleFront = {"FV_milkbottel_up.png", {385, 520}, 2};
+constexpr Piece kBottleRing = {"FV_milkcap.png", {385, 520}, 2};
+constexpr Piece kBottleOverlay = {"FV_dummybottel_up.png", {385, 520}, 7};
+constexpr Piece kBottleTop = {"FV_milkup.png", {640, 350}, 10};
+constexpr Piece kMilk = {"FV_milk.png", {385, 228}, 1};
+constexpr Piece kWaterLevel = {"FV_milkwoter.png", {385, 400}, 1};
+constexpr Piece kPowderInBottle = {"FV_milkpawdoer.png", {375, 290}, 1};
+constexpr Piece kPowderBox = {"FV_milkBox  changes.png", {80, 700}, 5};
+constexpr Piece kScoop = {"FV_milkpowderS1.png", {550, 750}, 10};
+constexpr Piece kBoxHitArea = {"SettingHome.png", {225, 785}, -5};  // behind the background: only its box counts
+constexpr Piece kJug = {"FV_waterjuicejug.png", {15000, 750}, 5};  // out of sight until the water
+constexpr Piece kWaterStream = {"FV_wateranimation1.png", {425, 575}, 6};
+constexpr Piece kTiltArrow = {"Common_ACcarrow .png", {570, 760}, 6};
+constexpr const char* kShakeArrowImage = "Common_ArrowIndication.png";
+constexpr Vec2 kShakeArrowPositions[4] = {{179, 495}, {204, 500}, {564, 500}, {589, 495}};
+constexpr int kShakeArrowZ = 10;
+
+constexpr float kPowderBoxRotation = 60;
+constexpr float kBoxHitAreaScale = 0.5f;
+constexpr float kWaterStreamScale = 1.7f;
+constexpr float kShakeArrowScale = 0.5f;
+
+// Hints: the arrow next to the powder box, the tap arrow over the bottle's mouth.
+constexpr Vec2 kBoxArrow = {300, 800};
+constexpr float kBoxArrowRotation = 90;
+constexpr int kBoxArrowDirection = 3;
+constexpr Vec2 kBottleMouthArrow = {385, 670};
+
+// Scoop.
+constexpr Vec2 kScoopRest = kScoop.position;
+constexpr float kScoopBounceDown = 0.9f, kScoopBounceSeconds = 0.2f;
+constexpr float kScoopPowderFadeIn = 0.2f;
+// The pour: the scoop tips over the bottle, waits, then goes home; input is back after 2.5 s.
+constexpr Vec2 kScoopPourAt = {390, 800};
+constexpr float kScoopPourRotation = -90;
+constexpr float kScoopPourWait = 2.0f, kScoopHomeSeconds = 0.5f;
+constexpr Vec2 kPowderStreamAt = {385, 635};
+constexpr float kPowderPourSoundSeconds = 1.0f;
+constexpr float kScoopPowderFadeOut = 2.0f;
+constexpr float kBottlePowderFadeIn = 1.5f;
+constexpr float kPourBurstDelay = 1.0f;
+
+// After the second scoop: the box and the scoop slide away, the jug comes in.
+constexpr Vec2 kPowderBoxAway = {-3000, 700};
+constexpr Vec2 kScoopAway = {3000, 750};
+constexpr float kSlideSeconds = 0.5f, kSlideEaseRate = 1.0f;
+constexpr Vec2 kJugAt = {590, 750};
+constexpr float kJugInDelay = 0.5f, kJugInSeconds = 0.5f;
+constexpr float kTiltArrowDelay = 1.0f;
+constexpr float kTiltArrowSwing = 10, kTiltArrowSwingSeconds = 1.0f;
+
+// Tilting: every reading below -0.1 g turns the jug by 10 x degrees, below -0.2 g once more;
+// it pours at x <= -0.5 g or once it has turned to -67 degrees.
+constexpr float kTiltTurn = 0.1f, kTiltTurnAgain = 0.2f, kTiltPour = 0.5f;
+constexpr float kDegreesPerG = 10;
+constexpr float kTurnSeconds = 0.01f;
+constexpr float kPourRotation = -67;
+
+// The water pour.
+constexpr float kWaterFillSeconds = 1.5f;
+constexpr float kJugLeaveDelay = 1.6f, kJugLeaveSeconds = 0.45f;
+constexpr Vec2 kJugAway = {2000, 623};
+constexpr float kWaterBurstDelay = 1.6f;
+constexpr Vec2 kCentreBurst = {384, 512};
+constexpr float kShakeArrowsDelay = 1.6f;
+constexpr float kShakeVoiceDelay = 1.7f;
+constexpr const char* kJugFrames = "FV_jugwaterani0%d.png";
+constexpr int kJugFrameCount = 6;
+constexpr float kPourFrameSeconds = 0.22f;
+constexpr const char* kStreamFrames[] = {"FV_wateranimation1.png", "FV_wateranimation2.png"};
+constexpr unsigned kStreamRepeats = 3;
+constexpr float kWaterPourSoundSeconds = 1.85f;
+constexpr int kWaterPourSoundLoop = 2;
+
+// The shake: three times up and down, each also shifting the bottle a little to the right.
+constexpr float kShakeRise = 30, kShakeStepSeconds = 0.5f;
+constexpr unsigned kShakes = 3;
+constexpr float kShakeFadeSeconds = 3.5f;
+constexpr float kShakeSoundSeconds = 1.0f;
+constexpr unsigned kShakeSounds = 4;
+constexpr float kLidDelay = 3.0f, kLidSoundSeconds = 0.3f, kLidSeconds = 0.5f;
+constexpr Vec2 kLidOn = {390, 690};
+constexpr float kShakeBurstDelay = 3.2f;
+constexpr float kEndVoiceDelay = 4.42f;
+constexpr float kLeaveAfterEndVoice = 3.8f;
+
+constexpr float kKeyBackDelay = 1.0f;
+
+// Voice lines and sounds.
+constexpr const char* kVoicePowder = "take some powder.mp3";
+constexpr const char* kVoiceWater = "add some water.mp3";
+constexpr VoiceLine kVoiceShake = {"shake it well.mp3", 2.49f};
+constexpr const char* kVoiceThanks = "thank you for help.mp3";
+constexpr const char* kTapSound = "Tap button.mp3";
+constexpr const char* kScoopSound = "scoop.mp3";
+constexpr const char* kPowderPourSound = "Baby powder pour.mp3";
+constexpr const char* kWaterPourSound = "Water pour in bottle.mp3";
+constexpr const char* kShakeSound = "bottle shake.mp3";
+constexpr const char* kLidSound = "Lid close.mp3";
+constexpr const char* kPowderParticle = "milkPowder.plist";
+
+Sprite* addPiece(Node* parent, const Piece& piece) {
+  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
+}
+
+FiniteTimeAction* shakeMoves() {
+  const float f = ScreenFactorX();
+  return Repeat::create(Sequence::create(MoveBy::create(kShakeStepSeconds, Vec2(f, kShakeRise)),
+                                         MoveBy::create(kShakeStepSeconds, Vec2(f, -kShakeRise))),
+                        kShakes);
+}
+
+}  // namespace
+
+// ---- creation ----------------------------------------------------------------------------------
+
+bool MilkView::init() {
+  if (!SceneLayer::init()) return false;
+  GoogleAnalytics::sendScreen("tundermoss : MilkView");
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);
+  demoClass::YubPromotion_HideMoreButton();
+
+  // The panel shows its back item (to the hub) and neither previous nor next.
+  isSubView = true;
+  setting_ = SettingPanel::create();
+  addChild(setting_, kPanelZ);
+  for (engine::MenuItemImage* item : {setting_->previousItem, setting_->nextItem}) {
+    item->setScale(0);
+    item->setEnabled(false);
+  }
+  hint_ = HintAnimation::create();
+  addChild(hint_, kHintZ);
+  particle_ = ParticleSetup::create();
+  addChild(particle_, kParticleZ);
+
+  addPiece(this, kBackground);
+  addPiece(this, kTable);
+  Start_Vocal();
+  Create_PlayArea();
+
+  ListenToBackKey(kKeyBackDelay);
+  ListenToTouches();
+  ListenToTilt();  // the device's accelerometer stays off until the water
+  // In level 4 the layer shares the bedtime hub's squash.
+  if (Which_level == kFeedingHubLevel) SquashForTallPhone();
+  return true;
+}
+
+void MilkView::Start_Vocal() { PlayEffect(kVoicePowder); }
+
+void MilkView::Create_PlayArea() {
+  bottleBack_ = addPiece(this, kBottleBack);
+  bottleFront_ = addPiece(this, kBottleFront);
+  bottleRing_ = addPiece(this, kBottleRing);
+  bottleOverlay_ = addPiece(this, kBottleOverlay);
+  bottleTop_ = addPiece(this, kBottleTop);
+
+  milk_ = addPiece(this, kMilk);
+  milk_->setOpacity(0);
+  milk_->setAnchorPoint({0.5f, 0});
+
+  waterLevel_ = createFillLevel(this, kWaterLevel.image, kWaterLevel.position, kWaterLevel.z);
+
+  powderInBottle_ = addPiece(this, kPowderInBottle);
+  powderInBottle_->setOpacity(0);
+
+  powderBox_ = addPiece(this, kPowderBox);
+  powderBox_->setRotation(kPowderBoxRotation);
+
+  scoop_ = addPiece(this, kScoop);
+  const Size scoopSize = scoop_->getContentSize();
+  powderInScoop_ = createSpriteOrEmpty(scoop_, "FV_nmilk-powder.png", {scoopSize.width / 2, scoopSize.height / 2}, 5);
+  powderInScoop_->setOpacity(0);
+
+  boxHitArea_ = addPiece(this, kBoxHitArea);
+  boxHitArea_->setScale(kBoxHitAreaScale);
+
+  jug_ = addPiece(this, kJug);
+
+  waterStream_ = addPiece(this, kWaterStream);
+  waterStream_->setScale(kWaterStreamScale);
+  waterStream_->setVisible(false);
+
+  for (int i = 0; i < 4; ++i) {
+    Sprite* arrow = createSpriteOrEmpty(this, kShakeArrowImage, kShakeArrowPositions[i], kShakeArrowZ);
+    arrow->setScale(kShakeArrowScale);
+    arrow->setVisible(false);
+    arrow->setFlippedY(i % 2 == 1);  // the second of each pair points the other way
+    arrow->runAction(RepeatForever::create(JumpBy::create(1.0f, Vec2(0, 0), 10, 1)));
+    shakeArrows_[i] = arrow;
+  }
+
+  tiltArrow_ = addPiece(this, kTiltArrow);
+  tiltArrow_->setVisible(false);
+  tiltArrow_->runAction(
+      RepeatForever::create(Sequence::create(RotateTo::create(kTiltArrowSwingSeconds, -kTiltArrowSwing),
+                                             RotateTo::create(kTiltArrowSwingSeconds, kTiltArrowSwing))));
+
+  hint_->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
+}
+
+// ---- touches -----------------------------------------------------------------------------------
+
+bool MilkView::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
+  const Vec2 p = touchPoint();
+  if (scoop_->getBoundingBox().containsPoint(p) && (scoopState_ == kScoopAtRest || scoopState_ == kScoopFull)) {
+    PlayEffect(kTapSound);
+    scoop_->runAction(Sequence::create(ScaleTo::create(kScoopBounceSeconds, kScoopBounceDown),
+                                       ScaleTo::create(kScoopBounceSeconds, ScreenFactorMean())));
+    scoop_->setLocalZOrder(kScoopDraggedZ);
+    scoop_->setPosition(p);
+    if (scoopState_ == kScoopAtRest) scoopState_ = kScoopDragged;
+  } else if (bottleBack_->getBoundingBox().containsPoint(p) && stage_ == kShakeAwaited) {
+    ShakeBottle();
+  }
+  return true;
+}
+
+void MilkView::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
+  // A scoop that was let go full away from the bottle still follows any later drag.
+  if (scoopState_ != kScoopDragged && scoopState_ != kScoopFull) return;
+  scoop_->setPosition(touchPoint());
+  setting_->setVisible(false);
+  const Rect scoopBox = scoop_->getBoundingBox();
+  if (scoopState_ == kScoopDragged && scoopBox.intersectsRect(boxHitArea_->getBoundingBox())) {
+    FillScoop();
+  } else if (scoopBox.intersectsRect(hint_->getArrow()->getBoundingBox()) &&
+             (scoopState_ == kScoopFull || powderInScoop_->getOpacity() == 255)) {
+    PourScoop();
+  }
+}
+
+void MilkView::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
+  if (scoopState_ == kScoopDragged) {
+    scoopState_ = kScoopAtRest;
+    scoop_->setPosition(kScoopRest);
+  }
+  if (scoopState_ == kScoopFull) {
+    scoopState_ = kScoopDragged;
+    scoop_->setPosition(kScoopRest);
+  }
+  setting_->setVisible(true);
+  const Vec2 p = touchPoint();
+  logPrint(LogPriority::Debug, "MilkView", "Vec2(%.0f,%.0f)", p.x, p.y);
+}
+
+// ---- the scoops --------------------------------------------------------------------------------
+
+void MilkView::FillScoop() {
+  scoopState_ = kScoopFull;
+  PlayEffect(kScoopSound);
+  powderInScoop_->runAction(FadeIn::create(kScoopPowderFadeIn));
+  hint_->HideArrowHint();
+  hint_->ShowTapHintArrow(kBottleMouthArrow, 0, 0);
+}
+
+void MilkView::PourScoop() {
+  scoop_->setLocalZOrder(kScoopPouringZ);
+  hint_->HideArrowHint();
+  scoopState_ = kScoopPoured;
+  Touch_Disable();
+
+  runAction(SoundAction::create(kPowderPourSound, kPowderPourSoundSeconds, 0));
+  if (ParticleSystem* stream = ParticleSystem::create(kPowderParticle)) {
+    stream->setPosition(kPowderStreamAt);
+    addChild(stream, kPowderStreamZ);
+  }
+  powderInScoop_->runAction(FadeOut::create(kScoopPowderFadeOut));
+  scoop_->runAction(Sequence::create(
+      Spawn::create(Place::create(kScoopPourAt), RotateTo::create(0, kScoopPourRotation)),
+      DelayTime::create(kScoopPourWait), ZorderLocal::create(kScoopRestZ),
+      Spawn::create(MoveTo::create(kScoopHomeSeconds, kScoopRest), RotateTo::create(kScoopHomeSeconds, 0)),
+      CallFunc::create([this] { Touch_Enable(); }), CallFunc::create([this] { Reset_Value(); })));
+  powderInBottle_->runAction(FadeIn::create(kBottlePowderFadeIn));
+  particle_->ResetParticle(false, powderInBottle_->getPosition(), kPourBurstDelay);
+}
+
+void MilkView::Reset_Value() {
+  setting_->setVisible(true);
+  if (stage_ == kFirstScoop) {
+    scoopState_ = kScoopAtRest;
+    stage_ = kSecondScoop;
+    hint_->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
+  } else if (stage_ == kSecondScoop) {
+    stage_ = kWater;
+    powderBox_->runAction(EaseInOut::create(MoveTo::create(kSlideSeconds, kPowderBoxAway), kSlideEaseRate));
+    scoop_->runAction(EaseInOut::create(MoveTo::create(kSlideSeconds, kScoopAway), kSlideEaseRate));
+    jug_->runAction(Sequence::create(DelayTime::create(kJugInDelay), MoveTo::create(kJugInSeconds, kJugAt)));
+    tiltArrow_->runAction(Sequence::create(DelayTime::create(kTiltArrowDelay), Show::create()));
+    SwitchDeviceTilt(true);
+    PlayEffect(kVoiceWater);
+  }
+}
+
+// ---- the water ---------------------------------------------------------------------------------
+
+void MilkView::onAcceleration(Acceleration* acc, Event* /*event*/) {
+  if (stage_ != kWater) return;
+  const auto x = static_cast<float>(acc->x);
+  logPrint(LogPriority::Debug, "MilkView", "x=%f y=%f", acc->x, acc->y);
+  tiltX_ = x;
+  tiltY_ = static_cast<float>(acc->y);
+  // The turns add up; a reading above -0.1 g adds nothing and nothing turns the jug back.
+  if (x < -kTiltTurn) jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
+  if (x < -kTiltTurnAgain) jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
+  if (x <= -kTiltPour || jug_->getRotation() <= kPourRotation) PourWater(x);
+  logPrint(LogPriority::Debug, "MilkView", "%f", static_cast<double>(jug_->getRotation()));
+}
+
+void MilkView::PourWater(float x) {
+  jug_->stopAllActions();
+  jug_->setPosition(kJugAt);
+  tiltArrow_->stopAllActions();
+  tiltArrow_->setVisible(false);
+  stage_ = kShakeAwaited;
+  SwitchDeviceTilt(false);
+  Touch_Disable();
+
+  JugAnimation();
+  waterLevel_->runAction(ProgressTo::create(kWaterFillSeconds, 100));
+  jug_->setRotation(0);
+  jug_->runAction(Sequence::create(DelayTime::create(kJugLeaveDelay), MoveTo::create(kJugLeaveSeconds, kJugAway),
+                                   CallFunc::create([this] { Touch_Enable(); })));
+  jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
+
+  particle_->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
+  for (Sprite* arrow : shakeArrows_)
+    arrow->runAction(Sequence::create(DelayTime::create(kShakeArrowsDelay), Show::create()));
+  runAction(VoiceOver().wait(kShakeVoiceDelay).say(kVoiceShake).action());
+}
+
+void MilkView::JugAnimation() {
+  jug_->runAction(Animate::create(Animation::createWithFormat(kJugFrames, 1, kJugFrameCount, kPourFrameSeconds)));
+  waterStream_->setVisible(true);
+  Animation* stream = Animation::create({kStreamFrames[0], kStreamFrames[1]}, kPourFrameSeconds);
+  waterStream_->runAction(Sequence::create(Repeat::create(Animate::create(stream), kStreamRepeats), Hide::create()));
+  runAction(SoundAction::create(kWaterPourSound, kWaterPourSoundSeconds, kWaterPourSoundLoop));
+}
+
+// ---- the shake and the end ---------------------------------------------------------------------
+
+void MilkView::ShakeBottle() {
+  bottleOverlay_->setVisible(false);
+  stage_ = kShaking;
+  PlayEffect(kTapSound);
+  for (Sprite* arrow : shakeArrows_) arrow->setVisible(false);
+
+  for (Node* glass :
+       {static_cast<Node*>(bottleBack_), static_cast<Node*>(bottleFront_), static_cast<Node*>(bottleRing_)})
+    glass->runAction(shakeMoves());
+  waterLevel_->runAction(Spawn::create(shakeMoves(), FadeOut::create(kShakeFadeSeconds)));
+  powderInBottle_->runAction(Spawn::create(shakeMoves(), FadeOut::create(kShakeFadeSeconds)));
+  milk_->runAction(Spawn::create(shakeMoves(), FadeIn::create(kShakeFadeSeconds)));
+
+  runAction(Repeat::create(SoundAction::create(kShakeSound, kShakeSoundSeconds, 0), kShakeSounds));
+  bottleTop_->runAction(Sequence::create(
+      DelayTime::create(kLidDelay),
+      Spawn::create(SoundAction::create(kLidSound, kLidSoundSeconds, 0), MoveTo::create(kLidSeconds, kLidOn))));
+
+  particle_->ResetParticle(false, kCentreBurst, kShakeBurstDelay);
+  scheduleOnce(&MilkView::Endvocal, kEndVoiceDelay);
+}
+
+void MilkView::Endvocal(float /*dt*/) {
+  PlayEffect(kVoiceThanks);
+  scheduleOnce(&MilkView::Remove_FromParent, kLeaveAfterEndVoice);
+}
+
+void MilkView::Remove_FromParent(float /*dt*/) {
+  isSubView = false;
+  if (Which_level == kBedtimeHubLevel) {
+    // Only the bedtime hub takes the bottle; the layer goes either way.
+    if (auto* host = dynamic_cast<MilkViewHost*>(getParent())) host->milk_ready();
+    removeFromParent();
+    return;
+  }
+  isviewcomplete[1] = 1;
+  LeaveTo(&FeedView_Selection::createScene);
+}
