@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "bridge/GoogleAnalytics.h"
+#include "bridge/demoClass.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -91,6 +93,12 @@ void SceneLayer::SquashForTallPhone(engine::Node* background, float backgroundSc
 void SceneLayer::LogTouchPoint() const {
   engine::logPrint(engine::LogPriority::Debug, className().c_str(), "Vec2(POSX*%.0f,POSY*%.0f)", touchPoint_.x,
                    touchPoint_.y);
+}
+
+void SceneLayer::ReportLevelScreen(const std::string& analyticsView) const {
+  GoogleAnalytics::sendScreen(analyticsView);
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);
+  demoClass::YubPromotion_HideMoreButton();
 }
 
 bool SceneLayer::StartLeaving() {

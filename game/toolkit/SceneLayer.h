@@ -19,6 +19,7 @@
 //   if (!StartLeaving()) return;  // a way out: what the exit itself shows comes after this
 //   LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, 1.0f);
 #include <functional>
+#include <string>
 
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -76,6 +77,9 @@ class SceneLayer : public engine::Layer {
   void SquashForTallPhone(engine::Node* background = nullptr, float backgroundScaleY = 1);
   // Writes touchPoint() to the debug log, as a touch end does.
   void LogTouchPoint() const;
+  // What a level scene does as it comes in: reports its analytics view and tells the Java side
+  // to hide the home-screen promotion popup and the more-games button.
+  void ReportLevelScreen(const std::string& analyticsView) const;
 
   // Tilting: readings reach onAcceleration through the layer's own accelerometer listener
   // (ListenToTilt), and only while the device's accelerometer is on (SwitchDeviceTilt). A layer

@@ -223,6 +223,31 @@ inline void tapNode(engine::testing::Harness& h, const engine::Node* node) {
   h.tap(parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition());
 }
 
+// A finger on the points of a layer's own space (its squash for the tall phone and its place
+// applied, as the scene's positions are given): every phase is followed by one frame.
+class LayerFinger {
+ public:
+  LayerFinger(engine::testing::Harness& h, const engine::Node* layer) : h_(h), layer_(layer) {}
+  engine::Vec2 at(engine::Vec2 p) const { return layer_->convertToWorldSpace(p); }
+  void down(engine::Vec2 p) {
+    h_.touchDown(at(p));
+    h_.step();
+  }
+  void move(engine::Vec2 p) {
+    h_.touchMove(at(p));
+    h_.step();
+  }
+  void up(engine::Vec2 p) {
+    h_.touchUp(at(p));
+    h_.step();
+  }
+  void tap(engine::Vec2 p) { h_.tap(at(p)); }
+
+ private:
+  engine::testing::Harness& h_;
+  const engine::Node* layer_;
+};
+
 // ---- the fixture ----------------------------------------------------------------------------
 
 // The game launched in the harness (the splash running), every global fresh and a stand-in for

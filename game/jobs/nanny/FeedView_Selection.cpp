@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -172,9 +170,7 @@ void runPulse(Node* node, const Pulse& pulse) {
 
 bool FeedView_Selection::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : FeedView_Selection");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : FeedView_Selection");
 
   Which_level = kWhichLevel;
   setting_ = SettingPanel::create();

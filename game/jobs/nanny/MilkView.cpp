@@ -1,7 +1,5 @@
 #include "jobs/nanny/MilkView.h"
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -163,9 +161,7 @@ FiniteTimeAction* shakeMoves() {
 
 bool MilkView::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : MilkView");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : MilkView");
 
   // The panel shows its back item (to the hub) and neither previous nor next.
   isSubView = true;

@@ -41,6 +41,7 @@ class ProbeLayer : public SceneLayerOf<ProbeLayer> {
   void onAcceleration(engine::Acceleration* acc, engine::Event* /*event*/) override { tilts.push_back(acc->x); }
   using SceneLayer::LeaveTo;
   using SceneLayer::ListenToTilt;
+  using SceneLayer::ReportLevelScreen;
   using SceneLayer::StartLeaving;
   using SceneLayer::SwitchDeviceTilt;
 
@@ -112,6 +113,12 @@ TEST_F(SceneLayerTest, TouchEnableAndDisableSwitchAllInputFromATimerToo) {
   EXPECT_TRUE(inputOn());
   h().tap({100, 300});
   EXPECT_EQ(probe->began.size(), 1u);
+}
+
+TEST_F(SceneLayerTest, ALevelScreenReportsItsViewAndHidesThePromotion) {
+  probe->ReportLevelScreen("tundermoss : ProbeLayer");
+  EXPECT_EQ(h().screens().back(), "tundermoss : ProbeLayer");
+  EXPECT_EQ(javaCalls("mainScreenFalse").size(), 1u);
 }
 
 bool deviceTiltOn() { return engine::Director::instance().getEventDispatcher().isAccelerometerEnabled(); }

@@ -38,42 +38,31 @@ class FeedingHubTest : public GameTest {
     hub = open<FeedView_Selection>(FeedView_Selection::createScene());
     return hub;
   }
-  Vec2 at(Vec2 p) const { return hub->convertToWorldSpace(p); }
-  void down(Vec2 p) {
-    h().touchDown(at(p));
-    h().step();
-  }
-  void move(Vec2 p) {
-    h().touchMove(at(p));
-    h().step();
-  }
-  void up(Vec2 p) {
-    h().touchUp(at(p));
-    h().step();
-  }
+  // A finger on the hub layer's own points (it is squashed on the screen in level 3).
+  LayerFinger finger() { return {h(), hub}; }
 
   void giveBottle() {
-    down(kBottleIcon);
-    move({300, 420});
-    move(kBottleAtMouth);
-    up(kBottleAtMouth);
+    finger().down(kBottleIcon);
+    finger().move({300, 420});
+    finger().move(kBottleAtMouth);
+    finger().up(kBottleAtMouth);
   }
   void giveJuice() {
-    down(kCup);
-    move({550, 320});
-    move(kCupAtMouth);
-    up(kCupAtMouth);
+    finger().down(kCup);
+    finger().move({550, 320});
+    finger().move(kCupAtMouth);
+    finger().up(kCupAtMouth);
   }
   // One spoonful: into the bowl, then to the mouth; the finger lifts after each.
   void feedSpoonful() {
-    down(hub->spoon()->getPosition() + Vec2(60, 0));  // the spoon's right end
-    move(kFingerSpoonInBowl);
-    up(kFingerSpoonInBowl);
+    finger().down(hub->spoon()->getPosition() + Vec2(60, 0));  // the spoon's right end
+    finger().move(kFingerSpoonInBowl);
+    finger().up(kFingerSpoonInBowl);
     h().advance(0.7);
-    down(kSpoonScooped);
-    move({480, 480});
-    move(kFingerSpoonAtMouth);
-    up(kFingerSpoonAtMouth);
+    finger().down(kSpoonScooped);
+    finger().move({480, 480});
+    finger().move(kFingerSpoonAtMouth);
+    finger().up(kFingerSpoonAtMouth);
   }
 
   FeedView_Selection* hub = nullptr;
@@ -101,14 +90,14 @@ class FeedingHubIconTest : public FeedingHubTest, public ::testing::WithParamInt
 TEST_P(FeedingHubIconTest, DoesWhatTheWaitingItemAllows) {
   const IconCase c = GetParam();
   openHub(c.prepared);
-  down(c.point);
+  finger().down(c.point);
   const Vec2 bottleBefore = hub->fullBottle()->getPosition();
   const Vec2 cupBefore = hub->cupLayer()->getPosition();
   const Vec2 spoonBefore = hub->spoon()->getPosition();
-  move(c.point + Vec2(-40, 30));
+  finger().move(c.point + Vec2(-40, 30));
   const bool moved = hub->fullBottle()->getPosition() != bottleBefore || hub->cupLayer()->getPosition() != cupBefore ||
                      hub->spoon()->getPosition() != spoonBefore;
-  up(c.point + Vec2(-40, 30));
+  finger().up(c.point + Vec2(-40, 30));
   h().step();
   switch (c.outcome) {
     case Outcome::OpensMilk:
@@ -159,14 +148,14 @@ TEST_F(FeedingHubTest, AnItemLetGoShortOfTheMouthGoesBackAndItsHintReturns) {
     SCOPED_TRACE(c.image);
     resetGameState();
     openHub(c.prepared);
-    down(c.grab);
-    move({600, 650});
+    finger().down(c.grab);
+    finger().move({600, 650});
     EXPECT_FALSE(hub->settingPanel()->isVisible()) << "the panel hides while an item is carried";
-    up({600, 650});
+    finger().up({600, 650});
     EXPECT_TRUE(hub->settingPanel()->isVisible());
     engine::Node* item = engine::testing::findImage(c.image);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->getParent()->convertToWorldSpace(item->getPosition()), at(c.home));
+    EXPECT_EQ(item->getParent()->convertToWorldSpace(item->getPosition()), finger().at(c.home));
     EXPECT_EQ(isviewcomplete[c.prepared], 1) << "still waiting";
     h().advance(0.6);
     auto* hand = engine::testing::findImage("Common_Indication_Hand.png");
@@ -179,8 +168,8 @@ TEST_F(FeedingHubTest, AnItemLetGoShortOfTheMouthGoesBackAndItsHintReturns) {
 
 TEST_F(FeedingHubTest, TheBottleDrinksAsSoonAsItReachesTheMouth) {
   openHub(kBottle);
-  down(kBottleIcon);
-  move(kBottleAtMouth);  // the finger has not lifted
+  finger().down(kBottleIcon);
+  finger().move(kBottleAtMouth);  // the finger has not lifted
   EXPECT_FALSE(inputOn());
   EXPECT_TRUE(IsMilkDrunk);
   EXPECT_EQ(isviewcomplete[kBottle], 0);
@@ -204,10 +193,10 @@ TEST_F(FeedingHubTest, TheBottleDrinksAsSoonAsItReachesTheMouth) {
 
 TEST_F(FeedingHubTest, TheCupNeedsTheFingerItselfAtTheMouth) {
   openHub(kJuice);
-  down(kCup);
-  move({470, 350});  // the cup's centre would be near the mouth, the finger is not
+  finger().down(kCup);
+  finger().move({470, 350});  // the cup's centre would be near the mouth, the finger is not
   EXPECT_FALSE(IsJuiceDrunk);
-  move(kCupAtMouth);
+  finger().move(kCupAtMouth);
   EXPECT_TRUE(IsJuiceDrunk);
   EXPECT_EQ(isviewcomplete[kJuice], 0);
   h().advance(4.1);
@@ -223,24 +212,24 @@ TEST_F(FeedingHubTest, TheMealTakesExactlyTwoSpoonfuls) {
   EXPECT_EQ(bowlFood->getOpacity(), 255);
 
   // An empty spoon at the mouth does nothing.
-  down(kSpoonGrabbed);
-  move(kFingerSpoonAtMouth);
+  finger().down(kSpoonGrabbed);
+  finger().move(kFingerSpoonAtMouth);
   EXPECT_EQ(timesPlayed("Baby_Eat.mp3"), 0);
-  up(kFingerSpoonAtMouth);
+  finger().up(kFingerSpoonAtMouth);
   EXPECT_EQ(hub->spoon()->getPosition(), Vec2(480, 500));
 
   // The first spoonful; the loaded spoon going through the bowl again on its way takes no more.
-  down(kSpoonGrabbed);
-  move(kFingerSpoonInBowl);
-  up(kFingerSpoonInBowl);
+  finger().down(kSpoonGrabbed);
+  finger().move(kFingerSpoonInBowl);
+  finger().up(kFingerSpoonInBowl);
   h().advance(0.7);
   EXPECT_EQ(bowlFood->getOpacity(), 130);
-  down(kSpoonScooped);
-  move(kFingerSpoonInBowl + Vec2(0, 10));
+  finger().down(kSpoonScooped);
+  finger().move(kFingerSpoonInBowl + Vec2(0, 10));
   h().advance(0.6);
   EXPECT_EQ(bowlFood->getOpacity(), 130);
-  move(kFingerSpoonAtMouth);
-  up(kFingerSpoonAtMouth);
+  finger().move(kFingerSpoonAtMouth);
+  finger().up(kFingerSpoonAtMouth);
   h().advance(3.6);
   EXPECT_TRUE(inputOn());
   EXPECT_FALSE(IsMealEaten);
@@ -263,7 +252,7 @@ TEST_F(FeedingHubTest, TouchesWhileTheBabyDrinksAreLost) {
   openHub(kBottle);
   giveBottle();
   h().advance(1.0);
-  h().tap(at(kBottleIcon));  // nothing waits now, but input is off
+  finger().tap(kBottleIcon);  // nothing waits now, but input is off
   h().advance(0.5);
   EXPECT_EQ(h().runningLayerName(), "FeedView_Selection");
   EXPECT_EQ(timesPlayed("Tap button.mp3"), 1);

@@ -59,26 +59,14 @@ class MilkViewTest : public GameTest {
     return milk;
   }
 
-  // A point of the milk layer on the screen (the layer is squashed in level 3).
-  Vec2 at(Vec2 p) const { return milk->convertToWorldSpace(p); }
-  void down(Vec2 p) {
-    h().touchDown(at(p));
-    h().step();
-  }
-  void move(Vec2 p) {
-    h().touchMove(at(p));
-    h().step();
-  }
-  void up(Vec2 p) {
-    h().touchUp(at(p));
-    h().step();
-  }
+  // A finger on the milk layer's own points (it is squashed on the screen in level 3).
+  LayerFinger finger() { return {h(), milk}; }
   // One scoop: picked up, filled at the box, poured into the bottle.
   void scoopIntoBottle() {
-    down(kScoopRest);
-    move(kBox);
-    move(kBottleMouth);
-    up(kBottleMouth);
+    finger().down(kScoopRest);
+    finger().move(kBox);
+    finger().move(kBottleMouth);
+    finger().up(kBottleMouth);
   }
   // Both scoops poured: the water stage, the jug in place.
   void toWaterStage() {
@@ -201,9 +189,9 @@ TEST_F(MilkViewTest, TwoScoopsBringTheJug) {
 TEST_F(MilkViewTest, AnEmptyScoopAtTheArrowPoursNothing) {
   openScene();
   // The box's arrow, beside the box's opening: no powder yet, so nothing pours.
-  down(kScoopRest);
-  move({335, 800});
-  up({335, 800});
+  finger().down(kScoopRest);
+  finger().move({335, 800});
+  finger().up({335, 800});
   EXPECT_EQ(milk->scoopState(), MilkView::kScoopAtRest);
   EXPECT_EQ(timesPlayed("Baby powder pour.mp3"), 0);
   EXPECT_EQ(timesPlayed("scoop.mp3"), 0);
@@ -212,11 +200,11 @@ TEST_F(MilkViewTest, AnEmptyScoopAtTheArrowPoursNothing) {
 
 TEST_F(MilkViewTest, AFullScoopLetGoAwayStaysFullAndFollowsAnyDrag) {
   openScene();
-  down(kScoopRest);
-  move(kBox);
-  move({kBox.x, kBox.y + 5});  // the box again: filled once
+  finger().down(kScoopRest);
+  finger().move(kBox);
+  finger().move({kBox.x, kBox.y + 5});  // the box again: filled once
   EXPECT_EQ(timesPlayed("scoop.mp3"), 1);
-  up(kAwayFromEverything);
+  finger().up(kAwayFromEverything);
   EXPECT_EQ(milk->scoopState(), MilkView::kScoopDragged);
   auto* scoop = dynamic_cast<engine::Sprite*>(engine::testing::findImage("FV_milkpowderS1.png", false));
   ASSERT_NE(scoop, nullptr);
@@ -224,10 +212,10 @@ TEST_F(MilkViewTest, AFullScoopLetGoAwayStaysFullAndFollowsAnyDrag) {
   h().advance(0.3);  // the powder has filled the scoop
 
   // A drag that starts far from the scoop carries it, and it pours at the bottle.
-  down(kAwayFromEverything);
-  move({500, 400});
+  finger().down(kAwayFromEverything);
+  finger().move({500, 400});
   EXPECT_EQ(scoop->getPosition(), Vec2(500, 400));
-  move(kBottleMouth);
+  finger().move(kBottleMouth);
   EXPECT_EQ(milk->scoopState(), MilkView::kScoopPoured);
   h().step();
   EXPECT_EQ(timesPlayed("Baby powder pour.mp3"), 1);
@@ -236,10 +224,10 @@ TEST_F(MilkViewTest, AFullScoopLetGoAwayStaysFullAndFollowsAnyDrag) {
 
 TEST_F(MilkViewTest, ThePanelHidesWhileTheScoopIsDragged) {
   openScene();
-  down(kScoopRest);
-  move({500, 650});
+  finger().down(kScoopRest);
+  finger().move({500, 650});
   EXPECT_FALSE(milk->settingPanel()->isVisible());
-  up({500, 650});
+  finger().up({500, 650});
   EXPECT_TRUE(milk->settingPanel()->isVisible());
 }
 
@@ -247,9 +235,9 @@ TEST_F(MilkViewTest, TouchesDuringAPourAreLost) {
   openScene();
   scoopIntoBottle();
   h().advance(0.5);
-  down(kScoopRest);
-  move(kBox);
-  up(kBox);
+  finger().down(kScoopRest);
+  finger().move(kBox);
+  finger().up(kBox);
   h().advance(2.1);
   EXPECT_EQ(milk->stage(), MilkView::kSecondScoop);
   EXPECT_EQ(timesPlayed("scoop.mp3"), 1);
@@ -260,17 +248,17 @@ TEST_F(MilkViewTest, TouchesDuringAPourAreLost) {
 
 TEST_F(MilkViewTest, TheBottleShakesOnlyOnceTheWaterIsIn) {
   openScene();
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   toWaterStage();
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   EXPECT_EQ(milk->stage(), MilkView::kWater);
   EXPECT_EQ(timesPlayed("bottle shake.mp3"), 0);
 
   pourWater();
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   EXPECT_EQ(milk->stage(), MilkView::kShaking);
   const int taps = timesPlayed("Tap button.mp3");
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   EXPECT_EQ(timesPlayed("Tap button.mp3"), taps);
   h().advance(4.0);
   EXPECT_EQ(timesPlayed("bottle shake.mp3"), 4);
@@ -281,7 +269,7 @@ TEST_F(MilkViewTest, TheFinishedBottleGoesBackToANewHubWaitingToBeFed) {
   openScene();
   toWaterStage();
   pourWater();
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   const double shaken = h().now();
   EXPECT_NEAR(runUntilLeft("MilkView", 10), shaken + 4.42 + 3.8, 1.0 / 60) << "4.42 s to the thanks, 3.8 s more";
   EXPECT_EQ(timesPlayed("thank you for help.mp3"), 1);
@@ -327,7 +315,7 @@ TEST_F(MilkViewTest, OverTheBedtimeHubTheFinishedBottleTellsTheHubAndGoes) {
   EXPECT_TRUE(isSubView);
   toWaterStage();
   pourWater();
-  h().tap(at(kBottle));
+  finger().tap(kBottle);
   h().advance(4.42 + 3.8 + 0.1);
   EXPECT_EQ(hub->milkReady, 1);
   EXPECT_EQ(milk->getParent(), nullptr);
