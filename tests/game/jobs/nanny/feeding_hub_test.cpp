@@ -89,7 +89,7 @@ class FeedingHubIconTest : public FeedingHubTest, public ::testing::WithParamInt
 // drags, and the other icons do nothing at all.
 TEST_P(FeedingHubIconTest, DoesWhatTheWaitingItemAllows) {
   const IconCase c = GetParam();
-  openHub(c.prepared);
+  engine::RefPtr<FeedView_Selection> keep(openHub(c.prepared));  // the bottle icon replaces it
   finger().down(c.point);
   const Vec2 bottleBefore = hub->fullBottle()->getPosition();
   const Vec2 cupBefore = hub->cupLayer()->getPosition();
