@@ -75,6 +75,7 @@ constexpr Pulse kBowlPulse = {5, 0.76f, kBowlScale, 2};
 constexpr Pulse kBottlePulse = {3, 1.05f, 1.0f, 4};
 constexpr Pulse kCupPulse = {7, 1.05f, 1.0f, 0};
 constexpr float kPulseStepSeconds = 0.5f;
+constexpr float kNextPulseSeconds = 0.5f;  // the panel's Next, each way, once the level is done
 constexpr unsigned kForever = 4294967295u;
 
 // What the baby does while she waits for nothing, picked at random whenever her track is empty.
@@ -181,7 +182,7 @@ bool FeedView_Selection::init() {
   addChild(particle_, kOverlayZ);
 
   // A hub built after the level was completed starts with Next already asking to be tapped.
-  if (IsFeedingComplete) ScaleInOutEffect(setting_->nextItem);
+  if (IsFeedingComplete) SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
 
   addPiece(this, kBackground);
   Touch_Enable();
@@ -500,5 +501,5 @@ void FeedView_Selection::CheckLevelComplete(float /*dt*/) {
   if (IsFeedingComplete || !IsMilkDrunk || !IsJuiceDrunk || !IsMealEaten) return;
   IsFeedingComplete = true;
   particle_->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
-  ScaleInOutEffect(setting_->nextItem);
+  SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
 }

@@ -21,8 +21,6 @@ constexpr RestaurantLevel kRestaurantLevels[] = {
     {10, 5, 3, 100, 100, nullptr, 0.8f, 1.26f, 0},
 };
 
-void setInput(bool on) { engine::Director::instance().getEventDispatcher().setEnabled(on); }
-
 }  // namespace
 
 const RestaurantLevel* FindRestaurantLevel(int level) {
@@ -63,10 +61,6 @@ void RestaurantScene::FinishFrame(std::initializer_list<engine::Node*> backgroun
   }
   SetUpSceneInput(kKeyBackDelay);
 }
-
-void RestaurantScene::Touch_Enable(float /*dt*/) { setInput(true); }
-
-void RestaurantScene::Touch_Disable(float /*dt*/) { setInput(false); }
 
 void RestaurantScene::DisableTouchFor(float seconds) {
   Touch_Disable();

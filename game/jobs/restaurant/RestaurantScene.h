@@ -54,10 +54,8 @@ class RestaurantScene : public SceneLayer {
   // fails. A scene with popup layers overrides it (setLocalZOrder(kBeneathResultZ) on each).
   virtual void LowerPopupLayers() {}
 
-  // The engine's whole input dispatch (every listener, the HUD's too) on or off. They take the
-  // timer's argument so that they can be scheduled: scheduleOnce(&RestaurantScene::Touch_Enable, 2.0f).
-  void Touch_Enable(float dt = 0);
-  void Touch_Disable(float dt = 0);
+  // Touch_Enable / Touch_Disable (the scene layer's) switch the engine's whole input dispatch, the
+  // HUD's listeners too; they can be scheduled: scheduleOnce(&RestaurantScene::Touch_Enable, 2.0f).
   // Input off now and on again `seconds` from now. One switch-on is pending at a time: a later
   // call restarts it with its own delay.
   void DisableTouchFor(float seconds);
