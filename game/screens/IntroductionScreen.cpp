@@ -189,7 +189,7 @@ void IntroductionScreen::StartIntroduction() {
 bool IntroductionScreen::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   if (skip_ && skip_->getBoundingBox().containsPoint(touchPoint()) && StartLeaving()) {
     TapSound();
-    engine::Director::instance().getEventDispatcher().setEnabled(false);
+    Touch_Disable();
     ScaleInOutEffect(skip_);
     scheduleOnce(&IntroductionScreen::LevelNavigate, kSkipToLevelSeconds);
   }

@@ -43,7 +43,7 @@ bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
       engine::RotateTo::create(kWobbleSwingSeconds, kWobbleSwing), engine::RotateTo::create(kWobbleBackSeconds, 0))));
 
   ListenToTouches();
-  engine::Director::instance().getEventDispatcher().setEnabled(true);
+  Touch_Enable();
 
   scheduleUpdate();
   return true;

@@ -212,7 +212,7 @@ void StoryView::IdleAnimation2(float /*dt*/) {
 bool StoryView::leaveStory() {
   if (!StartLeaving()) return false;
   TapSound();
-  engine::Director::instance().getEventDispatcher().setEnabled(false);
+  Touch_Disable();
   return true;
 }
 

@@ -113,7 +113,7 @@ void WriteReview::BackToLevels() {
   if (!StartLeaving()) return;  // the voice line playing stops with its action
   TapEffect(levelButton_);
   TapSound();
-  engine::Director::instance().getEventDispatcher().setEnabled(false);
+  Touch_Disable();
   runAction(engine::Sequence::create(engine::DelayTime::create(kBackToLevelsDelay), engine::CallFunc::create([this] {
                                        Introductionlevel = 0;
                                        LeaveTo(&LevelScreen::createScene, SceneFade::Fade, kBackFadeSeconds);

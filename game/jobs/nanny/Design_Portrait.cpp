@@ -91,8 +91,6 @@ constexpr const char* kStampFormat = "DVPstickers%d.png";
 Vec2 onScreen(float x, float y) { return {x * ScreenFactorX(), y * ScreenFactorY()}; }
 Vec2 onScreen(Vec2 p) { return onScreen(p.x, p.y); }
 
-void playEffect(const char* file) { engine::AudioPlayer::instance().playEffect(file); }
-
 // A scale pair of the tool buttons, which stand squashed to BtnScaleY.
 engine::ScaleTo* toolScaleTo(float seconds, float s) { return engine::ScaleTo::create(seconds, s, s * BtnScaleY); }
 
@@ -378,7 +376,7 @@ void Design_Portrait::Sticker_Method(engine::Ref* sender) {
   }
   item->runAction(swatchPulse());
   if (stampIcon_) stampIcon_->setTexture(getFormatedString(kStampFormat, stampIndex_));
-  playEffect("Tap button.mp3");
+  PlayEffect("Tap button.mp3");
   stickerView_->runAction(engine::Sequence::create(
       engine::EaseElasticOut::create(engine::MoveTo::create(kStampChosenCloseSeconds, Vec2(0, 0)),
                                      kStampChosenElasticPeriod),
@@ -450,7 +448,7 @@ void Design_Portrait::DrawFirstDab(Vec2 point) {
 }
 
 void Design_Portrait::PlaceStamp(Vec2 point) {
-  playEffect("Stamp put Tap.mp3");
+  PlayEffect("Stamp put Tap.mp3");
   engine::Sprite* stamp = engine::Sprite::create(getFormatedString(kStampFormat, stampIndex_));
   if (stamp) {
     stamp->setScale(1);
@@ -524,13 +522,13 @@ void Design_Portrait::reset_sfx(float /*dt*/) { drawingSound_ = false; }
 
 // ---- voices -----------------------------------------------------------------------------------
 
-void Design_Portrait::Start_Vocal(float /*dt*/) { playEffect(kStartVoices[engine::random32() & 3u]); }
+void Design_Portrait::Start_Vocal(float /*dt*/) { PlayEffect(kStartVoices[engine::random32() & 3u]); }
 
 void Design_Portrait::Appricaition() {
   if (praiseLock_) return;
   praiseLock_ = true;
   scheduleOnce(&Design_Portrait::Vocal_Reset, kPraiseLockSeconds);
-  playEffect(kCompliments[engine::random32() & 7u]);
+  PlayEffect(kCompliments[engine::random32() & 7u]);
 }
 
 void Design_Portrait::Vocal_Reset(float /*dt*/) { praiseLock_ = false; }
