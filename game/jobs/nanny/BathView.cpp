@@ -395,8 +395,6 @@ void BathView::Tap_management(float /*dt*/) { tapLock_ = false; }
 void BathView::reset_Vocal(float /*dt*/) { voiceLatch_ = false; }
 void BathView::reset_sfx(float /*dt*/) { rubLatch_ = false; }
 void BathView::Tilt_Reset(float /*dt*/) { tiltLatch_ = false; }
-void BathView::Touch_Disable() { engine::Director::instance().getEventDispatcher().setEnabled(false); }
-void BathView::Touch_Enable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(true); }
 
 void BathView::Say(const VoiceLine& line) {
   if (voiceLatch_) return;

@@ -54,8 +54,6 @@ class BathView : public SceneLayerOf<BathView> {
   void reset_Vocal(float dt = 0);
   void reset_sfx(float dt = 0);
   void Tilt_Reset(float dt = 0);
-  void Touch_Disable();
-  void Touch_Enable(float dt = 0);
 
   // ---- what the tests look at ------------------------------------------------------------
   SkeletonSprite* drop(int k) const { return drops_[k]; }  // k 1 to 55
