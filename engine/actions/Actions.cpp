@@ -211,16 +211,9 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
 // ---- ActionGroup -----------------------------------------------------------------------------
 
 void ActionGroup::adopt(const std::vector<FiniteTimeAction*>& actions) {
-  for (FiniteTimeAction* a : actions) {
-    if (!a) continue;
-    a->retain();
-    actions_.push_back(a);
-  }
+  for (FiniteTimeAction* a : actions)
+    if (a) actions_.emplace_back(a);
   state_.assign(actions_.size(), kIdle);
-}
-
-ActionGroup::~ActionGroup() {
-  for (FiniteTimeAction* a : actions_) a->release();
 }
 
 void ActionGroup::start(Node* target) {
@@ -248,7 +241,7 @@ bool ActionGroup::isRepeating() const {
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
   adopt(actions);
   int64_t total = 0;
-  for (FiniteTimeAction* a : actions_) {
+  for (const auto& a : actions_) {
     starts_.push_back(total);
     const int64_t d = a->getDurationMicros();
     total = d > std::numeric_limits<int64_t>::max() - total ? std::numeric_limits<int64_t>::max() : total + d;
@@ -291,7 +284,7 @@ void Sequence::updateTo(double t) {
     if (state_[i] != kFinished && !finish(i)) return;
   }
 
-  FiniteTimeAction* a = actions_[cur];
+  FiniteTimeAction* a = actions_[cur].get();
   const int64_t d = a->getDurationMicros();
   if (state_[cur] != kFinished) {
     if (d == 0) {
@@ -318,7 +311,7 @@ void Sequence::updateTo(double t) {
 
 Sequence* Sequence::clone() const {
   std::vector<FiniteTimeAction*> copies;
-  for (FiniteTimeAction* a : actions_) {
+  for (const auto& a : actions_) {
     FiniteTimeAction* c = a->clone();
     if (!c) return nullptr;
     copies.push_back(c);
@@ -342,7 +335,7 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) { 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   adopt(actions);
   int64_t longest = 0;
-  for (FiniteTimeAction* a : actions_) longest = std::max(longest, a->getDurationMicros());
+  for (const auto& a : actions_) longest = std::max(longest, a->getDurationMicros());
   setDurationMicros(longest);
   return true;
 }
@@ -355,7 +348,7 @@ void Spawn::updateTo(double t) {
   const int64_t pos = positionAt(t);
   for (std::size_t i = 0; i < actions_.size(); ++i) {
     if (state_[i] == kFinished) continue;
-    FiniteTimeAction* a = actions_[i];
+    FiniteTimeAction* a = actions_[i].get();
     const int64_t d = a->getDurationMicros();
     if (d == 0 && pos < 0) continue;  // not reached yet
     if (state_[i] == kIdle) {
@@ -376,7 +369,7 @@ void Spawn::updateTo(double t) {
 
 Spawn* Spawn::clone() const {
   std::vector<FiniteTimeAction*> copies;
-  for (FiniteTimeAction* a : actions_) {
+  for (const auto& a : actions_) {
     FiniteTimeAction* c = a->clone();
     if (!c) return nullptr;
     copies.push_back(c);
@@ -387,7 +380,7 @@ Spawn* Spawn::clone() const {
 // Played backwards, a shorter child ends with the spawn, so its reverse waits first.
 Spawn* Spawn::reverse() const {
   std::vector<FiniteTimeAction*> reversed;
-  for (FiniteTimeAction* a : actions_) {
+  for (const auto& a : actions_) {
     FiniteTimeAction* r = a->reverse();
     if (!r) return nullptr;
     const int64_t wait = durationMicros_ - a->getDurationMicros();

@@ -299,13 +299,12 @@ class ActionGroup : public ActionInterval {
   // Stops only the children that have started and not finished.
   void stop() override;
   bool isRepeating() const override;
-  ~ActionGroup() override;
 
  protected:
   enum ChildState : uint8_t { kIdle = 0, kRunning = 1, kFinished = 2 };
-  // Retains the non-null entries, in order.
+  // Holds the non-null entries, in order.
   void adopt(const std::vector<FiniteTimeAction*>& actions);
-  std::vector<FiniteTimeAction*> actions_;  // retained
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<uint8_t> state_;
 };
 

@@ -101,15 +101,10 @@ double easeCurve(EaseKind kind, double t, double param) {
 bool Ease::init(EaseKind kind, ActionInterval* inner, float param) {
   if (!inner) return false;
   kind_ = kind;
-  inner_ = inner;
-  inner_->retain();
+  inner_.reset(inner);
   param_ = param;
   setDurationMicros(inner->getDurationMicros());
   return true;
-}
-
-Ease::~Ease() {
-  if (inner_) inner_->release();
 }
 
 void Ease::start(Node* target) {

@@ -39,12 +39,11 @@ class Ease : public ActionInterval {
   void updateTo(double t) override;
   bool isRepeating() const override { return inner_->isRepeating(); }
   Ease* clone() const override;
-  ActionInterval* getInnerAction() const { return inner_; }
-  ~Ease() override;
+  ActionInterval* getInnerAction() const { return inner_.get(); }
 
  private:
   EaseKind kind_ = EaseKind::In;
-  ActionInterval* inner_ = nullptr;
+  RefPtr<ActionInterval> inner_;
   float param_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/nodes/Menu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/graphics/Canvas.h"
 #include "engine/scene/Director.h"
@@ -99,23 +100,18 @@ bool Menu::init(const std::vector<MenuItem*>& items) {
   for (MenuItem* item : items)
     if (item) addChild(item);
 
-  listener_ = TouchListener::create();
-  listener_->retain();
+  listener_.reset(TouchListener::create());
   listener_->setSwallowTouches(true);
   listener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
   listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
   listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
   listener_->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
-  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
   return true;
 }
 
 Menu::~Menu() {
-  if (selectedItem_) selectedItem_->release();
-  if (listener_) {
-    Director::instance().getEventDispatcher().removeEventListener(listener_);
-    listener_->release();
-  }
+  if (listener_) Director::instance().getEventDispatcher().removeEventListener(listener_.get());
 }
 
 void Menu::setEnabled(bool on) { enabled_ = on; }
@@ -127,11 +123,7 @@ void Menu::onExit() {
 
 void Menu::dropSelection() {
   tracking_ = false;
-  if (MenuItem* item = selectedItem_) {
-    selectedItem_ = nullptr;
-    item->unselected();
-    item->release();
-  }
+  if (RefPtr<MenuItem> item = std::exchange(selectedItem_, nullptr)) item->unselected();
 }
 
 bool Menu::showsOnScreen() const {
@@ -155,8 +147,7 @@ bool Menu::onTouchBegan(Touch* touch) {
   MenuItem* item = itemAt(touch->getLocation());
   if (!item) return false;
   tracking_ = true;
-  selectedItem_ = item;
-  item->retain();
+  selectedItem_.reset(item);
   item->selected();
   return true;
 }
@@ -164,16 +155,10 @@ bool Menu::onTouchBegan(Touch* touch) {
 void Menu::onTouchMoved(Touch* touch) {
   if (!tracking_) return;
   MenuItem* item = itemAt(touch->getLocation());
-  if (item == selectedItem_) return;
-  if (selectedItem_) {
-    selectedItem_->unselected();
-    selectedItem_->release();
-  }
-  selectedItem_ = item;
-  if (item) {
-    item->retain();
-    item->selected();
-  }
+  if (item == selectedItem_.get()) return;
+  if (selectedItem_) selectedItem_->unselected();
+  selectedItem_.reset(item);
+  if (item) item->selected();
 }
 
 void Menu::onTouchEnded(Touch* touch) {
@@ -181,7 +166,7 @@ void Menu::onTouchEnded(Touch* touch) {
   RefPtr<Node> keepMenu(this);
   // The end position counts as the finger's last place: the item under it is the one that fires.
   onTouchMoved(touch);
-  RefPtr<MenuItem> item(selectedItem_);
+  RefPtr<MenuItem> item = selectedItem_;
   dropSelection();
   if (item && enabled_) item->activate();
 }

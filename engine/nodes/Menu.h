@@ -111,7 +111,7 @@ class Menu : public Layer {
   void alignItemsHorizontallyWithPadding(float padding);
 
   // The item held under the finger, or null.
-  MenuItem* getSelectedItem() const { return selectedItem_; }
+  MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
   void onExit() override;
   ~Menu() override;
@@ -128,8 +128,8 @@ class Menu : public Layer {
 
   bool enabled_ = true;
   bool tracking_ = false;
-  MenuItem* selectedItem_ = nullptr;  // retained while held
-  TouchListener* listener_ = nullptr;  // retained
+  RefPtr<MenuItem> selectedItem_;
+  RefPtr<TouchListener> listener_;
 };
 
 }  // namespace engine

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/scene/Action.h"
-#include "engine/scene/Node.h"
-
 namespace engine {
 
 ActionManager::~ActionManager() {
@@ -14,8 +11,6 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target) {
   if (!action || !target) return;
-  action->retain();
-  target->retain();
   Entry* e;
   if (spare_.empty()) {
     e = new Entry{action, target, currentFrame_};
@@ -37,7 +32,7 @@ void ActionManager::kill(Entry* e) {
   // Stopped before its start: it never started, so it gets no stop either. Its stop may stop
   // others of its node or run new ones: it stays alive until the stop returns.
   if (!e->started) return;
-  RefPtr<Action> keep(e->action);
+  RefPtr<Action> keep = e->action;
   e->action->stop();
 }
 
@@ -83,7 +78,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return nullptr;
   for (Entry* e : it->second)
-    if (!e->dead && e->action->getTag() == tag) return e->action;
+    if (!e->dead && e->action->getTag() == tag) return e->action.get();
   return nullptr;
 }
 
@@ -99,7 +94,7 @@ std::vector<Action*> ActionManager::actionsOf(const Node* target) const {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return out;
   for (Entry* e : it->second)
-    if (!e->dead) out.push_back(e->action);
+    if (!e->dead) out.push_back(e->action.get());
   return out;
 }
 
@@ -114,9 +109,9 @@ void ActionManager::update(int64_t dt, uint64_t frame) {
   for (std::size_t i = 0; i < count; ++i) {
     Entry* e = entries_[i];
     if (e->dead || e->frame >= frame) continue;
-    Node* target = e->target;
+    Node* target = e->target.get();
     if (!target->isActive()) continue;
-    Action* action = e->action;
+    Action* action = e->action.get();
     RefPtr<Action> keepAction(action);
     RefPtr<Node> keepTarget(target);
     if (!e->started) {
@@ -145,7 +140,7 @@ void ActionManager::compact(bool force) {
   for (Entry* e : entries_) (e->dead ? drop : keep).push_back(e);
   entries_.swap(keep);
   for (Entry* e : drop) {
-    auto it = byTarget_.find(e->target);
+    auto it = byTarget_.find(e->target.get());
     if (it != byTarget_.end()) {
       auto& v = it->second;
       v.erase(std::remove(v.begin(), v.end(), e), v.end());
@@ -156,8 +151,8 @@ void ActionManager::compact(bool force) {
   // Releasing may destroy nodes whose destructors come back here: the lists are consistent now.
   ++depth_;
   for (Entry* e : drop) {
-    e->action->release();
-    e->target->release();
+    e->action.reset();
+    e->target.reset();
     spare_.push_back(e);
   }
   --depth_;

@@ -8,10 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Ref.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Node.h"
 
-class Action;
-class Node;
+namespace engine {
 
 class ActionManager {
  public:
@@ -35,9 +36,9 @@ class ActionManager {
 
  private:
   struct Entry {
-    Action* action;  // retained
-    Node* target;  // retained
-    uint64_t frame;  // the frame it was run in: it starts in a later one
+    RefPtr<Action> action;
+    RefPtr<Node> target;  // kept alive while its action runs
+    uint64_t frame = 0;  // the frame it was run in: it starts in a later one
     bool started = false;
     bool dead = false;
   };

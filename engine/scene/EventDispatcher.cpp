@@ -31,7 +31,6 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
   if (!l || !node || l->registered_) return;
-  l->retain();
   l->registered_ = true;
   l->node_ = node;
   l->order_ = nextOrder_++;
@@ -40,7 +39,6 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
   if (!l || l->registered_) return;
-  l->retain();
   l->registered_ = true;
   l->node_ = nullptr;
   l->fixedPriority_ = priority;
@@ -51,46 +49,29 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
 void EventDispatcher::removeEventListener(EventListener* l) {
   auto it = std::find(listeners_.begin(), listeners_.end(), l);
   if (it == listeners_.end()) return;
+  RefPtr<EventListener> keep = std::move(*it);  // released last, once nothing refers to it
   listeners_.erase(it);
   l->registered_ = false;
-  for (auto& [id, active] : touches_) {
-    auto c = std::find(active.claimers.begin(), active.claimers.end(), l);
-    if (c != active.claimers.end()) {
-      active.claimers.erase(c);
-      l->release();
-    }
-  }
-  l->release();
+  for (auto& [id, active] : touches_) std::erase(active.claimers, keep);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-  std::vector<EventListener*> doomed;
-  for (EventListener* l : listeners_)
+  std::vector<RefPtr<EventListener>> doomed;
+  for (const auto& l : listeners_)
     if (l->node_ == node) doomed.push_back(l);
-  for (EventListener* l : doomed) removeEventListener(l);
+  for (const auto& l : doomed) removeEventListener(l.get());
 }
 
 void EventDispatcher::removeAllEventListeners() {
-  while (!listeners_.empty()) removeEventListener(listeners_.back());
+  while (!listeners_.empty()) removeEventListener(listeners_.back().get());
 }
 
 void EventDispatcher::dropClaimsOf(Node* node) {
-  for (auto& [id, active] : touches_) {
-    auto& cl = active.claimers;
-    for (auto it = cl.begin(); it != cl.end();) {
-      if ((*it)->node_ == node) {
-        (*it)->release();
-        it = cl.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  for (auto& [id, active] : touches_)
+    std::erase_if(active.claimers, [node](const RefPtr<EventListener>& l) { return l->node_ == node; });
 }
 
 void EventDispatcher::reset() {
-  for (auto& [id, active] : touches_)
-    for (EventListener* l : active.claimers) l->release();
   touches_.clear();
   queue_.clear();
   haveAccel_ = false;
@@ -134,12 +115,12 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
   // Scene-graph listeners by node, the latest added first when a node has several.
   std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
-    EventListener* l = *it;
+    EventListener* l = it->get();
     if (!matches(l)) continue;
     if (l->node_) byNode[l->node_].push_back(l);
   }
-  for (EventListener* l : listeners_)
-    if (matches(l) && !l->node_) (l->fixedPriority_ < 0 ? fixedLow : fixedHigh).push_back(l);
+  for (const auto& l : listeners_)
+    if (matches(l.get()) && !l->node_) (l->fixedPriority_ < 0 ? fixedLow : fixedHigh).push_back(l.get());
   if (!byNode.empty()) {
     // Front to back: walk the drawing order from the front.
     std::vector<Node*> order = nodesInDrawOrder(Director::instance().getRootScene());
@@ -174,10 +155,7 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
   Vec2 design = view ? view->windowToDesign(q.pixels) : Vec2(q.pixels.x, kStageSize.height - q.pixels.y);
 
   if (q.kind == Queued::Began) {
-    if (auto old = touches_.find(q.id); old != touches_.end()) {
-      for (EventListener* l : old->second.claimers) l->release();
-      touches_.erase(old);
-    }
+    if (auto old = touches_.find(q.id); old != touches_.end()) touches_.erase(old);
     if (!enabled_) return;
     ActiveTouch& active = touches_[q.id];
     active.touch.id_ = q.id;
@@ -195,8 +173,7 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
       event.target_ = l->node_;
       if (l->type() == EventListener::Type::Touches) {
         auto* tl = static_cast<TouchesListener*>(l);
-        l->retain();
-        it->second.claimers.push_back(l);
+        it->second.claimers.emplace_back(l);
         if (tl->onTouchesBegan) tl->onTouchesBegan({touch}, &event);
       } else {
         auto* tl = static_cast<TouchListener*>(l);
@@ -205,8 +182,7 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
         if (claimed) {
           auto again = touches_.find(q.id);
           if (again == touches_.end()) return;
-          l->retain();
-          again->second.claimers.push_back(l);
+          again->second.claimers.emplace_back(l);
           if (swallow) break;
         }
       }
@@ -224,12 +200,8 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
   touch.previous_ = touch.location_;
   touch.location_ = design;
   touch.viewLocation_ = q.pixels;
-  std::vector<RefPtr<EventListener>> claimers;
-  for (EventListener* l : it->second.claimers) claimers.emplace_back(l);
-  if (ending) {
-    for (EventListener* l : it->second.claimers) l->release();
-    it->second.claimers.clear();
-  }
+  std::vector<RefPtr<EventListener>> claimers = it->second.claimers;
+  if (ending) it->second.claimers.clear();
   Touch copy = touch;
   if (ending) touches_.erase(it);
   Event event;

@@ -170,14 +170,14 @@ class EventDispatcher {
   };
   struct ActiveTouch {
     Touch touch;
-    std::vector<EventListener*> claimers;  // retained
+    std::vector<RefPtr<EventListener>> claimers;
   };
   void dispatchTouch(const Queued& q);
   void dispatchKey(const Queued& q);
   void dispatchAccel();
   bool listenerLive(EventListener* l) const;
   std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
-  std::vector<EventListener*> listeners_;  // retained
+  std::vector<RefPtr<EventListener>> listeners_;  // in the order they were added
   std::vector<Queued> queue_;
   std::map<int, ActiveTouch> touches_;
   bool enabled_ = true;

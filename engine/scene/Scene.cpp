@@ -19,24 +19,22 @@ bool Layer::init() {
   return true;
 }
 
+Layer::Layer() = default;
+
 Layer::~Layer() {
-  auto& events = Director::instance().getEventDispatcher();
-  for (Ref** l : {&touchListener_, &keyListener_, &accelListener_}) {
-    if (*l) {
-      events.removeEventListener(static_cast<EventListener*>(*l));
-      (*l)->release();
-      *l = nullptr;
-    }
-  }
+  dropListener(touchListener_);
+  dropListener(keyListener_);
+  dropListener(accelListener_);
+}
+
+void Layer::dropListener(RefPtr<EventListener>& listener) {
+  if (!listener) return;
+  Director::instance().getEventDispatcher().removeEventListener(listener.get());
+  listener.reset();
 }
 
 void Layer::rebuildTouchListener() {
-  auto& events = Director::instance().getEventDispatcher();
-  if (touchListener_) {
-    events.removeEventListener(static_cast<EventListener*>(touchListener_));
-    touchListener_->release();
-    touchListener_ = nullptr;
-  }
+  dropListener(touchListener_);
   if (!touchEnabled_) return;
   if (touchMode_ == TouchMode::OneByOne) {
     auto* l = TouchListener::create();
@@ -45,17 +43,16 @@ void Layer::rebuildTouchListener() {
     l->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     l->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     l->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    touchListener_ = l;
+    touchListener_.reset(l);
   } else {
     auto* l = TouchesListener::create();
     l->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
     l->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
     l->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
     l->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
-    touchListener_ = l;
+    touchListener_.reset(l);
   }
-  touchListener_->retain();
-  events.addEventListenerWithSceneGraphPriority(static_cast<EventListener*>(touchListener_), this);
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
 }
 
 void Layer::setTouchEnabled(bool on) {
@@ -73,41 +70,33 @@ void Layer::setTouchMode(TouchMode mode) {
 void Layer::setSwallowsTouches(bool swallow) {
   swallow_ = swallow;
   if (touchListener_ && touchMode_ == TouchMode::OneByOne)
-    static_cast<TouchListener*>(touchListener_)->setSwallowTouches(swallow);
+    static_cast<TouchListener*>(touchListener_.get())->setSwallowTouches(swallow);
 }
 
 void Layer::setKeypadEnabled(bool on) {
   if (on == keypadEnabled_) return;
   keypadEnabled_ = on;
-  auto& events = Director::instance().getEventDispatcher();
-  if (on) {
-    auto* l = KeyListener::create();
-    l->onKeyPressed = [this](KeyCode k, Event* e) { onKeyPressed(k, e); };
-    l->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
-    l->retain();
-    keyListener_ = l;
-    events.addEventListenerWithSceneGraphPriority(l, this);
-  } else if (keyListener_) {
-    events.removeEventListener(static_cast<EventListener*>(keyListener_));
-    keyListener_->release();
-    keyListener_ = nullptr;
+  if (!on) {
+    dropListener(keyListener_);
+    return;
   }
+  auto* l = KeyListener::create();
+  l->onKeyPressed = [this](KeyCode k, Event* e) { onKeyPressed(k, e); };
+  l->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
+  keyListener_.reset(l);
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, this);
 }
 
 void Layer::setAccelerometerEnabled(bool on) {
   if (on == accelEnabled_) return;
   accelEnabled_ = on;
-  auto& events = Director::instance().getEventDispatcher();
-  if (on) {
-    auto* l = AccelListener::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
-    l->retain();
-    accelListener_ = l;
-    events.addEventListenerWithSceneGraphPriority(l, this);
-  } else if (accelListener_) {
-    events.removeEventListener(static_cast<EventListener*>(accelListener_));
-    accelListener_->release();
-    accelListener_ = nullptr;
+  if (!on) {
+    dropListener(accelListener_);
+    return;
   }
+  auto* l = AccelListener::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
+  accelListener_.reset(l);
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, this);
 }
 
 }  // namespace engine

@@ -7,11 +7,8 @@
 namespace engine {
 
 class Event;
+class EventListener;
 class Touch;
-class TouchListener;
-class TouchesListener;
-class KeyListener;
-class AccelListener;
 struct Acceleration;
 enum class KeyCode : int;
 
@@ -63,18 +60,21 @@ class Layer : public Node {
   void setAccelerometerEnabled(bool on);
   virtual void onAcceleration(Acceleration* acc, Event* event) {}
 
+  Layer();  // out of line, where the listener type is complete
   ~Layer() override;
 
  private:
   void rebuildTouchListener();
+  // Takes `listener` out of the dispatcher and drops it.
+  static void dropListener(RefPtr<EventListener>& listener);
   bool touchEnabled_ = false;
   bool keypadEnabled_ = false;
   bool accelEnabled_ = false;
   bool swallow_ = false;
   TouchMode touchMode_ = TouchMode::AllAtOnce;
-  Ref* touchListener_ = nullptr;
-  Ref* keyListener_ = nullptr;
-  Ref* accelListener_ = nullptr;
+  RefPtr<EventListener> touchListener_;
+  RefPtr<EventListener> keyListener_;
+  RefPtr<EventListener> accelListener_;
 };
 
 }  // namespace engine

@@ -9,24 +9,11 @@ namespace engine {
 bool TransitionScene::initWithDuration(float seconds, Scene* incoming) {
   if (!incoming || !Scene::init()) return false;
   duration_ = seconds;
-  in_ = incoming;
-  in_->retain();
+  in_.reset(incoming);
   // The director binds the outgoing scene when it applies the transition; until then the
   // running scene stands in for it.
   bindOutScene(Director::instance().getRootScene());
   return true;
-}
-
-TransitionScene::~TransitionScene() {
-  if (in_) in_->release();
-  if (out_) out_->release();
-}
-
-void TransitionScene::bindOutScene(Scene* out) {
-  if (out == out_) return;
-  if (out) out->retain();
-  if (out_) out_->release();
-  out_ = out;
 }
 
 void TransitionScene::onEnter() {

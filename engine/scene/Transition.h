@@ -10,8 +10,8 @@ namespace engine {
 class TransitionScene : public Scene {
  public:
   bool initWithDuration(float seconds, Scene* incoming);
-  Scene* getInScene() const { return in_; }
-  Scene* getOutScene() const { return out_; }
+  Scene* getInScene() const { return in_.get(); }
+  Scene* getOutScene() const { return out_.get(); }
   float getDuration() const { return duration_; }
 
   // Entering: the transition enters, input goes off, the outgoing scene hears its exit starts,
@@ -30,12 +30,11 @@ class TransitionScene : public Scene {
   void setInSceneOnTop(bool on) { inOnTop_ = on; }
 
   // The director binds the outgoing scene when it applies the transition.
-  void bindOutScene(Scene* out);
-  ~TransitionScene() override;
+  void bindOutScene(Scene* out) { out_.reset(out); }
 
  protected:
-  Scene* in_ = nullptr;  // retained
-  Scene* out_ = nullptr;  // retained
+  RefPtr<Scene> in_;
+  RefPtr<Scene> out_;
   float duration_ = 0;
   bool inOnTop_ = true;
   bool finished_ = false;
