@@ -1,7 +1,11 @@
 // The painting's stroke frame: a finger moving 50 units in one frame (50 dabs into each canvas
 // the pen paints) and the frame drawn on the software renderer, with the asset pack's brushes.
-// Goal: the pencil at its start size well under 8 ms.
+// Goals: the pencil at its start size (canvas 2 only) under 8 ms; the heaviest stroke, the
+// highlighter at the slider's right end (its band at 1.96 into canvas 1, its core at 1.56 into
+// canvas 2), under 16 ms, one frame at 60 a second.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include "engine/graphics/Canvas.h"
 #include "engine/render/Renderer.h"
@@ -17,13 +21,16 @@ namespace {
 // The painting running as after the launch, a finger down on it.
 class PaintingAtWork {
  public:
-  PaintingAtWork() : h_(options()) {
+  enum class Pen { PencilAtStart, HighlighterAtLargest };
+
+  explicit PaintingAtWork(Pen pen) : h_(options()) {
     ResetGameGlobals();
     isIphone5 = true;
     I5_Height = I5_Width = 44;
     BtnScaleY = 0.8f;
     engine::Director::instance().runWithScene(Design_Portrait::createScene());
     h_.step(2);
+    if (pen == Pen::HighlighterAtLargest) chooseLargestHighlighter();
     h_.touchDown(kFrom);
     h_.step();
   }
@@ -38,6 +45,28 @@ class PaintingAtWork {
   }
 
  private:
+  // As a child does it: the pen popup, the highlighter tab, the thumb to the bar's right end, a
+  // colour; then the popup closes and its menus free.
+  void chooseLargestHighlighter() {
+    auto* painting = dynamic_cast<Design_Portrait*>(h_.runningScene()->getChildren().front());
+    auto tap = [this](engine::Node* node) { h_.tap(node->getParent()->convertToWorldSpace(node->getPosition())); };
+    tap(painting->getPenButton());
+    h_.advance(0.6);
+    tap(painting->getTab(Design_Portrait::Pen::Highlighter));
+    engine::Node* thumb = painting->getSliderThumb();
+    const Vec2 at = thumb->getParent()->convertToWorldSpace(thumb->getPosition());
+    h_.touchDown(at);
+    h_.step();
+    h_.touchMove({600, at.y});
+    h_.step();
+    h_.touchUp({600, at.y});
+    h_.step();
+    tap(painting->getSwatch(Design_Portrait::Pen::Highlighter, 9));
+    h_.advance(1.6);
+    if (painting->getPen() != Design_Portrait::Pen::Highlighter || painting->getBrushSize() < 1.55f)
+      std::fprintf(stderr, "bench_paint: the highlighter at its largest size was not chosen\n");
+  }
+
   static engine::testing::HarnessOptions options() {
     engine::testing::HarnessOptions o;
     o.assetsDir = TEST_ASSETS_DIR;
@@ -51,10 +80,16 @@ class PaintingAtWork {
 };
 
 void BM_PencilStrokeFrame(benchmark::State& state) {
-  PaintingAtWork painting;
+  PaintingAtWork painting(PaintingAtWork::Pen::PencilAtStart);
   for (auto _ : state) painting.strokeFrame();
 }
 BENCHMARK(BM_PencilStrokeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LargestHighlighterStrokeFrame(benchmark::State& state) {
+  PaintingAtWork painting(PaintingAtWork::Pen::HighlighterAtLargest);
+  for (auto _ : state) painting.strokeFrame();
+}
+BENCHMARK(BM_LargestHighlighterStrokeFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

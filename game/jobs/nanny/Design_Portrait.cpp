@@ -56,6 +56,66 @@ constexpr float kGridLeft = 164, kGridColumn = 110;
 constexpr float kStampTop = 785, kStampRow = 150;
 constexpr int kGridColumns = 5;
 
+// ---- the pen popup ----------------------------------------------------------------------------
+
+// The palettes, colour 1 first.
+constexpr engine::Color3B kPaletteA[Design_Portrait::kColourCount] = {
+    {255, 255, 255}, {12, 0, 255},  {255, 0, 234}, {255, 144, 0},  {117, 117, 117}, {0, 174, 255}, {222, 81, 210},
+    {255, 198, 0},   {255, 0, 0},   {0, 255, 228}, {193, 204, 18}, {255, 234, 0},   {172, 15, 15}, {0, 255, 162},
+    {144, 152, 8},   {240, 255, 0}, {0, 0, 0},     {255, 0, 162},  {12, 192, 126},  {255, 84, 0}};
+constexpr engine::Color3B kPaletteB[Design_Portrait::kColourCount] = {
+    {0, 0, 0},      {217, 86, 5},  {90, 185, 255},  {238, 45, 238},  {182, 182, 182}, {236, 54, 16}, {167, 38, 40},
+    {86, 178, 225}, {245, 190, 0}, {144, 141, 142}, {234, 53, 0},    {212, 100, 214}, {190, 165, 0}, {223, 255, 0},
+    {207, 220, 0},  {236, 54, 0},  {255, 255, 255}, {117, 144, 150}, {114, 252, 231}, {44, 0, 250}};
+
+// The pen tabs (tags 101 to 105, in the order of Design_Portrait::Pen) along the tab strip.
+struct PenTab {
+  const char* image;
+  float x;
+  const char* title;
+};
+constexpr PenTab kPenTabs[Design_Portrait::kPenCount] = {
+    {"DVPmainBtnPencil.png", 164, "Pencil"},
+    {"DVPmainBtnHighlighter.png", 274, "Highlighter"},
+    {"DVPmainBtnChalk.png", 384, "Chalk"},
+    {"DVPmainBtn2ColorPen.png", 494, "Two Color"},
+    {"DVPmainBtnRainbowPen.png", 604, "Multi Color"},
+};
+constexpr float kTabY = 815;
+constexpr Vec2 kTabStripAt{384, 815};
+
+// The colour grids of the first four pens: the swatch picture, tinted in palette A or (the
+// two-colour pen's, which shows both colours) as it is.
+struct SwatchGrid {
+  const char* image;
+  bool tinted;
+};
+constexpr SwatchGrid kSwatchGrids[Design_Portrait::kSwatchGridCount] = {
+    {"DVPpencilColor.png", true},
+    {"DVPhighlighterColor.png", true},
+    {"DVPchalkColor.png", true},
+    {"DVP2color%d.png", false},
+};
+constexpr int kSwatchTagStep = 1000;  // grid g (from 1) tags its swatches g x 1000 + colour
+constexpr float kSwatchTop = 725, kSwatchRow = 105;
+constexpr const char* kRainbowItemImage = "DVPrainbowPen.png";
+
+// The size slider: the thumb runs from x 232 to 529; the size grows from 0 at x 143 by 1.2 every
+// 297 units.
+constexpr Vec2 kSliderAt{384, 300};
+constexpr Vec2 kThumbAt{530, 298};
+constexpr Vec2 kPreviewAt{600, 300};
+constexpr float kThumbStartX = 232, kThumbLeft = 232, kThumbRight = 529;
+constexpr double kSizeZeroX = 143, kSizePerUnit = 1.2 / 297;
+constexpr float kHighlighterPreviewScale = 1.9f, kBrushPreviewScale = 1.5f;
+
+constexpr float kTabPulseSeconds = 0.1f, kTabPulseLow = 1.1f, kTabPulseHigh = 1.2f;
+constexpr float kFirstTabPulseLow = 0.95f;
+constexpr float kSwatchBounceSeconds = 0.15f, kSwatchBounceScale = 0.9f;
+constexpr float kMenusLockedSeconds = 1.5f;
+constexpr float kRainbowStepSeconds = 0.005f;
+constexpr engine::Color3B kPencilIconAfterChoice{250, 225, 190};
+
 // ---- timings and sounds -----------------------------------------------------------------------
 
 constexpr float kStartDelay = 1.0f;
@@ -88,6 +148,14 @@ constexpr const char* kCompliments[] = {"amazing.mp3", "awesome.mp3", "cool.mp3"
 
 constexpr const char* kStampFormat = "DVPstickers%d.png";
 
+void tint(engine::Node* node, engine::Color3B colour) {
+  if (node) node->setColor(colour);
+}
+
+void showImage(engine::Sprite* sprite, const char* image) {
+  if (sprite) sprite->setTexture(image);
+}
+
 Vec2 onScreen(float x, float y) { return {x * ScreenFactorX(), y * ScreenFactorY()}; }
 Vec2 onScreen(Vec2 p) { return onScreen(p.x, p.y); }
 
@@ -110,6 +178,19 @@ engine::Repeat* swatchPulse() {
 
 Vec2 Design_Portrait::canvasPoint(Vec2 layerPoint) { return {BtnScaleY * layerPoint.x, layerPoint.y}; }
 
+engine::Color3B Design_Portrait::PaletteA(int colour) { return kPaletteA[std::clamp(colour, 1, kColourCount) - 1]; }
+
+engine::Color3B Design_Portrait::PaletteB(int colour) { return kPaletteB[std::clamp(colour, 1, kColourCount) - 1]; }
+
+engine::Color3B Design_Portrait::getRainbowColour() const {
+  return {static_cast<uint8_t>(rainbowRed_), static_cast<uint8_t>(rainbowGreen_), static_cast<uint8_t>(rainbowBlue_)};
+}
+
+engine::MenuItemImage* Design_Portrait::getSwatch(Pen pen, int colour) const {
+  if (pen == Pen::Rainbow) return rainbowItem_;
+  return swatches_[static_cast<int>(pen)][std::clamp(colour, 1, kColourCount) - 1];
+}
+
 bool Design_Portrait::init() {
   if (!SceneLayer::init()) return false;
   Which_level = 5;
@@ -131,10 +212,14 @@ bool Design_Portrait::init() {
   Create_PaintView();
   Create_StickerView();
 
+  Button_Animation(1);
+  if (sliderThumb_) sliderThumb_->setPositionX(kThumbStartX * ScreenFactorX());
   brushSize_ = kStartBrushSize;
   if (eraserTemplate_) eraserTemplate_->setScale(kStartBrushSize);
   if (highlighterTemplate_) highlighterTemplate_->setScale(kStartBrushSize + kHighlighterExtraSize);
   if (brushTemplate_) brushTemplate_->setScale(kStartBrushSize);
+  if (highlighterPreview_) highlighterPreview_->setScale((kStartBrushSize + kHighlighterExtraSize) / BtnScaleY);
+  if (brushPreview_) brushPreview_->setScale(kStartBrushSize / BtnScaleY);
   if (isIphone5) {
     for (engine::Node* node : {static_cast<engine::Node*>(picture_), static_cast<engine::Node*>(panel_),
                                static_cast<engine::Node*>(paintView_), static_cast<engine::Node*>(stickerView_)})
@@ -263,11 +348,81 @@ void Design_Portrait::Create_PaintView() {
   createSprite(paintView_, "Complete_PopupBg.png", win.width / 2, win.height / 2);
   engine::Sprite* panel = createSprite(paintView_, "DVPpopupBg.png", kPaintPanelAt);
   if (panel) panel->setScale(kPopupPanelScale);
-  paintTitle_ = addTitle(panel, "Pencil");
+  paintTitle_ = addTitle(panel, kPenTabs[0].title);
   addCloseButton(paintView_, paintClose_, &Design_Portrait::Paint_Close_Method);
 
+  createSprite(paintView_, "DVPsizeSlider.png", onScreen(kSliderAt));
+  highlighterPreview_ = createSprite(paintView_, "DVPhighLighterBrush.png", onScreen(kPreviewAt));
+  if (highlighterPreview_) {
+    highlighterPreview_->setScale(kHighlighterPreviewScale / BtnScaleY);
+    highlighterPreview_->setVisible(false);
+  }
+  brushPreview_ = createSprite(paintView_, "DVPbrush.png", onScreen(kPreviewAt));
+  if (brushPreview_) brushPreview_->setScale(kBrushPreviewScale / BtnScaleY);
+  sliderThumb_ = createSprite(paintView_, "DVPsizeSliderBtn.png", onScreen(kThumbAt));
+  buildPenTabs();
+  buildColourGrids();
+
+  PaintView_HideAll();
+  tabs_[0]->runAction(pulseForever(engine::ScaleTo::create(kTabPulseSeconds, kFirstTabPulseLow),
+                                   engine::ScaleTo::create(kTabPulseSeconds, 1.0f)));
+  grids_[0]->setVisible(true);
+  grids_[0]->setEnabled(true);
   paintView_->setPosition(0, 0);
   paintView_->setVisible(false);
+}
+
+void Design_Portrait::buildPenTabs() {
+  createSprite(paintView_, "DVPpencilPanel.png", onScreen(kTabStripAt));
+  tabMenu_ = engine::Menu::create();
+  tabMenu_->setPosition(0, 0);
+  paintView_->addChild(tabMenu_);
+  for (int p = 0; p < kPenCount; ++p) {
+    auto* tab = engine::MenuItemImage::create(kPenTabs[p].image, kPenTabs[p].image,
+                                              [this](engine::Ref* sender) { Main_Button_Method(sender); });
+    tab->setTag(kFirstTabTag + p);
+    tab->setPosition(onScreen(kPenTabs[p].x, kTabY));
+    tabMenu_->addChild(tab);
+    tabs_[p] = tab;
+  }
+}
+
+// Each grid is a menu at the window centre, so a swatch stands at its place minus half the window.
+void Design_Portrait::buildColourGrids() {
+  using Handler = void (Design_Portrait::*)(engine::Ref*);
+  constexpr Handler kHandlers[kPenCount] = {
+      &Design_Portrait::Pencil_Color_Menu_Method,  &Design_Portrait::Highlighter_Color_Menu_Method,
+      &Design_Portrait::Chalk_Color_Menu_Method,   &Design_Portrait::TwoColor_Color_Menu_Method,
+      &Design_Portrait::Rainbow_Color_Menu_Method,
+  };
+  const engine::Size win = engine::Director::instance().getWinSize();
+  const Vec2 halfWindow(win.width / 2, win.height / 2);
+  for (int p = 0; p < kPenCount; ++p) {
+    grids_[p] = engine::Menu::create();
+    paintView_->addChild(grids_[p]);
+    const Handler handler = kHandlers[p];
+    auto callback = [this, handler](engine::Ref* sender) { (this->*handler)(sender); };
+    if (p == static_cast<int>(Pen::Rainbow)) {
+      rainbowItem_ = engine::MenuItemImage::create(kRainbowItemImage, kRainbowItemImage, callback);
+      rainbowItem_->setTag(kRainbowItemTag);
+      rainbowItem_->setPosition(0, 0);
+      grids_[p]->addChild(rainbowItem_);
+      continue;
+    }
+    const SwatchGrid& grid = kSwatchGrids[p];
+    for (int k = 0; k < kColourCount; ++k) {
+      const int colour = k + 1;
+      const std::string image = grid.tinted ? std::string(grid.image) : getFormatedString(grid.image, colour);
+      auto* swatch = engine::MenuItemImage::create(image, image, callback);
+      swatch->setTag((p + 1) * kSwatchTagStep + colour);
+      swatch->setPosition(onScreen(kGridLeft + kGridColumn * static_cast<float>(k % kGridColumns),
+                                   kSwatchTop - kSwatchRow * static_cast<float>(k / kGridColumns)) -
+                          halfWindow);
+      if (grid.tinted) swatch->setColor(PaletteA(colour));
+      grids_[p]->addChild(swatch);
+      swatches_[p][k] = swatch;
+    }
+  }
 }
 
 void Design_Portrait::Create_StickerView() {
@@ -393,17 +548,257 @@ void Design_Portrait::Sticker_Close_Method(engine::Ref* /*sender*/) {
 }
 
 void Design_Portrait::Paint_Close_Method(engine::Ref* /*sender*/) {
+  unschedule(&Design_Portrait::Change_Color_Scheduler);
   if (isMoving(paintView_)) return;
   ispaintviewopen = false;
   TapSound();
   ClosePopup(paintView_);
 }
 
+// ---- the pen popup's handlers ---------------------------------------------------------------
+
+void Design_Portrait::PaintView_HideAll() {
+  for (engine::MenuItemImage* tab : tabs_) {
+    tab->stopAllActions();
+    tab->setScale(1, 1);
+  }
+  for (engine::Menu* grid : grids_) {
+    grid->setVisible(false);
+    grid->setEnabled(false);
+  }
+  if (highlighterPreview_) highlighterPreview_->setVisible(false);
+  unschedule(&Design_Portrait::Change_Color_Scheduler);
+}
+
+void Design_Portrait::DisableAllMenu() {
+  tabMenu_->setEnabled(false);
+  for (engine::Menu* grid : grids_) grid->setEnabled(false);
+}
+
+void Design_Portrait::EnableAllMenu(float /*dt*/) {
+  tabMenu_->setEnabled(true);
+  for (engine::Menu* grid : grids_) grid->setEnabled(true);
+}
+
+void Design_Portrait::Button_Animation(int colour) {
+  for (auto& grid : swatches_) {
+    for (engine::MenuItemImage* swatch : grid) {
+      swatch->stopAllActions();
+      swatch->setScale(1);
+    }
+  }
+  const int index = std::clamp(colour, 1, kColourCount) - 1;
+  for (auto& grid : swatches_) grid[index]->runAction(swatchPulse());
+  colourIndex_ = colour;
+}
+
+void Design_Portrait::ShowPenFaces(bool icon, bool tip, bool twoColour, bool rainbow) {
+  auto show = [](engine::Node* face, bool on) {
+    if (face) face->setVisible(on);
+  };
+  show(penIcon_, icon);
+  show(penTip_, tip);
+  show(twoColourCore_, twoColour);
+  show(twoColourBand_, twoColour);
+  show(twoColourOutline_, twoColour);
+  show(rainbowIcon_, rainbow);
+}
+
+void Design_Portrait::Main_Button_Method(engine::Ref* sender) {
+  auto* tab = dynamic_cast<engine::MenuItemImage*>(sender);
+  const int p = tab ? tab->getTag() - kFirstTabTag : -1;
+  if (p < 0 || p >= kPenCount || isMoving(paintView_)) return;
+  PaintView_HideAll();
+  TapSound();
+  tab->runAction(pulseForever(engine::ScaleTo::create(kTabPulseSeconds, kTabPulseLow),
+                              engine::ScaleTo::create(kTabPulseSeconds, kTabPulseHigh)));
+  SelectPenTab(static_cast<Pen>(p));
+  Button_Animation(colourIndex_);
+}
+
+// What a tab sets: the popup's title, the pen button's faces, the templates' pictures and colours
+// in the colour in use, and the pen; its grid shows. Every tab leaves stamp mode.
+void Design_Portrait::SelectPenTab(Pen pen) {
+  const int p = static_cast<int>(pen);
+  const engine::Color3B a = PaletteA(colourIndex_), b = PaletteB(colourIndex_);
+  if (paintTitle_) paintTitle_->setString(kPenTabs[p].title);
+  auto brushes = [this](const char* image) {
+    showImage(brushTemplate_, image);
+    showImage(brushPreview_, image);
+  };
+  auto brushColour = [this](engine::Color3B colour) {
+    tint(brushTemplate_, colour);
+    tint(brushPreview_, colour);
+  };
+  auto highlighterColour = [this](engine::Color3B colour) {
+    tint(highlighterTemplate_, colour);
+    tint(highlighterPreview_, colour);
+    if (highlighterPreview_) highlighterPreview_->setVisible(true);
+  };
+  switch (pen) {
+    case Pen::Pencil:
+      showImage(penIcon_, kPenTabs[p].image);
+      tint(penIcon_, kPenIconColour);
+      brushes("DVPbrush.png");
+      brushColour(a);
+      tint(penTip_, a);
+      ShowPenFaces(true, true, false, false);
+      break;
+    case Pen::Highlighter:
+      showImage(penIcon_, kPenTabs[p].image);
+      tint(penIcon_, a);
+      brushes("DVPbrush.png");
+      brushColour(engine::Color3B::WHITE);
+      highlighterColour(a);
+      ShowPenFaces(true, false, false, false);
+      break;
+    case Pen::Chalk:
+      showImage(penIcon_, kPenTabs[p].image);
+      tint(penIcon_, a);
+      brushes("DVPbchalkBrush.png");
+      brushColour(a);
+      ShowPenFaces(true, false, false, false);
+      break;
+    case Pen::TwoColour:
+      brushes("DVPbrush.png");
+      brushColour(a);
+      highlighterColour(b);
+      tint(twoColourCore_, a);
+      tint(twoColourBand_, b);
+      ShowPenFaces(false, false, true, false);
+      break;
+    case Pen::Rainbow:
+      brushes("DVPbrush.png");
+      ShowPenFaces(false, false, false, true);
+      schedule(&Design_Portrait::Change_Color_Scheduler, kRainbowStepSeconds);
+      break;
+  }
+  stampMode_ = false;
+  pen_ = pen;
+  grids_[p]->setVisible(true);
+  grids_[p]->setEnabled(true);
+}
+
+void Design_Portrait::Pencil_Color_Menu_Method(engine::Ref* sender) { ChooseColour(sender, Pen::Pencil); }
+void Design_Portrait::Highlighter_Color_Menu_Method(engine::Ref* sender) { ChooseColour(sender, Pen::Highlighter); }
+void Design_Portrait::Chalk_Color_Menu_Method(engine::Ref* sender) { ChooseColour(sender, Pen::Chalk); }
+void Design_Portrait::TwoColor_Color_Menu_Method(engine::Ref* sender) { ChooseColour(sender, Pen::TwoColour); }
+void Design_Portrait::Rainbow_Color_Menu_Method(engine::Ref* sender) { ChooseColour(sender, Pen::Rainbow); }
+
+// A colour choice closes the pen popup, unless the popup is still moving: then the swatches do
+// nothing, while the rainbow item still takes its pen and locks the menus but leaves the popup
+// (and `ispaintviewopen`) as they are.
+void Design_Portrait::ChooseColour(engine::Ref* sender, Pen pen) {
+  auto* item = dynamic_cast<engine::MenuItemImage*>(sender);
+  if (!item) return;
+  const bool moving = isMoving(paintView_);
+  if (moving && pen != Pen::Rainbow) return;
+  playEffect("Tap button.mp3");
+  if (pen != Pen::Rainbow || item->getTag() == kRainbowItemTag) {
+    item->runAction(engine::Sequence::create(engine::ScaleTo::create(kSwatchBounceSeconds, kSwatchBounceScale),
+                                             engine::ScaleTo::create(kSwatchBounceSeconds, 1.0f)));
+  }
+  const int colour = pen == Pen::Rainbow ? colourIndex_ : item->getTag() % kSwatchTagStep;
+  ApplyColour(pen, colour);
+  if (!moving) {
+    ispaintviewopen = false;
+    ClosePopup(paintView_);
+  }
+  DisableAllMenu();
+  scheduleOnce(&Design_Portrait::EnableAllMenu, kMenusLockedSeconds);
+  stampMode_ = false;
+  if (pen != Pen::Rainbow) Button_Animation(colour);
+}
+
+void Design_Portrait::ApplyColour(Pen pen, int colour) {
+  const engine::Color3B a = PaletteA(colour), b = PaletteB(colour);
+  switch (pen) {
+    case Pen::Pencil:
+      tint(brushTemplate_, a);
+      tint(brushPreview_, a);
+      tint(penTip_, a);
+      tint(penIcon_, kPencilIconAfterChoice);
+      break;
+    case Pen::Highlighter:
+      tint(brushTemplate_, engine::Color3B::WHITE);
+      tint(brushPreview_, engine::Color3B::WHITE);
+      tint(highlighterTemplate_, a);
+      tint(highlighterPreview_, a);
+      tint(penIcon_, a);
+      break;
+    case Pen::Chalk:
+      tint(brushTemplate_, a);
+      tint(brushPreview_, a);
+      tint(penIcon_, a);
+      break;
+    case Pen::TwoColour:
+      tint(brushTemplate_, a);
+      tint(brushPreview_, a);
+      tint(highlighterTemplate_, b);
+      tint(highlighterPreview_, b);
+      tint(twoColourCore_, a);
+      tint(twoColourBand_, b);
+      break;
+    case Pen::Rainbow:
+      break;  // the ramp goes on if the tab started it
+  }
+  pen_ = pen;
+}
+
+void Design_Portrait::Change_Color_Scheduler(float /*dt*/) {
+  switch (rainbowPhase_) {
+    case 1:
+      if (++rainbowBlue_ >= 255) rainbowPhase_ = 2;
+      break;
+    case 2:
+      if (--rainbowRed_ <= 0) rainbowPhase_ = 3;
+      break;
+    case 3:
+      if (++rainbowGreen_ >= 255) rainbowPhase_ = 4;
+      break;
+    case 4:
+      if (--rainbowBlue_ <= 0) rainbowPhase_ = 5;
+      break;
+    case 5:
+      if (++rainbowRed_ >= 255) rainbowPhase_ = 6;
+      break;
+    case 6:
+      if (--rainbowGreen_ <= 0) {
+        rainbowRed_ = 255;
+        rainbowGreen_ = rainbowBlue_ = 0;
+        rainbowPhase_ = 1;
+      }
+      break;
+    default:
+      break;  // no step: the colour stays
+  }
+  tint(brushTemplate_, getRainbowColour());
+  tint(brushPreview_, getRainbowColour());
+}
+
+void Design_Portrait::MoveSlider(float layerX) {
+  const float x = std::clamp(layerX, kThumbLeft, kThumbRight);
+  sliderThumb_->setPositionX(x);
+  const auto size = static_cast<float>((static_cast<double>(x) - kSizeZeroX) * kSizePerUnit);
+  brushSize_ = size;
+  if (eraserTemplate_) eraserTemplate_->setScale(size);
+  if (highlighterTemplate_) highlighterTemplate_->setScale(size + kHighlighterExtraSize);
+  if (brushTemplate_) brushTemplate_->setScale(size);
+  if (highlighterPreview_) highlighterPreview_->setScale((size + kHighlighterExtraSize) / BtnScaleY);
+  if (brushPreview_) brushPreview_->setScale(size / BtnScaleY);
+}
+
 // ---- touches: the stroke engine -------------------------------------------------------------
 
-bool Design_Portrait::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+bool Design_Portrait::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
   previous_ = touchPoint();
-  if (ispaintcomplete || isPopupShown()) return true;
+  if (ispaintcomplete) return true;
+  if (paintView_->isVisible() && sliderThumb_ &&
+      sliderThumb_->getBoundingBox().containsPoint(paintView_->convertToNodeSpace(touch->getLocation()))) {
+    sliderDrag_ = true;
+    playEffect("Tap button.mp3");
+  }
+  if (isPopupShown()) return true;
   if (stampMode_) {
     PlaceStamp(touchPoint());
     return true;
@@ -414,7 +809,9 @@ bool Design_Portrait::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*
 }
 
 void Design_Portrait::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {
-  if (ispaintcomplete || stampMode_ || isPopupShown()) return;
+  if (ispaintcomplete || stampMode_) return;
+  if (sliderDrag_ && paintView_->isVisible()) MoveSlider(touchPoint().x);
+  if (isPopupShown()) return;
   current_ = touchPoint();
   PlayDrawingSound();
   StrokeTo(current_);
@@ -423,6 +820,7 @@ void Design_Portrait::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*
 void Design_Portrait::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   LogTouchPoint();
   ParkTemplates();
+  sliderDrag_ = false;
   panel_->setVisible(true);
   engine::AudioPlayer::instance().stopEffect(drawingSoundId_);
   drawingSound_ = false;
@@ -501,8 +899,10 @@ void Design_Portrait::StrokeTo(Vec2 current) {
     dab->setScale(brushSize_);
     dab->setBlendFunc(eraserMode_ ? kEraseBlend : engine::BlendFunc::NORMAL);
     canvas2_->begin();
+    const bool rainbow = pen_ == Pen::Rainbow && !eraserMode_;
     for (int i = 0; i < dabs; ++i) {
       turn(dab);
+      if (rainbow) Change_Color_Scheduler(0);
       dab->setColor(brushTemplate_->getColor());
       if (chalk && (engine::random32() & 1u) == 0) continue;
       dab->setPosition(dabAt(i));

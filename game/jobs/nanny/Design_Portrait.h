@@ -27,6 +27,12 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   static constexpr int kStampTagBase = 6000;  // + stamp index
   static constexpr int kStampCount = 20;
   static constexpr int kColourCount = 20;
+  // The pen popup: tabs 101 to 105, the swatches of grid g (1 pencil to 4 two-colour) tagged
+  // g x 1000 + colour, the rainbow pen's one item 5000.
+  static constexpr int kFirstTabTag = 101;
+  static constexpr int kPenCount = 5;
+  static constexpr int kSwatchGridCount = 4;
+  static constexpr int kRainbowItemTag = 5000;
 
   // The pen in use: exactly one at a time.
   enum class Pen { Pencil, Highlighter, Chalk, TwoColour, Rainbow };
@@ -54,6 +60,20 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   void Sticker_Method(engine::Ref* sender);
   void Sticker_Close_Method(engine::Ref* sender);
   void Paint_Close_Method(engine::Ref* sender);
+  // The pen tabs, and the colour choices of each pen's grid.
+  void Main_Button_Method(engine::Ref* sender);
+  void Pencil_Color_Menu_Method(engine::Ref* sender);
+  void Highlighter_Color_Menu_Method(engine::Ref* sender);
+  void Chalk_Color_Menu_Method(engine::Ref* sender);
+  void TwoColor_Color_Menu_Method(engine::Ref* sender);
+  void Rainbow_Color_Menu_Method(engine::Ref* sender);
+  // The swatch of colour `colour` pulses in every grid, and it becomes the colour index.
+  void Button_Animation(int colour);
+  void PaintView_HideAll();
+  void DisableAllMenu();
+  void EnableAllMenu(float dt);
+  // One step of the rainbow ramp, applied to the brush template and its preview.
+  void Change_Color_Scheduler(float dt);
 
   // ---- what the scene shows and holds --------------------------------------------------------
   SettingPanel* getPanel() const { return panel_; }
@@ -74,6 +94,21 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   engine::MenuItemImage* getPaintCloseButton() const { return paintClose_; }
   engine::MenuItemImage* getStickerCloseButton() const { return stickerClose_; }
   engine::MenuItemImage* getStamp(int index) const { return stamps_[index - 1]; }  // 1 to 20
+  engine::MenuItemImage* getTab(Pen pen) const { return tabs_[static_cast<int>(pen)]; }
+  engine::Menu* getTabMenu() const { return tabMenu_; }
+  engine::Menu* getGrid(Pen pen) const { return grids_[static_cast<int>(pen)]; }
+  // Swatch `colour` (1 to 20) of a pen's grid; the rainbow pen's one item for any colour.
+  engine::MenuItemImage* getSwatch(Pen pen, int colour) const;
+  engine::Sprite* getSliderThumb() const { return sliderThumb_; }
+  engine::Sprite* getBrushPreview() const { return brushPreview_; }
+  engine::Sprite* getHighlighterPreview() const { return highlighterPreview_; }
+  // The pen button's faces.
+  engine::Sprite* getPenIcon() const { return penIcon_; }
+  engine::Sprite* getPenTip() const { return penTip_; }
+  engine::Sprite* getTwoColourCore() const { return twoColourCore_; }
+  engine::Sprite* getTwoColourBand() const { return twoColourBand_; }
+  engine::Sprite* getTwoColourOutline() const { return twoColourOutline_; }
+  engine::Sprite* getRainbowIcon() const { return rainbowIcon_; }
 
   Pen getPen() const { return pen_; }
   bool isStampMode() const { return stampMode_; }
@@ -81,6 +116,12 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   int getColourIndex() const { return colourIndex_; }
   int getStampIndex() const { return stampIndex_; }
   float getBrushSize() const { return brushSize_; }
+  engine::Color3B getRainbowColour() const;
+  int getRainbowPhase() const { return rainbowPhase_; }
+
+  // The palettes, colour 1 to 20: A colours the pens, B the two-colour pen's outer band.
+  static engine::Color3B PaletteA(int colour);
+  static engine::Color3B PaletteB(int colour);
 
   // A touch point of this layer in a canvas.
   static engine::Vec2 canvasPoint(engine::Vec2 layerPoint);
@@ -94,6 +135,14 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   engine::Menu* addCloseButton(engine::Layer* popup, engine::MenuItemImage*& item,
                                void (Design_Portrait::*handler)(engine::Ref*));
   engine::Label* addTitle(engine::Sprite* panel, const char* text);
+  void buildPenTabs();
+  void buildColourGrids();
+  void ChooseColour(engine::Ref* sender, Pen pen);
+  void ApplyColour(Pen pen, int colour);
+  void SelectPenTab(Pen pen);
+  // Which of the pen button's faces show.
+  void ShowPenFaces(bool icon, bool tip, bool twoColour, bool rainbow);
+  void MoveSlider(float layerX);
 
   // The tool buttons: the tapped one pulses, the others rest a little smaller.
   void HighlightToolButton(engine::MenuItemImage* chosen);
@@ -146,6 +195,14 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   engine::MenuItemImage* stickerClose_ = nullptr;
   engine::Menu* stampMenu_ = nullptr;
   engine::MenuItemImage* stamps_[kStampCount] = {};
+  engine::Menu* tabMenu_ = nullptr;
+  engine::MenuItemImage* tabs_[kPenCount] = {};
+  engine::Menu* grids_[kPenCount] = {};
+  engine::MenuItemImage* swatches_[kSwatchGridCount][kColourCount] = {};
+  engine::MenuItemImage* rainbowItem_ = nullptr;
+  engine::Sprite* sliderThumb_ = nullptr;
+  engine::Sprite* brushPreview_ = nullptr;
+  engine::Sprite* highlighterPreview_ = nullptr;
 
   Pen pen_ = Pen::Pencil;
   bool stampMode_ = false;
@@ -158,4 +215,8 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   bool drawingSound_ = false;
   uint32_t drawingSoundId_ = 0;
   bool praiseLock_ = false;
+  bool sliderDrag_ = false;
+  // The rainbow ramp: one channel moves by one a step, the phase says which.
+  int rainbowRed_ = 255, rainbowGreen_ = 0, rainbowBlue_ = 0;
+  int rainbowPhase_ = 1;
 };

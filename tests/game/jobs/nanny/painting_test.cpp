@@ -2,55 +2,17 @@
 // from the canvases' pixels, the popups' timing against the settings panel, and the end.
 #include "jobs/nanny/Design_Portrait.h"
 
-#include <cairo.h>
-
-#include <cmath>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/graphics/Texture.h"
-#include "engine/platform/FileUtils.h"
-#include "helpers/GameFixture.h"
-#include "screens/SettingPanel.h"
+#include "game/jobs/nanny/PaintingFixture.h"
 #include "state/Globals.h"
 
 using engine::Vec2;
+using namespace painting_test;
 
 namespace {
-
-constexpr int kOpaque = 128;  // a pixel counts as painted from this alpha on
-
-// The alpha of canvas `which` at a canvas point (one unit a pixel, y up).
-int alphaAt(Design_Portrait* scene, int which, Vec2 canvasPoint) {
-  engine::Canvas& canvas = scene->getCanvas(which)->canvas();
-  const int x = static_cast<int>(std::floor(canvasPoint.x));
-  const int row = static_cast<int>(std::floor(static_cast<float>(canvas.height()) - canvasPoint.y));
-  return canvas.pixel(x, row).a;
-}
-
-class PaintingTest : public GameTest {
- protected:
-  Design_Portrait* openPainting(int picture = 2) {
-    Selected_Image = picture;
-    return painting = open<Design_Portrait>(Design_Portrait::createScene());
-  }
-  SettingPanel* panel() const { return painting->getPanel(); }
-  void stroke(Vec2 from, Vec2 to) {
-    h().touchDown(from);
-    h().step();
-    for (int i = 1; i <= 10; ++i) {
-      h().touchMove(from + (to - from) * (static_cast<float>(i) / 10));
-      h().step();
-    }
-    h().touchUp(to);
-    h().step();
-  }
-
-  Design_Portrait* painting = nullptr;
-};
 
 TEST_F(PaintingTest, StartsWithThePencilTheChosenPictureAndNoNextItem) {
   openPainting(3);
@@ -70,27 +32,13 @@ TEST_F(PaintingTest, StartsWithThePencilTheChosenPictureAndNoNextItem) {
 }
 
 // ---- strokes on the pixels, with a brush of 3 x 3 pixels ----------------------------------------
-// At the start size (0.36) such a dab covers exactly the one pixel whose centre it sits on, so a
-// stroke along a pixel column shows each dab as one painted pixel.
+// Each dab paints the one pixel it sits on, so a stroke along a pixel column shows every dab.
 
 class PaintingStrokeTest : public PaintingTest {
  protected:
   void SetUp() override {
     PaintingTest::SetUp();
-    const std::string dir = h().writableDir() + "brushes/";
-    std::filesystem::create_directories(dir);
-    cairo_surface_t* brush = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 3);
-    cairo_t* cr = cairo_create(brush);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(brush, (dir + "DVPbrush.png").c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(brush);
-    auto& files = engine::FileUtils::instance();
-    std::vector<std::string> paths = files.getSearchPaths();
-    paths.insert(paths.begin(), dir);
-    files.setSearchPaths(paths);
-    engine::TextureCache::instance().removeAllTextures();
+    useFixtureBrushes({"DVPbrush.png"});
     openPainting();
   }
 };
