@@ -114,6 +114,19 @@ constexpr float kFirstTabPulseLow = 0.95f;
 constexpr float kSwatchBounceSeconds = 0.15f, kSwatchBounceScale = 0.9f;
 constexpr float kMenusLockedSeconds = 1.5f;
 constexpr float kRainbowStepSeconds = 0.005f;
+
+// The rainbow ramp from (255, 0, 0): in each phase one channel (0 red, 1 green, 2 blue) moves by
+// one a step until it reaches its end, and the next phase begins; after the sixth the colour is
+// red again and the first begins anew. 6 x 255 = 1530 steps a round.
+struct RampPhase {
+  int channel;
+  int step;
+  int end;
+};
+constexpr int kRampPhases = 6;
+constexpr RampPhase kRainbowRamp[kRampPhases] = {
+    {2, +1, 255}, {0, -1, 0}, {1, +1, 255}, {2, -1, 0}, {0, +1, 255}, {1, -1, 0},
+};
 constexpr engine::Color3B kPencilIconAfterChoice{250, 225, 190};
 
 // ---- timings and sounds -----------------------------------------------------------------------
@@ -183,7 +196,7 @@ engine::Color3B Design_Portrait::PaletteA(int colour) { return kPaletteA[std::cl
 engine::Color3B Design_Portrait::PaletteB(int colour) { return kPaletteB[std::clamp(colour, 1, kColourCount) - 1]; }
 
 engine::Color3B Design_Portrait::getRainbowColour() const {
-  return {static_cast<uint8_t>(rainbowRed_), static_cast<uint8_t>(rainbowGreen_), static_cast<uint8_t>(rainbowBlue_)};
+  return {static_cast<uint8_t>(rainbow_[0]), static_cast<uint8_t>(rainbow_[1]), static_cast<uint8_t>(rainbow_[2])};
 }
 
 engine::MenuItemImage* Design_Portrait::getSwatch(Pen pen, int colour) const {
@@ -616,55 +629,38 @@ void Design_Portrait::Main_Button_Method(engine::Ref* sender) {
   Button_Animation(colourIndex_);
 }
 
-// What a tab sets: the popup's title, the pen button's faces, the templates' pictures and colours
-// in the colour in use, and the pen; its grid shows. Every tab leaves stamp mode.
+// What a tab sets: the popup's title, the pen button's faces, the templates' pictures, and the
+// colours a choice of the colour in use would set; its grid shows. Every tab leaves stamp mode.
 void Design_Portrait::SelectPenTab(Pen pen) {
   const int p = static_cast<int>(pen);
-  const engine::Color3B a = PaletteA(colourIndex_), b = PaletteB(colourIndex_);
   if (paintTitle_) paintTitle_->setString(kPenTabs[p].title);
   auto brushes = [this](const char* image) {
     showImage(brushTemplate_, image);
     showImage(brushPreview_, image);
   };
-  auto brushColour = [this](engine::Color3B colour) {
-    tint(brushTemplate_, colour);
-    tint(brushPreview_, colour);
-  };
-  auto highlighterColour = [this](engine::Color3B colour) {
-    tint(highlighterTemplate_, colour);
-    tint(highlighterPreview_, colour);
+  auto showHighlighterPreview = [this] {
     if (highlighterPreview_) highlighterPreview_->setVisible(true);
   };
   switch (pen) {
     case Pen::Pencil:
       showImage(penIcon_, kPenTabs[p].image);
-      tint(penIcon_, kPenIconColour);
       brushes("DVPbrush.png");
-      brushColour(a);
-      tint(penTip_, a);
       ShowPenFaces(true, true, false, false);
       break;
     case Pen::Highlighter:
       showImage(penIcon_, kPenTabs[p].image);
-      tint(penIcon_, a);
       brushes("DVPbrush.png");
-      brushColour(engine::Color3B::WHITE);
-      highlighterColour(a);
+      showHighlighterPreview();
       ShowPenFaces(true, false, false, false);
       break;
     case Pen::Chalk:
       showImage(penIcon_, kPenTabs[p].image);
-      tint(penIcon_, a);
       brushes("DVPbchalkBrush.png");
-      brushColour(a);
       ShowPenFaces(true, false, false, false);
       break;
     case Pen::TwoColour:
       brushes("DVPbrush.png");
-      brushColour(a);
-      highlighterColour(b);
-      tint(twoColourCore_, a);
-      tint(twoColourBand_, b);
+      showHighlighterPreview();
       ShowPenFaces(false, false, true, false);
       break;
     case Pen::Rainbow:
@@ -673,8 +669,10 @@ void Design_Portrait::SelectPenTab(Pen pen) {
       schedule(&Design_Portrait::Change_Color_Scheduler, kRainbowStepSeconds);
       break;
   }
+  ApplyColour(pen, colourIndex_);
+  // The tab shows the pencil in its own shade; a colour choice tints it a touch redder.
+  if (pen == Pen::Pencil) tint(penIcon_, kPenIconColour);
   stampMode_ = false;
-  pen_ = pen;
   grids_[p]->setVisible(true);
   grids_[p]->setEnabled(true);
 }
@@ -746,31 +744,11 @@ void Design_Portrait::ApplyColour(Pen pen, int colour) {
 }
 
 void Design_Portrait::Change_Color_Scheduler(float /*dt*/) {
-  switch (rainbowPhase_) {
-    case 1:
-      if (++rainbowBlue_ >= 255) rainbowPhase_ = 2;
-      break;
-    case 2:
-      if (--rainbowRed_ <= 0) rainbowPhase_ = 3;
-      break;
-    case 3:
-      if (++rainbowGreen_ >= 255) rainbowPhase_ = 4;
-      break;
-    case 4:
-      if (--rainbowBlue_ <= 0) rainbowPhase_ = 5;
-      break;
-    case 5:
-      if (++rainbowRed_ >= 255) rainbowPhase_ = 6;
-      break;
-    case 6:
-      if (--rainbowGreen_ <= 0) {
-        rainbowRed_ = 255;
-        rainbowGreen_ = rainbowBlue_ = 0;
-        rainbowPhase_ = 1;
-      }
-      break;
-    default:
-      break;  // no step: the colour stays
+  if (rainbowPhase_ >= 1 && rainbowPhase_ <= kRampPhases) {
+    const RampPhase& phase = kRainbowRamp[rainbowPhase_ - 1];
+    int& channel = rainbow_[phase.channel];
+    channel += phase.step;
+    if (channel == phase.end) rainbowPhase_ = rainbowPhase_ % kRampPhases + 1;
   }
   tint(brushTemplate_, getRainbowColour());
   tint(brushPreview_, getRainbowColour());

@@ -216,7 +216,7 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   uint32_t drawingSoundId_ = 0;
   bool praiseLock_ = false;
   bool sliderDrag_ = false;
-  // The rainbow ramp: one channel moves by one a step, the phase says which.
-  int rainbowRed_ = 255, rainbowGreen_ = 0, rainbowBlue_ = 0;
+  // The rainbow ramp: red, green, blue; the phase (1 to 6) says which one moves.
+  int rainbow_[3] = {255, 0, 0};
   int rainbowPhase_ = 1;
 };

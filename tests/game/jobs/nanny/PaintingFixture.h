@@ -42,16 +42,23 @@ class PaintingTest : public GameTest {
   }
   SettingPanel* panel() const { return painting->getPanel(); }
 
-  // Down, ten moves along the line, up.
-  void stroke(engine::Vec2 from, engine::Vec2 to) {
-    h().touchDown(from);
+  // A finger down on the first point, moved to each of the others a frame apart, up on the last.
+  void touchPath(const std::vector<engine::Vec2>& points) {
+    if (points.empty()) return;
+    h().touchDown(points.front());
     h().step();
-    for (int i = 1; i <= 10; ++i) {
-      h().touchMove(from + (to - from) * (static_cast<float>(i) / 10));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      h().touchMove(points[i]);
       h().step();
     }
-    h().touchUp(to);
+    h().touchUp(points.back());
     h().step();
+  }
+  // Down, ten moves along the line, up.
+  void stroke(engine::Vec2 from, engine::Vec2 to) {
+    std::vector<engine::Vec2> points;
+    for (int i = 0; i <= 10; ++i) points.push_back(from + (to - from) * (static_cast<float>(i) / 10));
+    touchPath(points);
   }
 
   // Brushes of 3 x 3 white pixels found before the pack's under these names. At the start size

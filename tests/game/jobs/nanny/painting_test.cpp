@@ -64,14 +64,9 @@ TEST_F(PaintingStrokeTest, DabsOneUnitApartFromThePreviousPointUpToTheCurrent) {
   for (const StrokeCase& c : cases) {
     SCOPED_TRACE(c.what);
     for (int which : {1, 2}) painting->getCanvas(which)->clear(0, 0, 0, 0);
-    h().touchDown({kX, kStartY});
-    h().step();
-    for (float y : c.moves) {
-      h().touchMove({kX, y});
-      h().step();
-    }
-    h().touchUp({kX, c.moves.empty() ? kStartY : c.moves.back()});
-    h().step();
+    std::vector<Vec2> path = {{kX, kStartY}};
+    for (float y : c.moves) path.push_back({kX, y});
+    touchPath(path);
 
     for (int row = 298; row < c.paintedUpTo + 2; ++row) {
       const float y = static_cast<float>(row) + 0.5f;

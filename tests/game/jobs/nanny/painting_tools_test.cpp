@@ -50,12 +50,7 @@ class PaintingToolsTest : public PaintingTest {
   void slideTo(float x) {
     engine::Sprite* thumb = painting->getSliderThumb();
     const Vec2 at = painting->getPaintView()->convertToWorldSpace(thumb->getPosition());
-    h().touchDown(at);
-    h().step();
-    h().touchMove({x, at.y});
-    h().step();
-    h().touchUp({x, at.y});
-    h().step();
+    touchPath({at, {x, at.y}});
   }
 };
 
@@ -80,10 +75,28 @@ TEST_F(PaintingToolsTest, EachTabAndSwatchSetsTheTemplatesThePenAndThePenButton)
       {Pen::Chalk, 17, {0, 0, 0}, kWhite, "DVPbchalkBrush.png", true, false, false, false, {0, 0, 0}, {}},
       {Pen::Chalk, 9, {255, 0, 0}, kWhite, "DVPbchalkBrush.png", true, false, false, false, {255, 0, 0}, {}},
       {Pen::TwoColour, 1, kWhite, {0, 0, 0}, "DVPbrush.png", false, false, true, false, kWhite, {0, 0, 0}},
-      {Pen::TwoColour, 9, {255, 0, 0}, {245, 190, 0}, "DVPbrush.png", false, false, true, false, {255, 0, 0},
+      {Pen::TwoColour,
+       9,
+       {255, 0, 0},
+       {245, 190, 0},
+       "DVPbrush.png",
+       false,
+       false,
+       true,
+       false,
+       {255, 0, 0},
        {245, 190, 0}},
       {Pen::TwoColour, 17, {0, 0, 0}, kWhite, "DVPbrush.png", false, false, true, false, {0, 0, 0}, kWhite},
-      {Pen::TwoColour, 20, {255, 84, 0}, {44, 0, 250}, "DVPbrush.png", false, false, true, false, {255, 84, 0},
+      {Pen::TwoColour,
+       20,
+       {255, 84, 0},
+       {44, 0, 250},
+       "DVPbrush.png",
+       false,
+       false,
+       true,
+       false,
+       {255, 84, 0},
        {44, 0, 250}},
   };
   for (const ChoiceCase& c : cases) {
@@ -131,6 +144,9 @@ TEST_F(PaintingToolsTest, ATabKeepsTheColourAndTheRainbowTabShowsItsPen) {
   openPainting();
   choose(Pen::Pencil, 9);
   openPenPopup();
+  tapTab(Pen::Pencil);  // the tab's own shade of the pencil, (250, 225, 190) after a choice
+  EXPECT_EQ(painting->getPenIcon()->getColor(), (Color3B{255, 225, 190}));
+  EXPECT_EQ(painting->getPenTip()->getColor(), (Color3B{255, 0, 0}));
   tapTab(Pen::Highlighter);
   EXPECT_EQ(painting->getColourIndex(), 9);
   EXPECT_EQ(painting->getHighlighterTemplate()->getColor(), (Color3B{255, 0, 0}));
@@ -262,12 +278,7 @@ TEST_F(PaintingToolsTest, TheRainbowTabRunsTheRampAndEachRainbowDabStepsIt) {
   EXPECT_EQ(painting->getPen(), Pen::Rainbow);
 
   // One step before every rainbow dab: ten units, ten dabs.
-  h().touchDown({300, 500});
-  h().step();
-  h().touchMove({300, 510});
-  h().step();
-  h().touchUp({300, 510});
-  h().step();
+  touchPath({{300, 500}, {300, 510}});
   EXPECT_EQ(painting->getRainbowColour().b, stopped.b + 10);
   EXPECT_EQ(painting->getBrushTemplate()->getColor(), painting->getRainbowColour());
 
@@ -350,12 +361,7 @@ TEST_F(PaintingToolsTest, ChalkDrawsAboutHalfItsDabs) {
   openPainting();
   choose(Pen::Chalk, 1);
   // 200 units up a pixel column in one move: 200 dabs, one pixel each.
-  h().touchDown({100.625f, 300.5f});
-  h().step();
-  h().touchMove({100.625f, 500.5f});
-  h().step();
-  h().touchUp({100.625f, 500.5f});
-  h().step();
+  touchPath({{100.625f, 300.5f}, {100.625f, 500.5f}});
   int painted = 0;
   for (int row = 301; row < 500; ++row)
     painted += alphaAt(painting, 2, {80.5f, static_cast<float>(row) + 0.5f}) >= kOpaque ? 1 : 0;
