@@ -691,7 +691,7 @@ void Design_Portrait::ChooseColour(engine::Ref* sender, Pen pen) {
   if (!item) return;
   const bool moving = isMoving(paintView_);
   if (moving && pen != Pen::Rainbow) return;
-  playEffect("Tap button.mp3");
+  PlayEffect("Tap button.mp3");
   if (pen != Pen::Rainbow || item->getTag() == kRainbowItemTag) {
     item->runAction(engine::Sequence::create(engine::ScaleTo::create(kSwatchBounceSeconds, kSwatchBounceScale),
                                              engine::ScaleTo::create(kSwatchBounceSeconds, 1.0f)));
@@ -774,7 +774,7 @@ bool Design_Portrait::onTouchesBegan(engine::Touch* touch, engine::Event* /*even
   if (paintView_->isVisible() && sliderThumb_ &&
       sliderThumb_->getBoundingBox().containsPoint(paintView_->convertToNodeSpace(touch->getLocation()))) {
     sliderDrag_ = true;
-    playEffect("Tap button.mp3");
+    PlayEffect("Tap button.mp3");
   }
   if (isPopupShown()) return true;
   if (stampMode_) {
