@@ -138,6 +138,12 @@ TEST_F(PaintingToolsTest, EachTabAndSwatchSetsTheTemplatesThePenAndThePenButton)
     for (Pen grid : {Pen::Pencil, Pen::Highlighter, Pen::Chalk, Pen::TwoColour})
       EXPECT_EQ(painting->getSwatch(grid, c.colour)->getNumberOfRunningActions(), 1u);
   }
+  // The pencil, highlighter and chalk swatches are tinted in palette A; the two-colour pen's
+  // show their own picture.
+  for (Pen grid : {Pen::Pencil, Pen::Highlighter, Pen::Chalk})
+    EXPECT_EQ(painting->getSwatch(grid, 13)->getColor(), (Color3B{172, 15, 15}));
+  EXPECT_EQ(painting->getSwatch(Pen::TwoColour, 13)->getColor(), kWhite);
+  EXPECT_EQ(painting->getSwatch(Pen::TwoColour, 13)->imageName(), "DVP2color13.png");
 }
 
 TEST_F(PaintingToolsTest, ATabKeepsTheColourAndTheRainbowTabShowsItsPen) {
