@@ -48,7 +48,17 @@ using NannyViewFlags = std::array<int, 10>;
   X(bool, IsTeethCleaned, false)        \
   X(bool, IsBabySlept, false)           \
   X(bool, ISFeedvocal, false)           \
-  X(int, Selected_Image, 1)
+  X(int, Selected_Image, 1)             \
+  /* Dress-up: the item worn in each */ \
+  /* category (0 none), kept between */ \
+  /* visits */                          \
+  X(int, Selected_Top, 0)               \
+  X(int, Selected_Bottom, 0)            \
+  X(int, Selected_Cap, 0)               \
+  X(int, Selected_Shock, 0)             \
+  X(int, Selected_Shoes, 0)             \
+  X(int, Selected_Glass, 0)             \
+  X(int, Selected_Toy, 0)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)

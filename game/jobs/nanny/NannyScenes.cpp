@@ -2,12 +2,14 @@
 // settings panel's targets. One line a scene as it lands, with its header included here.
 #include "jobs/JobScenes.h"
 #include "jobs/nanny/BathView.h"
+#include "jobs/nanny/Dressup_View.h"
 #include "jobs/nanny/FeedView_Selection.h"
 #include "jobs/nanny/Paintselection.h"
 
 SceneList NannyScenes() {
   return {
       {"BathView", &BathView::createScene},
+      {"Dressup_View", &Dressup_View::createScene},
       {"FeedView_Selection", &FeedView_Selection::createScene},
       {"Paintselection", &Paintselection::createScene},
   };
