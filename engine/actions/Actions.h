@@ -207,8 +207,9 @@ class Blink : public ActionInterval {
 
 class DelayTime : public ActionInterval {
  public:
-  static DelayTime* create(float duration) { return createObject<DelayTime>(duration); }
-  bool init(float duration) { return initWithDuration(duration); }
+  static DelayTime* create(float duration) {
+    return createObjectWith<DelayTime>(&ActionInterval::initWithDuration, duration);
+  }
   DelayTime* clone() const override { return create(getDuration()); }
   DelayTime* reverse() const override { return create(getDuration()); }
 };

@@ -5,7 +5,9 @@
 //   parent->addChild(s);                           // parent retains: count 2
 //   // end of frame: the pool releases once: count 1, owned by its parent
 #include <cstddef>
+#include <functional>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,40 @@ T* createObject(Args&&... args) {
   }
   delete object;
   return nullptr;
+}
+
+namespace detail {
+template <class Init>
+struct InitOwner {};
+template <class C, class... P>
+struct InitOwner<bool (C::*)(P...)> {
+  using type = C;
+};
+template <class T, class Init>
+struct MadeBy {
+  using type = T;
+};
+template <class Init>
+struct MadeBy<void, Init> {
+  using type = typename InitOwner<std::decay_t<Init>>::type;
+};
+}  // namespace detail
+
+// Two-phase creation through an init with another name, as createObject does:
+//   createObjectWith(&MoreButton::initWithScene, position)            // makes a MoreButton
+//   createObjectWith<DelayTime>(&ActionInterval::initWithDuration, 1)  // an init of a base class
+//   createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(name); })  // an overloaded one
+// The object made is of the class the member belongs to unless T names it.
+template <class T = void, class Init, class... Args>
+auto* createObjectWith(Init&& init, Args&&... args) {
+  using Made = typename detail::MadeBy<T, Init>::type;
+  Made* object = new (std::nothrow) Made();
+  if (object && std::invoke(std::forward<Init>(init), object, std::forward<Args>(args)...)) {
+    object->autorelease();
+    return object;
+  }
+  delete object;
+  return static_cast<Made*>(nullptr);
 }
 
 // Owning pointer for members: retains what it holds, releases on reset.

@@ -1,42 +1,27 @@
 #include "engine/nodes/Sprite.h"
 
-#include <new>
-
 #include "engine/actions/Actions.h"
 
 namespace engine {
 
 namespace {
 
-template <class Init>
-Sprite* makeSprite(Init&& init) {
-  auto* sprite = new (std::nothrow) Sprite();
-  if (sprite && init(sprite)) {
-    sprite->autorelease();
-    return sprite;
-  }
-  delete sprite;
-  return nullptr;
-}
-
 Rect fullRect(const Texture* t) { return {0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh())}; }
 
 }  // namespace
 
-Sprite* Sprite::create() {
-  return makeSprite([](Sprite* s) { return s->init(); });
-}
+Sprite* Sprite::create() { return createObject<Sprite>(); }
 Sprite* Sprite::create(const std::string& file) {
-  return makeSprite([&](Sprite* s) { return s->initWithFile(file); });
+  return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
 }
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-  return makeSprite([&](Sprite* s) { return s->initWithFile(file, rect); });
+  return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
 }
 Sprite* Sprite::createWithTexture(Texture* texture) {
-  return makeSprite([&](Sprite* s) { return s->initWithTexture(texture); });
+  return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
-  return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect); });
+  return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect); });
 }
 
 Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }

@@ -1,7 +1,5 @@
 #include "screens/MoreAppBTNCommon.h"
 
-#include <new>
-
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,13 +16,7 @@ constexpr float kWobbleTiltSeconds = 0.15f, kWobbleSwingSeconds = 0.3f, kWobbleB
 }  // namespace
 
 MoreAppBTNCommon* MoreAppBTNCommon::createWithScene(engine::Vec2 position) {
-  auto* layer = new (std::nothrow) MoreAppBTNCommon();
-  if (layer && layer->initWithScene(position)) {
-    layer->autorelease();
-    return layer;
-  }
-  delete layer;
-  return nullptr;
+  return engine::createObjectWith(&MoreAppBTNCommon::initWithScene, position);
 }
 
 MoreAppBTNCommon::~MoreAppBTNCommon() = default;

@@ -1,7 +1,5 @@
 #include "toolkit/SkeletonSprite.h"
 
-#include <new>
-
 #include "engine/core/Log.h"
 #include "engine/graphics/Texture.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -9,12 +7,8 @@
 using namespace engine;
 
 SkeletonSprite* SkeletonSprite::create(const std::string& file, SkeletonNode* skeleton) {
-  auto* sprite = new (std::nothrow) SkeletonSprite();
-  if (!sprite || !sprite->initWithFile(file, skeleton)) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->autorelease();
+  auto* sprite = createObjectWith<SkeletonSprite>([&](SkeletonSprite* s) { return s->initWithFile(file, skeleton); });
+  if (!sprite) return nullptr;
   skeleton->addChild(sprite, 0);
   return sprite;
 }

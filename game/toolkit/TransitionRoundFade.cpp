@@ -1,7 +1,5 @@
 #include "toolkit/TransitionRoundFade.h"
 
-#include <new>
-
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -19,13 +17,8 @@ TransitionRoundFade* makeRoundFade(float duration, Scene* scene, const Color3B& 
     logPrint(LogPriority::Error, "TransitionRoundFade", "no incoming scene: the scene stays as it is");
     return nullptr;
   }
-  auto* t = new (std::nothrow) TransitionRoundFade();
-  if (t && t->initWithDuration(duration, scene, colour)) {
-    t->autorelease();
-    return t;
-  }
-  delete t;
-  return nullptr;
+  return createObjectWith<TransitionRoundFade>(
+      [&](TransitionRoundFade* t) { return t->initWithDuration(duration, scene, colour); });
 }
 
 }  // namespace

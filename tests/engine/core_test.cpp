@@ -515,3 +515,43 @@ TEST(SceneTest, CreateWithLayerWrapsTheLayerOrFails) {
   EXPECT_TRUE(s->getChildren()[0]->isLayer());
   EXPECT_EQ(engine::Scene::createWithLayer<FailingLayer>(), nullptr);
 }
+
+namespace {
+// Counts its lives; its inits have other names than init().
+class Gadget : public engine::Ref {
+ public:
+  Gadget() { ++alive; }
+  ~Gadget() override { --alive; }
+  bool initWithSize(int size) {
+    size_ = size;
+    return size > 0;
+  }
+  int size() const { return size_; }
+  static inline int alive = 0;
+
+ private:
+  int size_ = 0;
+};
+class BigGadget : public Gadget {};
+}  // namespace
+
+TEST(RefTest, CreateObjectWithRunsAnInitOfAnotherName) {
+  using engine::AutoreleasePool;
+  AutoreleasePool::drain();
+  Gadget* g = engine::createObjectWith(&Gadget::initWithSize, 3);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->size(), 3);
+  EXPECT_EQ(AutoreleasePool::size(), 1u) << "handed to the pool, as createObject does";
+  // An init of a base class, making the derived one.
+  BigGadget* big = engine::createObjectWith<BigGadget>(&Gadget::initWithSize, 5);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->size(), 5);
+  // A call-back picks an overloaded or wrapped init.
+  EXPECT_NE(engine::createObjectWith<Gadget>([](Gadget* x) { return x->initWithSize(1); }), nullptr);
+  EXPECT_EQ(Gadget::alive, 3);
+  // A failing init: null, and the half-built object is gone.
+  EXPECT_EQ(engine::createObjectWith(&Gadget::initWithSize, 0), nullptr);
+  EXPECT_EQ(Gadget::alive, 3);
+  AutoreleasePool::drain();
+  EXPECT_EQ(Gadget::alive, 0);
+}
