@@ -5,8 +5,6 @@
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
 #include "jobs/restaurant/LevelCompleteFail.h"
 #include "jobs/restaurant/RestaurantScene.h"
 #include "screens/LevelRoutes.h"
@@ -47,8 +45,6 @@ engine::Sprite* spriteOf(const char* image) {
 }
 
 bool contains(const engine::Node* node, engine::Vec2 point) { return node->getBoundingBox().containsPoint(point); }
-
-void setInput(bool on) { engine::Director::instance().getEventDispatcher().setEnabled(on); }
 
 // The scene the Previous button opens from `waitressview`, or null (none, or not built yet).
 const char* previousScene() {
@@ -164,8 +160,6 @@ void HUDProgressLayer::OpenResult() {
 
 // ---- buttons ------------------------------------------------------------------------------------
 
-void HUDProgressLayer::Touch_Disable() { setInput(false); }
-
 void HUDProgressLayer::Tap_Sound() { TapSound(); }
 
 bool HUDProgressLayer::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
@@ -188,7 +182,7 @@ bool HUDProgressLayer::LevelButtonHit() {
   ScaleInOutEffect(button);
   // `Introductionlevel` still holds this level: the selection opens on the restaurant page.
   runAction(engine::Sequence::create(engine::DelayTime::create(kLevelDelay), engine::CallFunc::create([this] {
-                                       setInput(true);
+                                       Touch_Enable();
                                        demoClass::ShowFullScreenAd();
                                        Leave([] { return createSceneNamed("LevelScreen"); }, SceneFade::Fade,
                                              kLevelFadeSeconds);

@@ -66,7 +66,6 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   // The result popup, once open (null before).
   LevelCompleteFail* GetResultPopup() const { return result_; }
 
-  void Touch_Disable();
   // "other button.mp3".
   void Tap_Sound();
 

@@ -5,7 +5,6 @@
 #include "engine/nodes/Label.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
 #include "jobs/restaurant/RestaurantScene.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
@@ -220,8 +219,6 @@ void LevelCompleteFail::StoreBestStars() {
 }
 
 // ---- buttons ------------------------------------------------------------------------------------
-
-void LevelCompleteFail::Touch_Disable() { engine::Director::instance().getEventDispatcher().setEnabled(false); }
 
 void LevelCompleteFail::Tap_Sound() { TapSound(); }
 

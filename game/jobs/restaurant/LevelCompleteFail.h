@@ -36,7 +36,6 @@ class LevelCompleteFail : public SceneLayerOf<LevelCompleteFail> {
   void callLevel();
   void callNext();
 
-  void Touch_Disable();
   // "other button.mp3".
   void Tap_Sound();
 

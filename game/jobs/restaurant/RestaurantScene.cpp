@@ -3,8 +3,6 @@
 #include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "state/Globals.h"
 #include "toolkit/ParticleSetup.h"
