@@ -22,6 +22,13 @@ uint8_t toByte(float v) {
   return static_cast<uint8_t>(std::lround(v));
 }
 
+// The whole steps below the value (an 8-bit store keeps no fraction).
+uint8_t toWholeByte(float v) {
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= 255) return 255;
+  return static_cast<uint8_t>(v);
+}
+
 double localTime(int64_t pos, int64_t duration) { return static_cast<double>(pos) / static_cast<double>(duration); }
 
 }  // namespace
@@ -38,7 +45,7 @@ void Scale::set(Node* n, Vec2 v) {
 float Rotation::get(Node* n) { return n->getRotation(); }
 void Rotation::set(Node* n, float v) { n->setRotation(v); }
 float Opacity::get(Node* n) { return n->getOpacity(); }
-void Opacity::set(Node* n, float v) { n->setOpacity(toByte(v)); }
+void Opacity::set(Node* n, float v) { n->setOpacity(toWholeByte(v)); }
 Tint::Value Tint::get(Node* n) {
   const Color3B& c = n->getColor();
   return {float(c.r), float(c.g), float(c.b)};

@@ -68,6 +68,8 @@ struct Rotation {
   static float get(Node* n);
   static void set(Node* n, float v);
 };
+// Opacity is set in whole steps with the fraction dropped, so a fade reaches its end value only at
+// its end: a fade from 254 to 255 (the scenes' "ready again" latch) shows 255 only when it is over.
 struct Opacity {
   using Value = float;
   static float get(Node* n);

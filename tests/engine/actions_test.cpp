@@ -655,13 +655,36 @@ const EndCase kEndCases[] = {
 INSTANTIATE_TEST_SUITE_P(Tweens, EndValueTest, ::testing::ValuesIn(kEndCases),
                          [](const auto& param_info) { return testName(param_info.param.name); });
 
-TEST_F(ActionsTest, FadeRoundsToTheNearestStep) {
+TEST_F(ActionsTest, FadeKeepsWholeStepsSoItReachesItsEndValueOnlyAtItsEnd) {
   node->setOpacity(0);
   auto* fade = FadeTo::create(1.0f, 255);
   begin(fade);
-  step(fade, 501000);  // 127.755 rounds up
-  EXPECT_EQ(node->getOpacity(), 128);
+  step(fade, 501000);  // 127.755: the fraction is dropped
+  EXPECT_EQ(node->getOpacity(), 127);
   fade->stop();
+
+  // The latch the scenes use: 254 is "not yet", and a fade-in makes it 255 only when it ends.
+  for (float seconds : {1.0f, 5.5f}) {
+    SCOPED_TRACE(seconds);
+    node->setOpacity(254);
+    auto* fadeIn = FadeIn::create(seconds);
+    begin(fadeIn);
+    const int64_t total = static_cast<int64_t>(seconds * 1e6f);
+    step(fadeIn, total - 1000);
+    EXPECT_EQ(node->getOpacity(), 254);
+    step(fadeIn, 1000);
+    EXPECT_EQ(node->getOpacity(), 255);
+    EXPECT_TRUE(fadeIn->isDone());
+  }
+
+  // Going down, a fade leaves its start value at once and lands exactly on its end.
+  node->setOpacity(255);
+  auto* out = FadeTo::create(0.5f, 150);
+  begin(out);
+  step(out, 16667);
+  EXPECT_EQ(node->getOpacity(), 251);
+  step(out, 500000 - 16667);
+  EXPECT_EQ(node->getOpacity(), 150);
 }
 
 // ---- blink and instants ----------------------------------------------------------------------

@@ -335,10 +335,10 @@ TEST_F(HudButtonsTest, TheLevelButtonActsOnlyAtFullOpacityAndOnlyOnce) {
 
   // Faded back in, as a scene does when its popup closes: live again at the end of the fade.
   hud->GetLevelButton()->runAction(engine::FadeIn::create(0.5f));
-  h().advance(0.2);
+  h().advance(0.45);
   tapNode(h(), hud->GetLevelButton());
-  EXPECT_EQ(timesPlayed("other button.mp3"), 0);
-  h().advance(0.4);
+  EXPECT_EQ(timesPlayed("other button.mp3"), 0) << "not before the fade has ended";
+  h().advance(0.1);
   tapNode(h(), hud->GetLevelButton());
   tapNode(h(), hud->GetNextButton());  // the level is being left: nothing else starts
   EXPECT_EQ(timesPlayed("other button.mp3"), 1);
