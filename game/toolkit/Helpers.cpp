@@ -205,3 +205,17 @@ float GetAnimationDuration(SkeletonNode* skeleton, const std::string& name) {
     if (a->getName() == name) return a->getDuration();
   return 0;
 }
+
+void PlayAnimationChain(SkeletonNode* skeleton, int track, std::span<const char* const> names, const char* loop) {
+  if (!skeleton) return;
+  // Until a known name has been set, the next one replaces what the track plays.
+  bool started = false;
+  for (const char* name : names) {
+    if (!name) continue;
+    if (started) skeleton->addAnimation(track, name, false);
+    else started = skeleton->setAnimation(track, name, false) != nullptr;
+  }
+  if (!loop) return;
+  if (started) skeleton->addAnimation(track, loop, true);
+  else skeleton->setAnimation(track, loop, true);
+}

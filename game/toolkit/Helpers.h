@@ -2,6 +2,7 @@
 // Node-building helpers shared by the scenes: sprites placed with the screen factor, skeleton slot
 // visibility, animation lengths, tap sounds, pulse and tap effects, hit tests across spaces and
 // number formatting. None of them keeps state.
+#include <span>
 #include <string>
 
 #include "engine/core/Types.h"
@@ -48,6 +49,14 @@ void HideSlotSubStr(engine::SkeletonNode* skeleton, const std::string& text);
 
 // Seconds of the first animation named exactly `name`; 0 when there is none.
 float GetAnimationDuration(engine::SkeletonNode* skeleton, const std::string& name);
+
+// A queued chain on one track: the first of `names` set (replacing what the track plays), the
+// others queued behind it once each, then `loop` (if not null) queued looping for good. Names the
+// skeleton lacks are skipped; a null skeleton changes nothing.
+//   constexpr const char* kHappy[] = {"Happy", "Idle_EB", "Idle"};
+//   PlayAnimationChain(girl, 1, kHappy, "Idle_EB");
+void PlayAnimationChain(engine::SkeletonNode* skeleton, int track, std::span<const char* const> names,
+                        const char* loop = nullptr);
 
 // "other button.mp3" once as an effect.
 void TapSound();

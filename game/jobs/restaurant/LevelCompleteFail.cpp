@@ -54,17 +54,14 @@ constexpr VoiceLine kFailureVoices[] = {{"pop up Window open.mp3", 0.3f},
                                         {"girl_popup_level_sad.mp3", 2.5f},
                                         {"girl_popup_level_sad.mp3", 2.5f}};
 
-// The girl on track 1: the first animation set, then these queued once each, then the last one
-// looping for good.
+// The girl on track 1: the chain played once, then its last entry looping for good.
 constexpr int kGirlTrack = 1;
 constexpr const char* kGirlStart = "Idle_EB";
-constexpr const char* kHappyFirst = "Happy";
-constexpr const char* kHappyQueue[] = {"Happy", "Idle_EB", "Idle", "Idle_EB", "Idle",
-                                       "Idle",  "Idle_EB", "Idle", "Idle_EB", "Idle"};
+constexpr const char* kHappyChain[] = {"Happy", "Happy",   "Idle_EB", "Idle",    "Idle_EB", "Idle",
+                                       "Idle",  "Idle_EB", "Idle",    "Idle_EB", "Idle"};
 constexpr const char* kHappyLoop = "Idle_EB";
-constexpr const char* kSadFirst = "Sad_EB";
-constexpr const char* kSadQueue[] = {"Sad",    "Sad", "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB", "Sad",
-                                     "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB"};
+constexpr const char* kSadChain[] = {"Sad_EB", "Sad",    "Sad", "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB",
+                                     "Sad",    "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB", "Sad", "Sad_EB"};
 constexpr const char* kSadLoop = "Sad_EB";
 
 // A tap squashes and stretches the button and the navigation runs at the end, 0.6 s later.
@@ -76,14 +73,6 @@ constexpr int kReplayLevelOffset = 5, kNextLevelOffset = 6;
 constexpr float kReplayFadeSeconds = 1.0f, kNextFadeSeconds = 0.5f, kLevelFadeSeconds = 0.1f;
 
 Vec2 scaled(Vec2 p) { return {p.x * ScreenFactorX(), p.y * ScreenFactorY()}; }
-
-template <std::size_t N>
-void playChain(engine::SkeletonNode* girl, const char* first, const char* const (&queue)[N], const char* loop) {
-  if (!girl) return;
-  girl->setAnimation(kGirlTrack, first, false);
-  for (const char* name : queue) girl->addAnimation(kGirlTrack, name, false);
-  girl->addAnimation(kGirlTrack, loop, true);
-}
 
 void pulse(engine::Node* node) {
   node->runAction(engine::RepeatForever::create(engine::Sequence::create(
@@ -179,7 +168,7 @@ void LevelCompleteFail::ShowSuccess() {
     star->runAction(engine::Sequence::create(engine::DelayTime::create(kStarsAt), engine::DelayTime::create(delay),
                                              SoundAction::create(kStarSound.file, kStarSound.seconds, 0)));
   }
-  playChain(girl_, kHappyFirst, kHappyQueue, kHappyLoop);
+  PlayAnimationChain(girl_, kGirlTrack, kHappyChain, kHappyLoop);
   runAction(VoiceOver().say(kOpenSound).wait(kLaughDelay).say(kLaugh).action());
   // The last level has no next one: Level pulses instead of Next.
   if (WhichPhase == kLastPhase) {
@@ -194,7 +183,7 @@ void LevelCompleteFail::ShowFailure() {
   runAction(VoiceOver().say(kFailureVoices).action());
   LayOutWithoutNext();
   addCaption();
-  playChain(girl_, kSadFirst, kSadQueue, kSadLoop);
+  PlayAnimationChain(girl_, kGirlTrack, kSadChain, kSadLoop);
 }
 
 void LevelCompleteFail::LayOutWithoutNext() {
