@@ -30,7 +30,7 @@ build-san: deps $(BUILD_SAN)/CMakeCache.txt
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 run: build
-	./$(BUILD)/desktop/careergame --assets $(BUILD)/assets --writable $(HOME)/.local/share/careergame/
+	./$(BUILD)/desktop/careergame --assets $(BUILD)/assets
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,37 +1,19 @@
 #include "desktop/GameStart.h"
 
-#include "desktop/DemoScene.h"
-
-#ifdef CAREER_WITH_GAME
 #include "app/AppEntry.h"
-#define DESKTOP_HAS_GAME 1
-#endif
+#include "desktop/DemoScene.h"
 
 namespace desktop {
 
-bool hasGame() {
-#ifdef DESKTOP_HAS_GAME
-  return true;
-#else
-  return false;
-#endif
-}
-
 engine::Application& startApplication(bool demo) {
-#ifdef DESKTOP_HAS_GAME
   if (!demo) return careerApplication();
-#endif
-  (void)demo;
   static DemoApplication app;
   return app;
 }
 
 std::function<bool(int)> levelOpener(bool demo) {
-#ifdef DESKTOP_HAS_GAME
-  if (!demo) return [](int level) { return careerOpenLevel(level); };
-#endif
-  (void)demo;
-  return {};
+  if (demo) return {};
+  return [](int level) { return careerOpenLevel(level); };
 }
 
 }  // namespace desktop

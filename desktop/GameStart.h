@@ -6,11 +6,9 @@
 
 namespace desktop {
 
-// True when the program was built with the game's start-up.
-bool hasGame();
-// The game's application object, or the engine test scene's when `demo` or without the game.
+// The game's application object, or the engine test scene's with `demo`.
 engine::Application& startApplication(bool demo);
-// How a play script's `level N` opens a level; empty without the game (or with `demo`).
+// How a play script's `level N` opens a level; empty with `demo` (the test scene has no levels).
 std::function<bool(int)> levelOpener(bool demo);
 
 }  // namespace desktop

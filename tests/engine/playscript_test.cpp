@@ -603,7 +603,6 @@ class PlayProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     program = CAREERGAME_PROGRAM;
-    ASSERT_FALSE(program.empty()) << "this build has no desktop program to test";
     ASSERT_TRUE(std::filesystem::exists(program)) << "the desktop program is missing: " << program;
     write("ok.play", "#! --demo\nwait 0.1\nexpect screen \"EngineDemo\"\n");
     write("fails.play", "#! --demo\nwait 0.1\nexpect node @Nothing.png visible\n");
