@@ -201,6 +201,21 @@ void SettingPanel::autoOpenSettingPanel() {
   doneItem->setEnabled(true);
 }
 
+SettingPanel* SettingPanel::createForSubView() {
+  isSubView = true;
+  SettingPanel* panel = create();
+  if (!panel) return nullptr;
+  HideItem(panel->previousItem);
+  HideItem(panel->nextItem);
+  return panel;
+}
+
+void SettingPanel::HideItem(engine::MenuItem* item) {
+  if (!item) return;
+  item->setScale(0);
+  item->setEnabled(false);
+}
+
 void SettingPanel::PulseItem(engine::Node* item, float delay, float upSeconds, float downSeconds, float peak) {
   if (!item) return;
   auto* pulse =

@@ -32,6 +32,10 @@ class SettingPanel : public SceneLayer {
   static constexpr int kToNext = 3;
 
   static SettingPanel* create() { return engine::createObject<SettingPanel>(); }
+  // The panel of a nanny sub-view (a sub-scene of the feeding hub, a child layer of the bedtime
+  // hub): sets `isSubView`, so that the level item is the back item to the hub, and hides
+  // previous and next.
+  static SettingPanel* createForSubView();
   bool init() override;
 
   // The panel's one-finger handlers only keep the touch in its coordinates (touchPoint()).
@@ -50,6 +54,8 @@ class SettingPanel : public SceneLayer {
   // `upSeconds` and back to 1 over `downSeconds`, 4294967295 times (for good). Stopped only by
   // stopping the item's actions. The scenes pulse the next (or level) item with it.
   static void PulseItem(engine::Node* item, float delay, float upSeconds, float downSeconds, float peak = 1.1f);
+  // An item that makes no sense in the scene: scale 0 and disabled, so it is neither seen nor hit.
+  static void HideItem(engine::MenuItem* item);
   void TapSound();
 
   // Every class name the panel may open (its routes, the feeding hub and the level selection).

@@ -188,8 +188,7 @@ bool BathView::init() {
   panel_ = SettingPanel::create();
   if (!panel_) return false;
   addChild(panel_, 50);
-  panel_->previousItem->setScale(0);
-  panel_->previousItem->setEnabled(false);
+  SettingPanel::HideItem(panel_->previousItem);
   particleLayer_ = ParticleSetup::create();
   if (!particleLayer_) return false;
   addChild(particleLayer_, 50);

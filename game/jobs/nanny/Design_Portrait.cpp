@@ -212,8 +212,7 @@ bool Design_Portrait::init() {
   panel_ = SettingPanel::create();
   if (!panel_) return false;
   addChild(panel_, kPanelZ);
-  panel_->nextItem->setScale(0);
-  panel_->nextItem->setEnabled(false);
+  SettingPanel::HideItem(panel_->nextItem);
   if (panel_->doneItem) panel_->doneItem->setPosition(kDoneItemX, kPanelRowY + static_cast<float>(I5_Height) * 2.9f);
   particles_ = ParticleSetup::create();
   if (particles_) addChild(particles_, kParticlesZ);

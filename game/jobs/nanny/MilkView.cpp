@@ -163,14 +163,9 @@ bool MilkView::init() {
   if (!SceneLayer::init()) return false;
   ReportLevelScreen("tundermoss : MilkView");
 
-  // The panel shows its back item (to the hub) and neither previous nor next.
-  isSubView = true;
-  setting_ = SettingPanel::create();
+  // The panel's level item takes the player back to the hub.
+  setting_ = SettingPanel::createForSubView();
   addChild(setting_, kPanelZ);
-  for (engine::MenuItemImage* item : {setting_->previousItem, setting_->nextItem}) {
-    item->setScale(0);
-    item->setEnabled(false);
-  }
   hint_ = HintAnimation::create();
   addChild(hint_, kHintZ);
   particle_ = ParticleSetup::create();

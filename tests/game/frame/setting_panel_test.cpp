@@ -527,6 +527,31 @@ TEST_F(SettingPanelTest, PulseItemWaitsThenBeatsForGood) {
   }
 }
 
+// A sub-view's panel: the back item to the hub, previous and next neither seen nor tapped.
+TEST_F(SettingPanelTest, ASubViewPanelHasOnlyTheBackItem) {
+  Which_level = 2;
+  SettingPanel* panel = SettingPanel::createForSubView();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(isSubView);
+  EXPECT_TRUE(panel->isSubViewPanel());
+  EXPECT_EQ(panel->levelItem->imageName(), "SettingBack.png");
+  for (MenuItemImage* item : {panel->previousItem, panel->nextItem}) {
+    EXPECT_EQ(item->getScale(), 0);
+    EXPECT_FALSE(item->isEnabled());
+  }
+  layer = StandInLayer::create("MilkView");
+  layer->setScaleY(kLayerScaleY);
+  layer->addChild(panel, 50);
+  scene = sceneWith(layer);
+  Director::instance().runWithScene(scene);
+  h.step();
+  EXPECT_NE(et::findImage("SettingBack.png"), nullptr);
+  EXPECT_EQ(et::findImage("SettingNext.png"), nullptr) << "not shown";
+  h.tap(layer->convertToWorldSpace({718, kY0 - 10}));
+  h.advance(1.5);
+  EXPECT_EQ(h.runningScene(), scene) << "the hidden next item is not hit";
+}
+
 TEST_F(SettingPanelTest, DoneInASceneThatIsNoPanelOwnerOnlyDoesItsOwnPart) {
   SettingPanel* panel = play(5, "Design_Portrait", false);
   ASSERT_TRUE(h.tapImage("SettingDone.png"));
