@@ -280,7 +280,7 @@ struct LineParser {
         return name(2, c.text, "the scene");
       }
       if (what == "node") {
-        const char* usage = "expect node @IMAGE visible|hidden|busy|pulsing";
+        const char* usage = "expect node @IMAGE visible|hidden|busy|pulsing|still";
         if (!count(4, usage)) return false;
         if (!t[2].image) return fail(std::string("the node is named by its image: ") + usage);
         c.kind = K::ExpectNode;
@@ -291,7 +291,8 @@ struct LineParser {
         else if (s == "hidden") c.state = S::Hidden;
         else if (s == "busy") c.state = S::Busy;
         else if (s == "pulsing") c.state = S::Pulsing;
-        else return fail("a node is visible, hidden, busy or pulsing, not \"" + shown(t[3]) + "\"");
+        else if (s == "still") c.state = S::Still;
+        else return fail("a node is visible, hidden, busy, pulsing or still, not \"" + shown(t[3]) + "\"");
         return true;
       }
       if (what == "global") {
@@ -625,6 +626,9 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       if (c.state == S::Pulsing && !runsRepeatingAction(n))
         return failed("the front-most node showing " + quoted(c.text) + " runs no repeating action (" +
                       std::to_string(n->getNumberOfRunningActions()) + " running)");
+      if (c.state == S::Still && runsRepeatingAction(n))
+        return failed("the front-most node showing " + quoted(c.text) + " runs a repeating action (" + describeNode(n) +
+                      ")");
       break;
     }
     case K::ExpectGlobal: {

@@ -17,7 +17,7 @@
 //   expect sound "FILE"          sound or music started since the previous expect sound
 //   expect scene "CLASS"         the running scene's layer is a CLASS, entered since the previous
 //                                expect scene
-//   expect node @IMAGE visible|hidden|busy|pulsing
+//   expect node @IMAGE visible|hidden|busy|pulsing|still
 //   expect global NAME VALUE     VALUE as the dump prints it (JSON)
 //
 // Points are design units, origin bottom-left. `#` outside quotes starts a comment. Quoted
@@ -62,7 +62,7 @@ struct PlayCommand {
     ExpectNode,
     ExpectGlobal,
   };
-  enum class NodeState { Visible, Hidden, Busy, Pulsing };
+  enum class NodeState { Visible, Hidden, Busy, Pulsing, Still };
 
   Kind kind = Kind::Wait;
   int line = 0;

@@ -14,6 +14,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "jobs/nanny/FeedView.h"
 #include "jobs/nanny/MilkView.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
@@ -134,6 +135,7 @@ constexpr Vec2 kSpoonLeaveBy = {1000, 0};
 constexpr float kMealCheckDelay = 3.5f, kMealBurstDelay = 3.0f;
 constexpr Vec2 kMealBurst = {400, 560};
 
+constexpr float kIconBounceScale = 0.9f, kIconBounceSeconds = 0.2f;
 constexpr int kDraggedBottleZ = 50, kDraggedCupZ = 50, kDraggedSpoonZ = 100;
 
 constexpr Vec2 kPhaseBurst = {384, 512};
@@ -314,10 +316,7 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
       isviewcomplete[kBottle] == 0 && isviewcomplete[kJuice] == 0 && isviewcomplete[kMeal] == 0;
 
   if (bottleIcon_->getBoundingBox().containsPoint(p) && nothingPrepared) {
-    if (!StartLeaving()) return true;
-    PlayEffect(kTapSound);
-    bottleIcon_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
-    LeaveTo(&MilkView::createScene);
+    OpenSubScene(&MilkView::createScene, bottleIcon_);
   } else if (bottleIcon_->getBoundingBox().containsPoint(p) && isviewcomplete[kBottle] == 1) {
     PlayEffect(kTapSound);
     draggingBottle_ = true;
@@ -332,6 +331,8 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
     cupLayer_->setPosition(p - kCup.position);  // the cup under the finger
     cupLayer_->setLocalZOrder(kDraggedCupZ);
     setting_->setVisible(false);
+  } else if (bowl_->getBoundingBox().containsPoint(p) && nothingPrepared) {
+    OpenSubScene(&FeedView::createScene);
   } else if (spoon_->getBoundingBox().containsPoint(p) && isviewcomplete[kMeal] == 1) {
     PlayEffect(kTapSound);
     draggingSpoon_ = true;
@@ -391,6 +392,16 @@ void FeedView_Selection::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   }
   const Vec2 p = touchPoint();
   logPrint(LogPriority::Debug, "FeedView_Selection", "Vec2(%.0f,%.0f)", p.x, p.y);
+}
+
+// An icon's sub-scene replaces the hub at once (the icon, if given, starts a bounce).
+void FeedView_Selection::OpenSubScene(engine::Scene* (*subScene)(), Node* icon) {
+  if (!StartLeaving()) return;
+  PlayEffect(kTapSound);
+  if (icon)
+    icon->runAction(Sequence::create(ScaleTo::create(kIconBounceSeconds, kIconBounceScale),
+                                     ScaleTo::create(kIconBounceSeconds, 1.0f)));
+  LeaveTo(subScene);
 }
 
 // ---- the feedings ------------------------------------------------------------------------------

@@ -40,6 +40,7 @@ class FeedView_Selection : public SceneLayerOf<FeedView_Selection> {
  private:
   // What the hub shows when it is built with an item prepared.
   void ShowPreparedItem();
+  void OpenSubScene(engine::Scene* (*subScene)(), engine::Node* icon = nullptr);
   void QuietBaby();
   void StartPulses(bool bottle, bool cup, bool bowl);
   void GiveJuice();

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "jobs/nanny/FeedView_Selection.h"
+#include "jobs/nanny/TiltPour.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
@@ -92,14 +93,6 @@ constexpr float kSlideSeconds = 0.5f, kSlideEaseRate = 1.0f;
 constexpr Vec2 kJugAt = {590, 750};
 constexpr float kJugInDelay = 0.5f, kJugInSeconds = 0.5f;
 constexpr float kTiltArrowDelay = 1.0f;
-constexpr float kTiltArrowSwing = 10, kTiltArrowSwingSeconds = 1.0f;
-
-// Tilting: every reading below -0.1 g turns the jug by 10 x degrees, below -0.2 g once more;
-// it pours at x <= -0.5 g or once it has turned to -67 degrees.
-constexpr float kTiltTurn = 0.1f, kTiltTurnAgain = 0.2f, kTiltPour = 0.5f;
-constexpr float kDegreesPerG = 10;
-constexpr float kTurnSeconds = 0.01f;
-constexpr float kPourRotation = -67;
 
 // The water pour.
 constexpr float kWaterFillSeconds = 1.5f;
@@ -108,14 +101,10 @@ constexpr Vec2 kJugAway = {2000, 623};
 constexpr float kWaterBurstDelay = 1.6f;
 constexpr Vec2 kCentreBurst = {384, 512};
 constexpr float kShakeArrowsDelay = 1.6f;
+constexpr JugPourTiming kJugPour = {0.22f, 0.22f, 3};
+// While it pours the jug turns once more by the last reading's tilt.
+constexpr float kDegreesPerG = 10, kTurnSeconds = 0.01f;
 constexpr float kShakeVoiceDelay = 1.7f;
-constexpr const char* kJugFrames = "FV_jugwaterani0%d.png";
-constexpr int kJugFrameCount = 6;
-constexpr float kPourFrameSeconds = 0.22f;
-constexpr const char* kStreamFrames[] = {"FV_wateranimation1.png", "FV_wateranimation2.png"};
-constexpr unsigned kStreamRepeats = 3;
-constexpr float kWaterPourSoundSeconds = 1.85f;
-constexpr int kWaterPourSoundLoop = 2;
 
 // The shake: three times up and down, each also shifting the bottle a little to the right.
 constexpr float kShakeRise = 30, kShakeStepSeconds = 0.5f;
@@ -139,7 +128,6 @@ constexpr const char* kVoiceThanks = "thank you for help.mp3";
 constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kScoopSound = "scoop.mp3";
 constexpr const char* kPowderPourSound = "Baby powder pour.mp3";
-constexpr const char* kWaterPourSound = "Water pour in bottle.mp3";
 constexpr const char* kShakeSound = "bottle shake.mp3";
 constexpr const char* kLidSound = "Lid close.mp3";
 constexpr const char* kPowderParticle = "milkPowder.plist";
@@ -230,9 +218,7 @@ void MilkView::Create_PlayArea() {
 
   tiltArrow_ = addPiece(this, kTiltArrow);
   tiltArrow_->setVisible(false);
-  tiltArrow_->runAction(
-      RepeatForever::create(Sequence::create(RotateTo::create(kTiltArrowSwingSeconds, -kTiltArrowSwing),
-                                             RotateTo::create(kTiltArrowSwingSeconds, kTiltArrowSwing))));
+  RockTiltArrow(tiltArrow_);
 
   hint_->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
 }
@@ -338,10 +324,7 @@ void MilkView::onAcceleration(Acceleration* acc, Event* /*event*/) {
   logPrint(LogPriority::Debug, "MilkView", "x=%f y=%f", acc->x, acc->y);
   tiltX_ = x;
   tiltY_ = static_cast<float>(acc->y);
-  // The turns add up; a reading above -0.1 g adds nothing and nothing turns the jug back.
-  if (x < -kTiltTurn) jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
-  if (x < -kTiltTurnAgain) jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
-  if (x <= -kTiltPour || jug_->getRotation() <= kPourRotation) PourWater(x);
+  if (TurnJug(jug_, x)) PourWater(x);
   logPrint(LogPriority::Debug, "MilkView", "%f", static_cast<double>(jug_->getRotation()));
 }
 
@@ -367,13 +350,7 @@ void MilkView::PourWater(float x) {
   runAction(VoiceOver().wait(kShakeVoiceDelay).say(kVoiceShake).action());
 }
 
-void MilkView::JugAnimation() {
-  jug_->runAction(Animate::create(Animation::createWithFormat(kJugFrames, 1, kJugFrameCount, kPourFrameSeconds)));
-  waterStream_->setVisible(true);
-  Animation* stream = Animation::create({kStreamFrames[0], kStreamFrames[1]}, kPourFrameSeconds);
-  waterStream_->runAction(Sequence::create(Repeat::create(Animate::create(stream), kStreamRepeats), Hide::create()));
-  runAction(SoundAction::create(kWaterPourSound, kWaterPourSoundSeconds, kWaterPourSoundLoop));
-}
+void MilkView::JugAnimation() { PlayJugPour(jug_, waterStream_, this, kJugPour); }
 
 // ---- the shake and the end ---------------------------------------------------------------------
 

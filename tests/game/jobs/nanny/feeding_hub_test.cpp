@@ -70,13 +70,14 @@ class FeedingHubTest : public GameTest {
 
 // ---- what each icon does ------------------------------------------------------------------------
 
-enum class Outcome { OpensMilk, Drags, Nothing };
+enum class Outcome { Opens, Drags, Nothing };
 
 struct IconCase {
   int prepared;  // 0: nothing waits
   const char* touched;
   Vec2 point;
   Outcome outcome;
+  const char* opens = nullptr;  // the sub-scene, for Opens
 };
 
 std::ostream& operator<<(std::ostream& out, const IconCase& c) {
@@ -85,7 +86,7 @@ std::ostream& operator<<(std::ostream& out, const IconCase& c) {
 
 class FeedingHubIconTest : public FeedingHubTest, public ::testing::WithParamInterface<IconCase> {};
 
-// An icon opens its sub-scene only while nothing waits; while an item waits only that item
+// An icon opens its sub-scene (at once) only while nothing waits; while an item waits only that item
 // drags, and the other icons do nothing at all.
 TEST_P(FeedingHubIconTest, DoesWhatTheWaitingItemAllows) {
   const IconCase c = GetParam();
@@ -100,8 +101,8 @@ TEST_P(FeedingHubIconTest, DoesWhatTheWaitingItemAllows) {
   finger().up(c.point + Vec2(-40, 30));
   h().step();
   switch (c.outcome) {
-    case Outcome::OpensMilk:
-      EXPECT_EQ(h().runningLayerName(), "MilkView");
+    case Outcome::Opens:
+      EXPECT_EQ(h().runningLayerName(), c.opens);
       EXPECT_EQ(timesPlayed("Tap button.mp3"), 1);
       break;
     case Outcome::Drags:
@@ -115,13 +116,14 @@ TEST_P(FeedingHubIconTest, DoesWhatTheWaitingItemAllows) {
       EXPECT_EQ(timesPlayed("Tap button.mp3"), 0);
       break;
   }
-  if (c.outcome != Outcome::OpensMilk) {
+  if (c.outcome != Outcome::Opens) {
     EXPECT_EQ(isviewcomplete[c.prepared], c.prepared ? 1 : 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PreparedByTouched, FeedingHubIconTest,
-                         ::testing::Values(IconCase{0, "bottle", kBottleIcon, Outcome::OpensMilk},
+                         ::testing::Values(IconCase{0, "bottle", kBottleIcon, Outcome::Opens, "MilkView"},
+                                           IconCase{0, "bowl", kBowl, Outcome::Opens, "FeedView"},
                                            IconCase{0, "spoon's place", kSpoon, Outcome::Nothing},
                                            IconCase{kBottle, "bottle", kBottleIcon, Outcome::Drags},
                                            IconCase{kBottle, "cup", kCup, Outcome::Nothing},
