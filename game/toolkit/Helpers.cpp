@@ -59,6 +59,10 @@ Sprite* createSpriteOrEmpty(Node* parent, const std::string& image, Vec2 positio
   return placeSprite(sprite ? sprite : Sprite::create(), parent, position, z);
 }
 
+Sprite* AddPiece(Node* parent, const ScenePiece& piece) {
+  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
+}
+
 ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 position, int z) {
   Sprite* picture = Sprite::create(image);
   ProgressTimer* level = ProgressTimer::create(picture ? picture : Sprite::create());

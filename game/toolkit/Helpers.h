@@ -35,6 +35,15 @@ engine::Sprite* createSprite(engine::Node* parent, const std::string& image, flo
 // of no size so that nothing hits it, placed and added the same way; the scene goes on without
 // the picture.
 engine::Sprite* createSpriteOrEmpty(engine::Node* parent, const std::string& image, engine::Vec2 position, int z = 0);
+// One picture of a scene's table (constexpr at the top of its .cpp): image, position, z-order.
+struct ScenePiece {
+  const char* image;
+  engine::Vec2 position;
+  int z;
+};
+// The piece as createSpriteOrEmpty places it.
+engine::Sprite* AddPiece(engine::Node* parent, const ScenePiece& piece);
+
 // A level that fills a container from the bottom up: a bar progress timer of the image (midpoint
 // (1, 0), change rate (0, 1)) at 0 %, placed and added to the parent at z-order `z`. A missing
 // image gives an empty timer, so the scene still runs.

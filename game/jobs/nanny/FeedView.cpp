@@ -27,60 +27,55 @@ namespace {
 
 constexpr int kPanelZ = 50, kHintZ = 50, kParticleZ = 1000;
 
-// Picture, position, z-order.
-struct Piece {
-  const char* image;
-  Vec2 position;
-  int z;
-};
-constexpr Piece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
-constexpr Piece kTable = {"FV_maintabel.png", {384, 110}, 0};
+// The play area: picture, position, z-order.
+constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr ScenePiece kTable = {"FV_maintabel.png", {384, 110}, 0};
 
 // The stove layer.
-constexpr Piece kStove = {"SV_stove-body.png", {384, 285}, 5};
+constexpr ScenePiece kStove = {"SV_stove-body.png", {384, 285}, 5};
 constexpr Vec2 kTimerLabelAt = {257, 270};
 constexpr int kTimerLabelZ = 20;
 constexpr float kTimerLabelRotation = 4.5f;
-constexpr Piece kSwitch = {"SV_ON_button.png", {490, 260}, 5};
+constexpr ScenePiece kSwitch = {"SV_ON_button.png", {490, 260}, 5};
 constexpr float kSwitchOff = -145, kSwitchOn = 1;
-constexpr Piece kFlame = {"SV_start_stove.png", {384, 350}, 5};
-constexpr Piece kPotBack = {"SV_bowl_back.png", {384, 480}, 7};
-constexpr Piece kCheeseInPot = {"SV_butter.png", {394, 510}, 7};
-constexpr Piece kWaterInPot = {"fs_water_1.png", {384, 485}, 7};
-constexpr Piece kPotFront = {"SV_bowl_front.png", {384, 480}, 12};
-constexpr Piece kJug = {"FV_waterjuicejug.png", {15000, 780}, 10};  // out of sight until the stove is on
-constexpr Piece kWaterStream = {"FV_wateranimation1.png", {425, 620}, 11};
+constexpr ScenePiece kFlame = {"SV_start_stove.png", {384, 350}, 5};
+constexpr ScenePiece kPotBack = {"SV_bowl_back.png", {384, 480}, 7};
+constexpr ScenePiece kCheeseInPot = {"SV_butter.png", {394, 510}, 7};
+constexpr ScenePiece kWaterInPot = {"fs_water_1.png", {384, 485}, 7};
+constexpr ScenePiece kPotFront = {"SV_bowl_front.png", {384, 480}, 12};
+constexpr ScenePiece kJug = {"FV_waterjuicejug.png", {15000, 780}, 10};  // out of sight until the stove is on
+constexpr ScenePiece kWaterStream = {"FV_wateranimation1.png", {425, 620}, 11};
 constexpr float kWaterStreamScale = 1.7f;
-constexpr Piece kTiltArrow = {"Common_ACcarrow .png", {570, 790}, 25};
-constexpr Piece kCheeseBowl = {"SV_bowl_front_full.png", {1500, 780}, 6};
+constexpr ScenePiece kTiltArrow = {"Common_ACcarrow .png", {570, 790}, 25};
+constexpr ScenePiece kCheeseBowl = {"SV_bowl_front_full.png", {1500, 780}, 6};
 constexpr float kCheeseBowlScale = 0.75f;
-constexpr Piece kCheeseBowlBack = {"SV_bowl_back_full.png", {222, 190}, -1};  // in the cheese bowl
-constexpr Piece kCheeseInBowl = {"SV_butter.png", {233, 242}, -1};  // in the cheese bowl
-constexpr Piece kFallingCheese = {"SV_butter_fall.png", {400, 670}, 7};
+constexpr ScenePiece kCheeseBowlBack = {"SV_bowl_back_full.png", {222, 190}, -1};  // in the cheese bowl
+constexpr ScenePiece kCheeseInBowl = {"SV_butter.png", {233, 242}, -1};  // in the cheese bowl
+constexpr ScenePiece kFallingCheese = {"SV_butter_fall.png", {400, 670}, 7};
 constexpr float kFallingCheeseScale = 0.75f;
 
 // The cooking layer.
-constexpr Piece kBowlBack = {"SV_bowl_back_full.png", {385, 360}, 7};
-constexpr Piece kFood = {"SV_butter.png", {395, 420}, 7};
-constexpr Piece kBowlFront = {"FV_bowl_front.png", {385, 360}, 8};
-constexpr Piece kMasher = {"SV_smash_tool.png", {1500, 675}, 7};
+constexpr ScenePiece kBowlBack = {"SV_bowl_back_full.png", {385, 360}, 7};
+constexpr ScenePiece kFood = {"SV_butter.png", {395, 420}, 7};
+constexpr ScenePiece kBowlFront = {"FV_bowl_front.png", {385, 360}, 8};
+constexpr ScenePiece kMasher = {"SV_smash_tool.png", {1500, 675}, 7};
 constexpr const char* kMarkerImage = "FV_ON OFFbutton.png";  // the invisible hit markers
 constexpr Vec2 kMashPoints[4] = {{265, 460}, {385, 505}, {385, 410}, {515, 460}};
 constexpr float kMashPointScale = 0.3f;
-constexpr Piece kMasherTip = {kMarkerImage, {461, 528}, 7};
-constexpr Piece kButter = {"SV_butter0.png", {1500, 700}, 7};
-constexpr Piece kSaltShaker = {"SV_salt_battle.png", {1500, 700}, 7};
+constexpr ScenePiece kMasherTip = {kMarkerImage, {461, 528}, 7};
+constexpr ScenePiece kButter = {"SV_butter0.png", {1500, 700}, 7};
+constexpr ScenePiece kSaltShaker = {"SV_salt_battle.png", {1500, 700}, 7};
 constexpr Vec2 kSaltStreamAt = {15000, 590};
 constexpr int kSaltStreamZ = 8;
-constexpr Piece kSaltOnFood = {"SV_salt_white.png", {385, 445}, 7};
-constexpr Piece kSaltArrow = {"Common_ACcarrow .png", {400, 705}, 25};
+constexpr ScenePiece kSaltOnFood = {"SV_salt_white.png", {385, 445}, 7};
+constexpr ScenePiece kSaltArrow = {"Common_ACcarrow .png", {400, 705}, 25};
 constexpr float kSaltArrowScale = 0.6f;
-constexpr Piece kStirSpoon = {"SV_spoon_01.png", {1500, 465}, 7};
+constexpr ScenePiece kStirSpoon = {"SV_spoon_01.png", {1500, 465}, 7};
 constexpr float kStirSpoonScale = 0.6f;
 constexpr Vec2 kStirPoints[8] = {{250, 480}, {320, 500}, {475, 500}, {530, 460},
                                  {515, 420}, {375, 420}, {250, 420}, {385, 450}};
 constexpr int kStirPointZ = 70;
-constexpr Piece kSpoonTip = {kMarkerImage, {1500, 465}, 7};
+constexpr ScenePiece kSpoonTip = {kMarkerImage, {1500, 465}, 7};
 constexpr float kSpoonTipScale = 0.5f;
 constexpr Vec2 kUsedMarker = {100000, 100000};
 
@@ -197,10 +192,6 @@ constexpr const char* kTimerSound = "Stove Timer.mp3";
 constexpr float kTimerSoundSeconds = 0.5f;
 constexpr int kLoopedSound = 2, kCheesePourLoop = 3, kTimerSoundLoop = 10;  // loop flags: looped, cut at the end
 
-Sprite* addPiece(Node* parent, const Piece& piece) {
-  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
-}
-
 // The voice line after a wait, as one sequence.
 FiniteTimeAction* sayAfter(float delay, const VoiceLine& line) { return VoiceOver().wait(delay).say(line).action(); }
 
@@ -241,11 +232,11 @@ bool FeedView::init() {
   par_ = ParticleSetup::create();
   addChild(par_, kParticleZ);
 
-  background_ = addPiece(this, kBackground);
-  addPiece(this, kTable);
+  background_ = AddPiece(this, kBackground);
+  AddPiece(this, kTable);
   stoveLayer_ = Layer::create();
   addChild(stoveLayer_, 0);
-  addPiece(stoveLayer_, kStove);
+  AddPiece(stoveLayer_, kStove);
   timerLabel_ = Label::createWithSystemFont("00:00", "calibrib", 38);
   timerLabel_->setTextColor(Color4B(255, 0, 0, 255));
   timerLabel_->setAnchorPoint({0, 0.5f});
@@ -253,16 +244,16 @@ bool FeedView::init() {
   timerLabel_->setRotation(kTimerLabelRotation);
   timerLabel_->setScale(0);
   stoveLayer_->addChild(timerLabel_, kTimerLabelZ);
-  switch_ = addPiece(stoveLayer_, kSwitch);
+  switch_ = AddPiece(stoveLayer_, kSwitch);
   switch_->setRotation(kSwitchOff);
-  flame_ = addPiece(stoveLayer_, kFlame);
+  flame_ = AddPiece(stoveLayer_, kFlame);
   flame_->setScale(0);
-  addPiece(stoveLayer_, kPotBack);
-  cheeseInPot_ = addPiece(stoveLayer_, kCheeseInPot);
+  AddPiece(stoveLayer_, kPotBack);
+  cheeseInPot_ = AddPiece(stoveLayer_, kCheeseInPot);
   cheeseInPot_->setScale(0);
-  waterInPot_ = addPiece(stoveLayer_, kWaterInPot);
+  waterInPot_ = AddPiece(stoveLayer_, kWaterInPot);
   waterInPot_->setOpacity(0);
-  addPiece(stoveLayer_, kPotFront);
+  AddPiece(stoveLayer_, kPotFront);
   timerCount_ = kTimerStart;
 
   hint_->BlinkHint(kSwitchHint, -1);
@@ -276,18 +267,18 @@ bool FeedView::init() {
 }
 
 void FeedView::Create_PlayArea() {
-  jug_ = addPiece(stoveLayer_, kJug);
-  waterStream_ = addPiece(stoveLayer_, kWaterStream);
+  jug_ = AddPiece(stoveLayer_, kJug);
+  waterStream_ = AddPiece(stoveLayer_, kWaterStream);
   waterStream_->setScale(kWaterStreamScale);
   waterStream_->setVisible(false);
-  tiltArrow_ = addPiece(stoveLayer_, kTiltArrow);
+  tiltArrow_ = AddPiece(stoveLayer_, kTiltArrow);
   tiltArrow_->setVisible(false);
   RockTiltArrow(tiltArrow_);
-  cheeseBowl_ = addPiece(stoveLayer_, kCheeseBowl);
+  cheeseBowl_ = AddPiece(stoveLayer_, kCheeseBowl);
   cheeseBowl_->setScale(kCheeseBowlScale);
-  addPiece(cheeseBowl_, kCheeseBowlBack);
-  cheeseInBowl_ = addPiece(cheeseBowl_, kCheeseInBowl);
-  fallingCheese_ = addPiece(stoveLayer_, kFallingCheese);
+  AddPiece(cheeseBowl_, kCheeseBowlBack);
+  cheeseInBowl_ = AddPiece(cheeseBowl_, kCheeseInBowl);
+  fallingCheese_ = AddPiece(stoveLayer_, kFallingCheese);
   fallingCheese_->setScale(kFallingCheeseScale);
   fallingCheese_->setVisible(false);
   food_cook();
@@ -297,19 +288,19 @@ void FeedView::food_cook() {
   cookingLayer_ = Layer::create();
   cookingLayer_->setScale(0);
   addChild(cookingLayer_, 0);
-  addPiece(cookingLayer_, kBowlBack);
-  food_ = addPiece(cookingLayer_, kFood);
-  addPiece(cookingLayer_, kBowlFront);
-  masher_ = addPiece(cookingLayer_, kMasher);
+  AddPiece(cookingLayer_, kBowlBack);
+  food_ = AddPiece(cookingLayer_, kFood);
+  AddPiece(cookingLayer_, kBowlFront);
+  masher_ = AddPiece(cookingLayer_, kMasher);
   for (int i = 0; i < kMashPointsToDo; ++i) {
     mashPoints_[i] = createSpriteOrEmpty(cookingLayer_, kMarkerImage, kMashPoints[i], kMasherTip.z);
     mashPoints_[i]->setScale(kMashPointScale);
     mashPoints_[i]->setVisible(false);
   }
-  masherTip_ = addPiece(cookingLayer_, kMasherTip);
+  masherTip_ = AddPiece(cookingLayer_, kMasherTip);
   masherTip_->setVisible(false);
-  butter_ = addPiece(cookingLayer_, kButter);
-  saltShaker_ = addPiece(cookingLayer_, kSaltShaker);
+  butter_ = AddPiece(cookingLayer_, kButter);
+  saltShaker_ = AddPiece(cookingLayer_, kSaltShaker);
 
   saltStream_ = ParticleSystem::create("salt.plist");
   if (saltStream_) {
@@ -319,19 +310,19 @@ void FeedView::food_cook() {
     saltStream_->setVisible(false);
     cookingLayer_->addChild(saltStream_, kSaltStreamZ);
   }
-  saltOnFood_ = addPiece(cookingLayer_, kSaltOnFood);
+  saltOnFood_ = AddPiece(cookingLayer_, kSaltOnFood);
   saltOnFood_->setScale(0);
-  saltArrow_ = addPiece(cookingLayer_, kSaltArrow);
+  saltArrow_ = AddPiece(cookingLayer_, kSaltArrow);
   saltArrow_->setScale(kSaltArrowScale);
   saltArrow_->setVisible(false);
   RockTiltArrow(saltArrow_);
-  stirSpoon_ = addPiece(cookingLayer_, kStirSpoon);
+  stirSpoon_ = AddPiece(cookingLayer_, kStirSpoon);
   stirSpoon_->setScale(kStirSpoonScale);
   for (int i = 0; i < kStirPointsToDo; ++i) {
     stirPoints_[i] = createSpriteOrEmpty(cookingLayer_, kMarkerImage, kStirPoints[i], kStirPointZ);
     stirPoints_[i]->setVisible(false);
   }
-  spoonTip_ = addPiece(cookingLayer_, kSpoonTip);
+  spoonTip_ = AddPiece(cookingLayer_, kSpoonTip);
   spoonTip_->setScale(kSpoonTipScale);
   spoonTip_->setVisible(false);
 }
@@ -455,9 +446,9 @@ void FeedView::PourCheese(float x) {
       Sequence::create(DelayTime::create(kCheeseGrowDelay), ScaleTo::create(kCheeseGrowSeconds, 1)));
   cheeseInBowl_->runAction(
       Sequence::create(DelayTime::create(kCheeseGrowDelay), ScaleTo::create(kCheeseGrowSeconds, 0)));
-  cheeseBowl_->runAction(Sequence::create(DelayTime::create(kCheeseBowlLeaveDelay),
-                                          MoveTo::create(kCheeseBowlLeaveSeconds,
-                                                         Vec2(kCheeseBowlAwayX, cheeseBowl_->getPositionY()))));
+  cheeseBowl_->runAction(
+      Sequence::create(DelayTime::create(kCheeseBowlLeaveDelay),
+                       MoveTo::create(kCheeseBowlLeaveSeconds, Vec2(kCheeseBowlAwayX, cheeseBowl_->getPositionY()))));
   std::vector<FiniteTimeAction*> fall{Show::create()};
   for (const Vec2& to : kCheeseFallsTo) {
     if (fall.size() > 1) fall.push_back(Place::create(kCheeseFallFrom));
@@ -478,9 +469,9 @@ void FeedView::SprinkleSalt() {
   scheduleOnce(&FeedView::Touch_Enable, kAfterSaltLock);
 
   saltShaker_->runAction(RotateTo::create(kShakerTipSeconds, kShakerTip));
-  saltShaker_->runAction(Sequence::create(
-      DelayTime::create(kShakerBackDelay), RotateTo::create(kShakerBackSeconds, 0),
-      MoveTo::create(kShakerAwaySeconds, Vec2(kShakerAwayX, saltShaker_->getPositionY()))));
+  saltShaker_->runAction(
+      Sequence::create(DelayTime::create(kShakerBackDelay), RotateTo::create(kShakerBackSeconds, 0),
+                       MoveTo::create(kShakerAwaySeconds, Vec2(kShakerAwayX, saltShaker_->getPositionY()))));
   if (saltStream_) {
     saltStream_->resetSystem();
     saltStream_->runAction(Sequence::create(DelayTime::create(kSaltStreamDelay), Place::create(kSaltStreamPouring),
@@ -531,7 +522,8 @@ void FeedView::TimerDone() {
     stoveLayer_->setScale(0);
     cookingLayer_->setScale(1);
     scheduleOnce(&FeedView::Touch_Enable, kCookingInputDelay);
-    masher_->runAction(Sequence::create(DelayTime::create(kMasherInDelay), MoveTo::create(kMasherInSeconds, kMasherHome)));
+    masher_->runAction(
+        Sequence::create(DelayTime::create(kMasherInDelay), MoveTo::create(kMasherInSeconds, kMasherHome)));
     hint_->BlinkHint(kMasherHint, kMasherHintDelay, -1);
   }
   par_->ResetParticle(false, kCentreBurst, kTimerBurstDelay);
@@ -574,7 +566,8 @@ void FeedView::MashDone() {
                                       MoveTo::create(kMasherAwaySeconds, kMasherAway), ScaleTo::create(0, 0)));
   Touch_Disable();
   scheduleOnce(&FeedView::Touch_Enable, kAfterMashLock);
-  butter_->runAction(Sequence::create(DelayTime::create(kButterInDelay), MoveTo::create(kButterInSeconds, kButterHome)));
+  butter_->runAction(
+      Sequence::create(DelayTime::create(kButterInDelay), MoveTo::create(kButterInSeconds, kButterHome)));
   hint_->BlinkHint(kButterHint, kButterHintDelay, -1);
   runAction(sayAfter(kButterVoiceDelay, kVoiceButter));
 }
@@ -588,7 +581,8 @@ void FeedView::DragButter() {
   butterAdded_ = true;
   butter_->runAction(MoveTo::create(kButterOnFoodSeconds, kButterOnFood));
   par_->ResetParticle(false, kCentreBurst, kButterBurstDelay);
-  saltShaker_->runAction(Sequence::create(DelayTime::create(kSaltInDelay), MoveTo::create(kSaltInSeconds, kSaltShakerAt)));
+  saltShaker_->runAction(
+      Sequence::create(DelayTime::create(kSaltInDelay), MoveTo::create(kSaltInSeconds, kSaltShakerAt)));
   saltArrow_->runAction(Sequence::create(DelayTime::create(kSaltArrowDelay), Show::create()));
   scheduleOnce(&FeedView::enable_salt, kSaltStageDelay);
   runAction(sayAfter(kSaltVoiceDelay, kVoiceSalt));
@@ -608,7 +602,8 @@ void FeedView::Stir() {
     point->setPosition(kUsedMarker);
     ++stirCount_;
     if (stirCount_ == kStirHalfway)
-      for (Sprite* topping : {butter_, saltOnFood_}) topping->runAction(FadeTo::create(kStirFadeSeconds, kStirredHalfOpacity));
+      for (Sprite* topping : {butter_, saltOnFood_})
+        topping->runAction(FadeTo::create(kStirFadeSeconds, kStirredHalfOpacity));
     if (stirCount_ == kStirPointsToDo) StirDone();
   }
 }

@@ -34,23 +34,18 @@ constexpr int kBottle = 1, kJuice = 2, kMeal = 3;  // entries of `isviewcomplete
 constexpr int kOverlayZ = 150;  // panel, hints and bursts
 
 // The play area: picture, position, z-order.
-struct Piece {
-  const char* image;
-  Vec2 position;
-  int z;
-};
-constexpr Piece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
-constexpr Piece kStool = {"FV_stool.png", {400, 400}, 1};
-constexpr Piece kTable = {"FV_maintabel.png", {384, 110}, 5};
-constexpr Piece kBowl = {"FV_bowl_front.png", {385, 320}, 7};
-constexpr Piece kSpoon = {"FV_Spoon_cold 2.png", {480, 500}, 10};
-constexpr Piece kBottleIcon = {"FV_iconmilk-bottel.png", {120, 385}, 8};
-constexpr Piece kFullBottle = {"FV_iconmilk-bottel 1.png", {120, 385}, 8};
-constexpr Piece kDrinkingBottle = {"milkani1.png", {413, 505}, 8};
+constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr ScenePiece kStool = {"FV_stool.png", {400, 400}, 1};
+constexpr ScenePiece kTable = {"FV_maintabel.png", {384, 110}, 5};
+constexpr ScenePiece kBowl = {"FV_bowl_front.png", {385, 320}, 7};
+constexpr ScenePiece kSpoon = {"FV_Spoon_cold 2.png", {480, 500}, 10};
+constexpr ScenePiece kBottleIcon = {"FV_iconmilk-bottel.png", {120, 385}, 8};
+constexpr ScenePiece kFullBottle = {"FV_iconmilk-bottel 1.png", {120, 385}, 8};
+constexpr ScenePiece kDrinkingBottle = {"milkani1.png", {413, 505}, 8};
 constexpr int kCupLayerZ = 7;
-constexpr Piece kCup = {"FV_cup0.png", {665, 360}, 9};
-constexpr Piece kStraw = {"FV_iconstraw.png", {665, 430}, 8};
-constexpr Piece kJuiceLevel = {"FV_juiceiconDrink.png", {665, 360}, 8};
+constexpr ScenePiece kCup = {"FV_cup0.png", {665, 360}, 9};
+constexpr ScenePiece kStraw = {"FV_iconstraw.png", {665, 430}, 8};
+constexpr ScenePiece kJuiceLevel = {"FV_juiceiconDrink.png", {665, 360}, 8};
 // Inside the bowl, the spoon and the cup (at their content centre unless said).
 constexpr const char* kBowlBackImage = "SV_bowl_back_full.png";
 constexpr const char* kBowlFoodImage = "FV_bowlitemicon.png";
@@ -152,10 +147,6 @@ constexpr VoiceLine kEating = {"Baby_Eat.mp3", 2.06f};
 constexpr VoiceLine kSmiling = {"Baby_Smile.mp3", 1.41f};
 constexpr const char* kTapSound = "Tap button.mp3";
 
-Sprite* addPiece(Node* parent, const Piece& piece) {
-  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
-}
-
 Vec2 centreOf(const Node* node) {
   const Size size = node->getContentSize();
   return {size.width / 2, size.height / 2};
@@ -186,7 +177,7 @@ bool FeedView_Selection::init() {
   // A hub built after the level was completed starts with Next already asking to be tapped.
   if (IsFeedingComplete) SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
 
-  addPiece(this, kBackground);
+  AddPiece(this, kBackground);
   Touch_Enable();
   // The entry voice comes once a run, with its input lock (the router's fade ends the lock early).
   if (!ISFeedvocal) {
@@ -208,34 +199,34 @@ void FeedView_Selection::Start_Vocal(float /*dt*/) {
 }
 
 void FeedView_Selection::Create_PlayArea() {
-  addPiece(this, kStool);
-  addPiece(this, kTable);
+  AddPiece(this, kStool);
+  AddPiece(this, kTable);
 
-  bowl_ = addPiece(this, kBowl);
+  bowl_ = AddPiece(this, kBowl);
   bowl_->setScale(kBowlScale);
   createSpriteOrEmpty(bowl_, kBowlBackImage, centreOf(bowl_), -1);
   bowlFood_ = createSpriteOrEmpty(bowl_, kBowlFoodImage, centreOf(bowl_), -1);
   bowlFood_->setOpacity(0);
 
-  spoon_ = addPiece(this, kSpoon);
+  spoon_ = AddPiece(this, kSpoon);
   spoon_->setVisible(false);
   spoonFood_ = createSpriteOrEmpty(spoon_, kSpoonFoodImage, centreOf(spoon_), kSpoonFoodZ);
   spoonFood_->setOpacity(0);
 
-  bottleIcon_ = addPiece(this, kBottleIcon);
-  fullBottle_ = addPiece(this, kFullBottle);
+  bottleIcon_ = AddPiece(this, kBottleIcon);
+  fullBottle_ = AddPiece(this, kFullBottle);
   fullBottle_->setVisible(false);
-  drinkingBottle_ = addPiece(this, kDrinkingBottle);
+  drinkingBottle_ = AddPiece(this, kDrinkingBottle);
   drinkingBottle_->setVisible(false);
 
   // The cup, its straw and its juice move as one while the cup is dragged.
   cupLayer_ = Layer::create();
   addChild(cupLayer_, kCupLayerZ);
-  cup_ = addPiece(cupLayer_, kCup);
+  cup_ = AddPiece(cupLayer_, kCup);
   const Size cupSize = cup_->getContentSize();
   createSpriteOrEmpty(cup_, kCupLidImage, {cupSize.width / 2, cupSize.height / 2 + kCupLidAboveCentre}, kCupPartsZ);
   createSpriteOrEmpty(cup_, kCupShineImage, centreOf(cup_), kCupPartsZ);
-  straw_ = addPiece(cupLayer_, kStraw);
+  straw_ = AddPiece(cupLayer_, kStraw);
   straw_->setVisible(false);
   juiceLevel_ = createFillLevel(cupLayer_, kJuiceLevel.image, kJuiceLevel.position, kJuiceLevel.z);
 

@@ -36,27 +36,22 @@ constexpr int kScoopRestZ = 10;
 constexpr int kPowderStreamZ = 6;
 
 // The play area: picture, position, z-order.
-struct Piece {
-  const char* image;
-  Vec2 position;
-  int z;
-};
-constexpr Piece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
-constexpr Piece kTable = {"FV_maintabel.png", {384, 110}, 0};
-constexpr Piece kBottleBack = {"FV_milkbottel_down.png", {385, 520}, 1};
-constexpr Piece kBottleFront = {"FV_milkbottel_up.png", {385, 520}, 2};
-constexpr Piece kBottleRing = {"FV_milkcap.png", {385, 520}, 2};
-constexpr Piece kBottleOverlay = {"FV_dummybottel_up.png", {385, 520}, 7};
-constexpr Piece kBottleTop = {"FV_milkup.png", {640, 350}, 10};
-constexpr Piece kMilk = {"FV_milk.png", {385, 228}, 1};
-constexpr Piece kWaterLevel = {"FV_milkwoter.png", {385, 400}, 1};
-constexpr Piece kPowderInBottle = {"FV_milkpawdoer.png", {375, 290}, 1};
-constexpr Piece kPowderBox = {"FV_milkBox  changes.png", {80, 700}, 5};
-constexpr Piece kScoop = {"FV_milkpowderS1.png", {550, 750}, 10};
-constexpr Piece kBoxHitArea = {"SettingHome.png", {225, 785}, -5};  // behind the background: only its box counts
-constexpr Piece kJug = {"FV_waterjuicejug.png", {15000, 750}, 5};  // out of sight until the water
-constexpr Piece kWaterStream = {"FV_wateranimation1.png", {425, 575}, 6};
-constexpr Piece kTiltArrow = {"Common_ACcarrow .png", {570, 760}, 6};
+constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr ScenePiece kTable = {"FV_maintabel.png", {384, 110}, 0};
+constexpr ScenePiece kBottleBack = {"FV_milkbottel_down.png", {385, 520}, 1};
+constexpr ScenePiece kBottleFront = {"FV_milkbottel_up.png", {385, 520}, 2};
+constexpr ScenePiece kBottleRing = {"FV_milkcap.png", {385, 520}, 2};
+constexpr ScenePiece kBottleOverlay = {"FV_dummybottel_up.png", {385, 520}, 7};
+constexpr ScenePiece kBottleTop = {"FV_milkup.png", {640, 350}, 10};
+constexpr ScenePiece kMilk = {"FV_milk.png", {385, 228}, 1};
+constexpr ScenePiece kWaterLevel = {"FV_milkwoter.png", {385, 400}, 1};
+constexpr ScenePiece kPowderInBottle = {"FV_milkpawdoer.png", {375, 290}, 1};
+constexpr ScenePiece kPowderBox = {"FV_milkBox  changes.png", {80, 700}, 5};
+constexpr ScenePiece kScoop = {"FV_milkpowderS1.png", {550, 750}, 10};
+constexpr ScenePiece kBoxHitArea = {"SettingHome.png", {225, 785}, -5};  // behind the background: only its box counts
+constexpr ScenePiece kJug = {"FV_waterjuicejug.png", {15000, 750}, 5};  // out of sight until the water
+constexpr ScenePiece kWaterStream = {"FV_wateranimation1.png", {425, 575}, 6};
+constexpr ScenePiece kTiltArrow = {"Common_ACcarrow .png", {570, 760}, 6};
 constexpr const char* kShakeArrowImage = "Common_ArrowIndication.png";
 constexpr Vec2 kShakeArrowPositions[4] = {{179, 495}, {204, 500}, {564, 500}, {589, 495}};
 constexpr int kShakeArrowZ = 10;
@@ -132,10 +127,6 @@ constexpr const char* kShakeSound = "bottle shake.mp3";
 constexpr const char* kLidSound = "Lid close.mp3";
 constexpr const char* kPowderParticle = "milkPowder.plist";
 
-Sprite* addPiece(Node* parent, const Piece& piece) {
-  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
-}
-
 FiniteTimeAction* shakeMoves() {
   const float f = ScreenFactorX();
   return Repeat::create(Sequence::create(MoveBy::create(kShakeStepSeconds, Vec2(f, kShakeRise)),
@@ -159,8 +150,8 @@ bool MilkView::init() {
   particle_ = ParticleSetup::create();
   addChild(particle_, kParticleZ);
 
-  addPiece(this, kBackground);
-  addPiece(this, kTable);
+  AddPiece(this, kBackground);
+  AddPiece(this, kTable);
   Start_Vocal();
   Create_PlayArea();
 
@@ -175,35 +166,35 @@ bool MilkView::init() {
 void MilkView::Start_Vocal() { PlayEffect(kVoicePowder); }
 
 void MilkView::Create_PlayArea() {
-  bottleBack_ = addPiece(this, kBottleBack);
-  bottleFront_ = addPiece(this, kBottleFront);
-  bottleRing_ = addPiece(this, kBottleRing);
-  bottleOverlay_ = addPiece(this, kBottleOverlay);
-  bottleTop_ = addPiece(this, kBottleTop);
+  bottleBack_ = AddPiece(this, kBottleBack);
+  bottleFront_ = AddPiece(this, kBottleFront);
+  bottleRing_ = AddPiece(this, kBottleRing);
+  bottleOverlay_ = AddPiece(this, kBottleOverlay);
+  bottleTop_ = AddPiece(this, kBottleTop);
 
-  milk_ = addPiece(this, kMilk);
+  milk_ = AddPiece(this, kMilk);
   milk_->setOpacity(0);
   milk_->setAnchorPoint({0.5f, 0});
 
   waterLevel_ = createFillLevel(this, kWaterLevel.image, kWaterLevel.position, kWaterLevel.z);
 
-  powderInBottle_ = addPiece(this, kPowderInBottle);
+  powderInBottle_ = AddPiece(this, kPowderInBottle);
   powderInBottle_->setOpacity(0);
 
-  powderBox_ = addPiece(this, kPowderBox);
+  powderBox_ = AddPiece(this, kPowderBox);
   powderBox_->setRotation(kPowderBoxRotation);
 
-  scoop_ = addPiece(this, kScoop);
+  scoop_ = AddPiece(this, kScoop);
   const Size scoopSize = scoop_->getContentSize();
   powderInScoop_ = createSpriteOrEmpty(scoop_, "FV_nmilk-powder.png", {scoopSize.width / 2, scoopSize.height / 2}, 5);
   powderInScoop_->setOpacity(0);
 
-  boxHitArea_ = addPiece(this, kBoxHitArea);
+  boxHitArea_ = AddPiece(this, kBoxHitArea);
   boxHitArea_->setScale(kBoxHitAreaScale);
 
-  jug_ = addPiece(this, kJug);
+  jug_ = AddPiece(this, kJug);
 
-  waterStream_ = addPiece(this, kWaterStream);
+  waterStream_ = AddPiece(this, kWaterStream);
   waterStream_->setScale(kWaterStreamScale);
   waterStream_->setVisible(false);
 
@@ -216,7 +207,7 @@ void MilkView::Create_PlayArea() {
     shakeArrows_[i] = arrow;
   }
 
-  tiltArrow_ = addPiece(this, kTiltArrow);
+  tiltArrow_ = AddPiece(this, kTiltArrow);
   tiltArrow_->setVisible(false);
   RockTiltArrow(tiltArrow_);
 

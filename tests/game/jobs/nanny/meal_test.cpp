@@ -117,8 +117,9 @@ TEST_P(MealTiltTest, PoursOnlyOnItsOwnRule) {
   if (c.stage == Stage::Cheese) toCheeseStage();
   if (c.stage == Stage::Salt) toSaltStage();
   auto stage = [&] {
-    return c.stage == Stage::Water ? meal->waterStage()
-                                   : c.stage == Stage::Cheese ? meal->cheeseStage() : meal->saltStage();
+    return c.stage == Stage::Water    ? meal->waterStage()
+           : c.stage == Stage::Cheese ? meal->cheeseStage()
+                                      : meal->saltStage();
   };
   h().tilt(c.x, 0, 0);
   for (int i = 0; i < 60 && stage() == FeedView::kStageOpen; ++i) h().step();
