@@ -3,5 +3,10 @@
 // with its header included here:
 //   {"Phase1_GetReady", &Phase1_GetReady::createScene},
 #include "jobs/JobScenes.h"
+#include "jobs/restaurant/Phase5_Eating.h"
 
-SceneList RestaurantScenes() { return {}; }
+SceneList RestaurantScenes() {
+  return {
+      {"Phase5_Eating", &Phase5_Eating::createScene},
+  };
+}

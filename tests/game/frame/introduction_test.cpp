@@ -104,6 +104,14 @@ class IntroductionScheduleTest : public IntroductionTest, public ::testing::With
 
 TEST_P(IntroductionScheduleTest, PlaysTheVoiceLinesInOrderThenOpensTheLevel) {
   const Schedule& s = GetParam();
+  // A level's scene may speak as soon as it is built: a stand-in in its place keeps what is heard
+  // to the introduction's own lines.
+  if (s.level == 16) {
+    standInFor("Ph12_Cat_Saving");
+    standInFor("Ph12_Kite_Saving");
+  } else {
+    standInFor(kRoutes[s.level - 1]);
+  }
   IntroductionScreen* intro = openLevel(s.level);
   ASSERT_NE(intro, nullptr);
   ASSERT_NE(intro->getDescription(), nullptr);
