@@ -1,6 +1,7 @@
 #include "jobs/restaurant/Phase5_Eating.h"
 
 #include <cstdint>
+#include <span>
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
@@ -35,13 +36,8 @@ constexpr Vec2 kGlassTarget = {539, 541};
 
 // ---- the scenery ---------------------------------------------------------------------------------
 
-struct Piece {
-  const char* image;
-  Vec2 position;
-  float scale;  // times the screen factor
-};
-constexpr Piece kBackground = {"Phase5_Ipad.jpg", {384, 512}, 1};
-constexpr Piece kChair = {"Phase5_Chair.png", {534, 394}, 1};
+constexpr ScenePiece kBackground = {"Phase5_Ipad.jpg", {384, 512}, 0};
+constexpr ScenePiece kChair = {"Phase5_Chair.png", {534, 394}, 0};
 constexpr const char* kBoyJson = "Boy.json";
 constexpr const char* kBoyAtlas = "Boy.atlas";
 constexpr Vec2 kBoyAt = {525, 128};
@@ -52,18 +48,19 @@ constexpr Vec2 kFaceAnchor = {0.5f, 0};
 constexpr const char* kFaceDirtImages[2] = {"Phase5_Dirt_1_On_Face.png", "Phase5_Tirt_2_On_Table.png"};
 constexpr Vec2 kFaceDirtAt[2] = {{52, 26}, {128, 22}};  // in the face picture
 constexpr const char* kBodyDirtImage = "Phase5_Dirt_1_On_Face.png";  // unscaled
-constexpr Piece kTable = {"Phase5_Table.png", {510, -171}, 3};
-constexpr Piece kVase = {"Phase5_Flower Was.png", {704, 455}, 1};
-constexpr Piece kPlate = {"Phase5_Plate on Table.png", {457, 373}, 1};
-constexpr Piece kSalt = {"Phase5_salt.png", {268, 388}, 1};
-constexpr Piece kTableDirt[Phase5_Eating::kSpots] = {
-    {"Phase5_Dirt_1_On_Table.png", {607, 273}, 1},
-    {"Phase5_Dirt_2_On_Table.png", {314, 261}, 1},
-    {"Phase5_Dirt_1_On_Table.png", {453, 262}, 0.5f},
+constexpr ScenePiece kTable = {"Phase5_Table.png", {510, -171}, 0};
+constexpr float kTableScale = 3;
+constexpr ScenePiece kVase = {"Phase5_Flower Was.png", {704, 455}, 0};
+constexpr ScenePiece kPlate = {"Phase5_Plate on Table.png", {457, 373}, 0};
+constexpr ScenePiece kSalt = {"Phase5_salt.png", {268, 388}, 0};
+constexpr ScenePiece kTableDirt[Phase5_Eating::kSpots] = {
+    {"Phase5_Dirt_1_On_Table.png", {607, 273}, 0},
+    {"Phase5_Dirt_2_On_Table.png", {314, 261}, 0},
+    {"Phase5_Dirt_1_On_Table.png", {453, 262}, 0},
 };
-constexpr float kTableDirt2Rotation = 90;
+constexpr float kTableDirt2Scale = 0.5f, kTableDirt2Rotation = 90;
 // The lamp hangs from the top: its height is an inset above the design point, unscaled.
-constexpr Piece kLamp = {"Phase5_Lamp.png", {280, 838}, 1};
+constexpr ScenePiece kLamp = {"Phase5_Lamp.png", {280, 838}, 0};
 constexpr float kLampInsets = 2.8f;
 // The finished burger on the plate, hidden (scale 0) until the recipe is done.
 constexpr const char* kBunBottomImage = "Phase5_bread_bottom_1-hd copy.png";
@@ -81,7 +78,7 @@ constexpr const char* kDrinkSlots[] = {"Phase5_Glass Back", "Phase5_Glass front"
 
 // ---- the tool panel ------------------------------------------------------------------------------
 
-constexpr Piece kToolPanel = {"Phase4_HairPanel.png", {100, 537}, 1};
+constexpr ScenePiece kToolPanel = {"Phase4_HairPanel.png", {100, 537}, 0};
 struct ToolLine {
   const char* icon;
   Vec2 home;  // after the entry; the icon starts 300 to the left
@@ -93,10 +90,14 @@ struct ToolLine {
 };
 constexpr ToolLine kToolLines[Phase5_Eating::kTools] = {
     {"Phase5_burger.png", {85, 822}, -15, "Phase4_Hair_pimple remover.png", 0.5f, {0, 0.5f}, nullptr},
-    {"Phase5_Juice Glass.png", {78, 683}, -10, "Phase5_Glass Back.png", 0.5f, {0, 0.5f},
-     "Let's Offer Some Drink.mp3"},
+    {"Phase5_Juice Glass.png", {78, 683}, -10, "Phase5_Glass Back.png", 0.5f, {0, 0.5f}, "Let's Offer Some Drink.mp3"},
     {"Phase5_Towel on Body.png", {91, 551}, -10, "Phase5_Towel_Usable.png", 1, {0.5f, 0}, "Wipe the Dirt.mp3"},
-    {"Phase5_Towel on Table.png", {90, 412}, 5, "Phase5_Towel on Table for use.png", 1, {0.5f, 0},
+    {"Phase5_Towel on Table.png",
+     {90, 412},
+     5,
+     "Phase5_Towel on Table for use.png",
+     1,
+     {0.5f, 0},
      "It's time to clean the table.mp3"},
     {"Phase5_Robot.png", {89, 279}, 10, "Phase4_Hair_Stone01.png", 1, {0, 0}, nullptr},
 };
@@ -171,12 +172,19 @@ constexpr const char* kClap = "clap.mp3";
 constexpr const char* kRubSound = "table clean.mp3";
 constexpr const char* kTableCleanVoice = "Look so Clean.mp3";
 constexpr int kBoyTrack = 1;
+// The boy's chains on his track, each followed by "Idle_EB" looping.
+constexpr const char* kIdleLoop = "Idle_EB";
+constexpr const char* kLookAtPanel[] = {"Look_Pannel_Happy"};
+constexpr const char* kDrinking[] = {"Drink", "Idle_EB"};
+constexpr const char* kGlassTakenAway[] = {"Drink_Step_3"};
+constexpr const char* kLaugh[] = {"Laugh"};
+constexpr const char* kClapping[] = {"Clap"};
+// The random idles, by the draw modulo 4.
+constexpr const char* kLookDown[] = {"Down"};
+constexpr const char* kHappy[] = {"Happy_EB"};
 
-Sprite* addPiece(Node* parent, const Piece& piece, int z = 0) {
-  Sprite* sprite = createSpriteOrEmpty(parent, piece.image, piece.position, z);
-  if (piece.scale != 1) sprite->setScale(piece.scale * ScreenFactorX(), piece.scale * ScreenFactorY());
-  return sprite;
-}
+// Scale times the screen factor.
+void setScreenScale(Node* node, float scale) { node->setScale(scale * ScreenFactorX(), scale * ScreenFactorY()); }
 
 Sprite* addGlassPart(Node* parent, const GlassPart& part) {
   Sprite* sprite = createSpriteOrEmpty(parent, part.image, part.position);
@@ -215,14 +223,14 @@ bool Phase5_Eating::init() {
 }
 
 void Phase5_Eating::CreateScenery() {
-  background_ = addPiece(this, kBackground);
-  addPiece(this, kChair);
+  background_ = AddPiece(this, kBackground);
+  AddPiece(this, kChair);
 
   boy_ = SkeletonNode::createWithFile(kBoyJson, kBoyAtlas, 1);
   Node* face = nullptr;
   if (boy_) {
     boy_->setPosition(kBoyAt);
-    boy_->setScale(kBoyScale * ScreenFactorX(), kBoyScale * ScreenFactorY());
+    setScreenScale(boy_, kBoyScale);
     addChild(boy_);
     boy_->setAnimation(kBoyTrack, "Idle", true);
     if (SkeletonSprite* follower = SkeletonSprite::create(kFaceImage, boy_)) {
@@ -242,13 +250,14 @@ void Phase5_Eating::CreateScenery() {
   bodyDirt_ = createSpriteOrEmpty(this, kBodyDirtImage, kBodySpots[2]);
   bodyDirt_->setScale(1);
 
-  addPiece(this, kTable);
-  addPiece(this, kVase);
-  addPiece(this, kPlate);
-  addPiece(this, kSalt);
-  for (int d = 0; d < kSpots; ++d) tableDirt_[d] = addPiece(this, kTableDirt[d]);
+  setScreenScale(AddPiece(this, kTable), kTableScale);
+  AddPiece(this, kVase);
+  AddPiece(this, kPlate);
+  AddPiece(this, kSalt);
+  for (int d = 0; d < kSpots; ++d) tableDirt_[d] = AddPiece(this, kTableDirt[d]);
+  setScreenScale(tableDirt_[2], kTableDirt2Scale);
   tableDirt_[2]->setRotation(kTableDirt2Rotation);
-  Sprite* lamp = addPiece(this, kLamp);
+  Sprite* lamp = AddPiece(this, kLamp);
   lamp->setPositionY(kLamp.position.y * ScreenFactorY() + kLampInsets * static_cast<float>(I5_Height));
 
   tableBurger_ = createSpriteOrEmpty(this, kBunBottomImage, kTableBurgerAt, kTableBurgerZ);
@@ -257,7 +266,7 @@ void Phase5_Eating::CreateScenery() {
 }
 
 void Phase5_Eating::CreateTool() {
-  addPiece(this, kToolPanel);
+  AddPiece(this, kToolPanel);
   const float fx = ScreenFactorX(), fy = ScreenFactorY();
   for (int t = 1; t <= kTools; ++t) {
     const ToolLine& line = kToolLines[t - 1];
@@ -268,7 +277,7 @@ void Phase5_Eating::CreateTool() {
   for (int t = 1; t <= kTools; ++t) {
     const ToolLine& line = kToolLines[t - 1];
     Sprite* object = createSpriteOrEmpty(this, line.dragImage, t == kGlass ? kGlassAt : kDragObjectAt, kDragObjectZ);
-    object->setScale(line.dragScale * fx, line.dragScale * fy);
+    setScreenScale(object, line.dragScale);
     object->setAnchorPoint(line.dragAnchor);
     object->setVisible(false);
     tool(t).dragObject = object;
@@ -322,10 +331,7 @@ void Phase5_Eating::ToolEntry() {
   }
   hud()->StartProgress();
   ScheduleIdle();
-  if (boy_) {
-    boy_->setAnimation(kBoyTrack, "Look_Pannel_Happy", false);
-    boy_->addAnimation(kBoyTrack, "Idle_EB", true);
-  }
+  PlayAnimationChain(boy_, kBoyTrack, kLookAtPanel, kIdleLoop);
   // The fade that brings the scene in switches input on at its end, before these 2 s are over.
   DisableTouchFor(kEntryInputOff);
 }
@@ -412,12 +418,8 @@ void Phase5_Eating::MoveGlass() {
   tool(kGlass).cleaned[0] = true;
   glass->setVisible(false);
   PlayEffect(kBoyDrink);
-  if (boy_) {
-    boy_->clearTracks();
-    boy_->setAnimation(kBoyTrack, "Drink", false);
-    boy_->addAnimation(kBoyTrack, "Idle_EB", false);
-    boy_->addAnimation(kBoyTrack, "Idle_EB", true);
-  }
+  if (boy_) boy_->clearTracks();
+  PlayAnimationChain(boy_, kBoyTrack, kDrinking, kIdleLoop);
   runAction(Sequence::create(DelayTime::create(kDrinkSeconds), CallFunc::create([this] {
                                for (const char* slot : kDrinkSlots) setSlotAlpha(boy_, slot, 0);
                              })));
@@ -498,16 +500,9 @@ void Phase5_Eating::ToolCompleted(float /*dt*/) {
   step_ = kNoTool;
 
   ScheduleIdle();
-  if (boy_) {
-    if (random32() % 2 == 1) {
-      PlayEffect(kBoyLaugh);
-      boy_->setAnimation(kBoyTrack, "Laugh", false);
-    } else {
-      PlayEffect(kClap);
-      boy_->setAnimation(kBoyTrack, "Clap", false);
-    }
-    boy_->addAnimation(kBoyTrack, "Idle_EB", true);
-  }
+  const bool laughs = random32() % 2 == 1;
+  PlayEffect(laughs ? kBoyLaugh : kClap);
+  PlayAnimationChain(boy_, kBoyTrack, laughs ? std::span(kLaugh) : std::span(kClapping), kIdleLoop);
 
   for (const ToolState& s : tools_)
     if (!s.done) return;
@@ -530,42 +525,27 @@ void Phase5_Eating::ScheduleIdle() {
 
 void Phase5_Eating::IdelAnimation(float /*dt*/) {
   if (burgerOpen_ || rocketOpen_) return;
-  const uint32_t r = random32();
-  if (!boy_) return;
-  boy_->clearTracks();
-  switch (r % 4) {
-    case 0:
-    case 1:
-      boy_->setAnimation(kBoyTrack, "Down", false);
-      break;
-    case 2:
-      PlayEffect(kBoyHappy);
-      boy_->setAnimation(kBoyTrack, "Happy_EB", false);
-      break;
-    default:
-      PlayEffect(kBoySad);
-      boy_->setAnimation(kBoyTrack, "Look_Pannel_Happy", false);
-      break;
-  }
-  boy_->addAnimation(kBoyTrack, "Idle_EB", true);
+  const uint32_t r = random32() % 4;
+  if (boy_) boy_->clearTracks();
+  if (r == 2) PlayEffect(kBoyHappy);
+  if (r == 3) PlayEffect(kBoySad);
+  PlayAnimationChain(boy_, kBoyTrack,
+                     r < 2    ? std::span(kLookDown)
+                     : r == 2 ? std::span(kHappy)
+                              : std::span(kLookAtPanel),
+                     kIdleLoop);
 }
 
 void Phase5_Eating::setBeganAnim() {
   unschedule(&Phase5_Eating::IdelAnimation);
   if (!boy_) return;
   boy_->clearTracks();
-  boy_->setAnimation(kBoyTrack, step_ == kGlass ? "Drink_Step_2" : "Idle_EB", true);
+  boy_->setAnimation(kBoyTrack, step_ == kGlass ? "Drink_Step_2" : kIdleLoop, true);
 }
 
 void Phase5_Eating::setToIdelAnimation(float /*dt*/) {
-  if (boy_) {
-    if (step_ == kGlass) {
-      boy_->setAnimation(kBoyTrack, "Drink_Step_3", false);
-      boy_->addAnimation(kBoyTrack, "Idle_EB", true);
-    } else {
-      boy_->setAnimation(kBoyTrack, "Idle_EB", true);
-    }
-  }
+  if (step_ == kGlass) PlayAnimationChain(boy_, kBoyTrack, kGlassTakenAway, kIdleLoop);
+  else if (boy_) boy_->setAnimation(kBoyTrack, kIdleLoop, true);
   ScheduleIdle();
 }
 

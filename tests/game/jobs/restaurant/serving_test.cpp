@@ -117,8 +117,7 @@ TEST_F(ServingTest, TheGlassAtHisMouthMakesHimDrinkAndFinishesTheToolThreeSecond
   EXPECT_EQ(scene->step(), Phase5_Eating::kGlass);
 
   h().advance(3.05);
-  for (const char* slot :
-       {"Phase5_Glass Back", "Phase5_Glass front", "Phase5_Straw-1", "Phase5_Strawberry Juice top"})
+  for (const char* slot : {"Phase5_Glass Back", "Phase5_Glass front", "Phase5_Straw-1", "Phase5_Strawberry Juice top"})
     EXPECT_EQ(slotAlpha(scene->boy(), slot), 0) << slot;
   EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
   EXPECT_TRUE(scene->isDone(Phase5_Eating::kGlass));
