@@ -242,7 +242,9 @@ void SettingPanel::Navigation() {
   textures.removeUnusedTextures();
   textures.removeAllTextures();
 
-  // Every level of the nanny job starts afresh when it is entered again.
+  // Every level of the nanny job starts afresh when it is entered again, with no sub-view open
+  // (an icon of the bedtime hub tapped during this item's bounce has already set it).
+  isSubView = false;
   IsPoemRead = IsBabySlept = IsTeethCleaned = false;
   IsFeedingComplete = IsJuiceDrunk = IsMealEaten = IsMilkDrunk = false;
   isviewcomplete[1] = isviewcomplete[2] = isviewcomplete[3] = 0;

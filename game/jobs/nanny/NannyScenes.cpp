@@ -5,6 +5,7 @@
 #include "jobs/nanny/Dressup_View.h"
 #include "jobs/nanny/FeedView_Selection.h"
 #include "jobs/nanny/Paintselection.h"
+#include "jobs/nanny/SleepView.h"
 
 SceneList NannyScenes() {
   return {
@@ -12,5 +13,6 @@ SceneList NannyScenes() {
       {"Dressup_View", &Dressup_View::createScene},
       {"FeedView_Selection", &FeedView_Selection::createScene},
       {"Paintselection", &Paintselection::createScene},
+      {"SleepView", &SleepView::createScene},
   };
 }

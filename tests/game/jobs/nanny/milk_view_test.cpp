@@ -8,6 +8,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "helpers/GameFixture.h"
+#include "helpers/MilkBottleSteps.h"
 #include "screens/PanelOwner.h"
 #include "screens/SettingPanel.h"
 
@@ -32,10 +33,10 @@ class StandInSleepView : public engine::Layer, public MilkViewHost, public Panel
   int completionChecks = 0;
 };
 
-constexpr Vec2 kScoopRest = {550, 750};
-constexpr Vec2 kBox = {225, 785};
-constexpr Vec2 kBottleMouth = {385, 640};  // under the tap arrow over the bottle
-constexpr Vec2 kBottle = {385, 520};
+using milk_steps::kBottle;
+using milk_steps::kBottleMouth;
+using milk_steps::kBox;
+using milk_steps::kScoopRest;
 constexpr Vec2 kAwayFromEverything = {600, 300};
 
 bool deviceTiltOn() { return engine::Director::instance().getEventDispatcher().isAccelerometerEnabled(); }
@@ -61,27 +62,15 @@ class MilkViewTest : public GameTest {
 
   // A finger on the milk layer's own points (it is squashed on the screen in level 3).
   LayerFinger finger() { return {h(), milk}; }
-  // One scoop: picked up, filled at the box, poured into the bottle.
-  void scoopIntoBottle() {
-    finger().down(kScoopRest);
-    finger().move(kBox);
-    finger().move(kBottleMouth);
-    finger().up(kBottleMouth);
-  }
+  void scoopIntoBottle() { milk_steps::scoopIntoBottle(finger()); }
   // Both scoops poured: the water stage, the jug in place.
   void toWaterStage() {
-    scoopIntoBottle();
-    h().advance(2.6);
-    scoopIntoBottle();
-    h().advance(3.6);  // the scoop home, then the jug in
+    milk_steps::pourBothScoops(h(), finger());
     ASSERT_EQ(milk->stage(), MilkView::kWater);
   }
   void pourWater() {
-    h().tilt(-0.6, 0, 0);
-    h().step();
-    h().tilt(0, 0, 0);
+    milk_steps::tiltToPour(h());  // the jug has left, input is back
     ASSERT_EQ(milk->stage(), MilkView::kShakeAwaited);
-    h().advance(2.2);  // the jug has left, input is back
   }
 
   MilkView* milk = nullptr;
