@@ -32,21 +32,16 @@ constexpr int kWhichLevel = 3;
 constexpr int kOverlayZ = 50;  // panel, bursts and hints
 constexpr int kChildLayerZ = 100;
 
-// The bedroom: picture, position, z-order.
-struct Piece {
-  const char* image;
-  Vec2 position;
-  int z;
-};
-constexpr Piece kBackground = {"Sleeping_backgrounds_ipad.jpg", {384, 512}, 0};
-constexpr Piece kBed = {"Sleeping_BED.png", {388, 460}, 0};
-constexpr Piece kDoll = {"Sleeping_Doll.png", {580, 460}, 0};
-constexpr Piece kBlanketOutline = {"Sleeping_blanket_left.png", {384, 85}, 0};
-constexpr Piece kBlanket = {"Sleeping_blanket_left.png", {384, 85}, 0};
-constexpr Piece kShelf = {"Sleeping_shalf.jpg", {384, 10}, 2};
-constexpr Piece kMilkIcon = {"FV_iconmilk-bottel.png", {120, 315}, 3};
-constexpr Piece kBrushIcon = {"Sleeping_Brush_Paste.png", {360, 290}, 3};
-constexpr Piece kBookIcon = {"Sleeping_Book.png", {620, 220}, 3};
+// The bedroom.
+constexpr ScenePiece kBackground = {"Sleeping_backgrounds_ipad.jpg", {384, 512}, 0};
+constexpr ScenePiece kBed = {"Sleeping_BED.png", {388, 460}, 0};
+constexpr ScenePiece kDoll = {"Sleeping_Doll.png", {580, 460}, 0};
+constexpr ScenePiece kBlanketOutline = {"Sleeping_blanket_left.png", {384, 85}, 0};
+constexpr ScenePiece kBlanket = {"Sleeping_blanket_left.png", {384, 85}, 0};
+constexpr ScenePiece kShelf = {"Sleeping_shalf.jpg", {384, 10}, 2};
+constexpr ScenePiece kMilkIcon = {"FV_iconmilk-bottel.png", {120, 315}, 3};
+constexpr ScenePiece kBrushIcon = {"Sleeping_Brush_Paste.png", {360, 290}, 3};
+constexpr ScenePiece kBookIcon = {"Sleeping_Book.png", {620, 220}, 3};
 constexpr const char* kFullBottleImage = "FV_iconmilk-bottel 1.png";
 
 constexpr Vec2 kBabyAt = {375, 125};
@@ -121,10 +116,6 @@ constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kOpenChildTimer = "OpenChildLayer";
 constexpr const char* kCompletionTimer = "Check_LevelComplete";
 
-Sprite* addPiece(Node* parent, const Piece& piece) {
-  return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
-}
-
 void runPulse(Node* node, const Pulse& pulse) {
   auto* once = Sequence::create(DelayTime::create(pulse.before), ScaleTo::create(kPulseStepSeconds, kPulseScale),
                                 ScaleTo::create(kPulseStepSeconds, 1.0f), DelayTime::create(pulse.after));
@@ -152,9 +143,9 @@ bool SleepView::init() {
   hint_ = HintAnimation::create();
   addChild(hint_, kOverlayZ);
 
-  background_ = addPiece(this, kBackground);
-  addPiece(this, kBed);
-  addPiece(this, kDoll);
+  background_ = AddPiece(this, kBackground);
+  AddPiece(this, kBed);
+  AddPiece(this, kDoll);
 
   baby_ = SkeletonNode::createWithFile(kGirlSkeletonJson, kGirlSkeletonAtlas, 1);
   if (baby_) {
@@ -178,18 +169,18 @@ bool SleepView::init() {
     Z_Par->stopSystem();
   }
 
-  blanketOutline_ = addPiece(this, kBlanketOutline);
+  blanketOutline_ = AddPiece(this, kBlanketOutline);
   blanketOutline_->setVisible(false);
   blanketOutline_->setOpacity(0);
   blanketOutline_->runAction(RepeatForever::create(
       Sequence::create(FadeTo::create(kOutlineFadeIn, kOutlineOpacity), DelayTime::create(kOutlineHold),
                        FadeOut::create(kOutlineFadeOut), DelayTime::create(kOutlineRest))));
-  blanket_ = addPiece(this, kBlanket);
-  addPiece(this, kShelf);
+  blanket_ = AddPiece(this, kBlanket);
+  AddPiece(this, kShelf);
 
-  milkIcon_ = addPiece(this, kMilkIcon);
-  brushIcon_ = addPiece(this, kBrushIcon);
-  bookIcon_ = addPiece(this, kBookIcon);
+  milkIcon_ = AddPiece(this, kMilkIcon);
+  brushIcon_ = AddPiece(this, kBrushIcon);
+  bookIcon_ = AddPiece(this, kBookIcon);
   StartIconPulses(!IsMilkDrunk, !IsTeethCleaned, !IsPoemRead);
 
   SquashForTallPhone();  // the child layers share the squash
@@ -378,14 +369,14 @@ void SleepView::milk_action() {
 
   milkIcon_->stopAllActions();
   milkIcon_->setScale(1);
-  milkIcon_->runAction(Sequence::create(Hide::create(), ImageChange::create(kMilkIcon.image, 0),
-                                        DelayTime::create(kBottleBackDelay), Show::create(),
-                                        ZorderLocal::create(kMilkIcon.z), MoveTo::create(kBottleBackSeconds, kBottleHome)));
+  milkIcon_->runAction(Sequence::create(
+      Hide::create(), ImageChange::create(kMilkIcon.image, 0), DelayTime::create(kBottleBackDelay), Show::create(),
+      ZorderLocal::create(kMilkIcon.z), MoveTo::create(kBottleBackSeconds, kBottleHome)));
   bottleReady_ = false;
 
   if (bottleAtLips_) {
-    auto* frames = Animation::create(std::vector<std::string>(std::begin(kMilkFrames), std::end(kMilkFrames)),
-                                     kMilkFrameSeconds);
+    auto* frames =
+        Animation::create(std::vector<std::string>(std::begin(kMilkFrames), std::end(kMilkFrames)), kMilkFrameSeconds);
     bottleAtLips_->runAction(Sequence::create(Show::create(), Animate::create(frames), Hide::create()));
   }
   background_->runAction(SayLine(kDrinking));
@@ -423,10 +414,9 @@ void SleepView::Check_LevelComplete() {
   scheduleOnce(&SleepView::Tap_Reset, kSleepLock);
   // Her sleeping breath, then the Z's; the skeleton carries the timing (the layer without her).
   Node* sleeper = baby_ ? static_cast<Node*>(baby_) : this;
-  sleeper->runAction(Sequence::create(
-      DelayTime::create(kSleepSoundDelay),
-      CallFunc::create([] { AudioPlayer::instance().playEffect(kSleepSound, true); }),
-      DelayTime::create(kSleepParticlesDelay), CallFunc::create([this] {
-        if (Z_Par) Z_Par->resetSystem();
-      })));
+  sleeper->runAction(Sequence::create(DelayTime::create(kSleepSoundDelay),
+                                      CallFunc::create([] { AudioPlayer::instance().playEffect(kSleepSound, true); }),
+                                      DelayTime::create(kSleepParticlesDelay), CallFunc::create([this] {
+                                        if (Z_Par) Z_Par->resetSystem();
+                                      })));
 }
