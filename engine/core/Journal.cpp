@@ -57,7 +57,6 @@ void Journal::setKeepingEntries(bool keep) {
     state().entries.swap(none);
   }
 }
-bool Journal::isKeepingEntries() { return state().keep; }
 
 int Journal::addListener(Listener listener) {
   auto& s = state();

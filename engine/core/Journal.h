@@ -35,7 +35,6 @@ class Journal {
   // Whether entries are kept for entries() (the default, for tests). The program keeps none: its
   // readers listen instead, so hours of play do not grow its memory.
   static void setKeepingEntries(bool keep);
-  static bool isKeepingEntries();
   // Called with every entry as it is recorded (--log streams from here, the play-script runner
   // notes what its expects look for). Returns a handle for removeListener.
   using Listener = std::function<void(const JournalEntry&)>;

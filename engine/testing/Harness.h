@@ -61,7 +61,7 @@ class Harness {
   // Why the platform start-up failed (the writable directory cannot be used); "" when it did not.
   const std::string& startupError() const { return startupError_; }
 
-  // Journal readers.
+  // Journal readers (they see entries while records are kept: HarnessOptions::keepRecords).
   std::vector<std::string> screens() const;  // analytics views, in order
   std::vector<std::string> soundsPlayed() const;  // effect files started, in order
   std::vector<std::string> journalNames(const std::string& kind, const std::string& field) const;
