@@ -717,7 +717,8 @@ TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
 }
 
 // Hours of play must not grow the program: what it records is streamed to --log, not kept. Peak
-// memory after 2,100 scene changes stays within a little of that after 100.
+// memory after 2,100 scene changes stays within a little of that after 100. Kept entries grew it by
+// about 10 MB here; the allocator alone moves the peak by up to a megabyte on a loaded machine.
 TEST_F(PlayProgram, MemoryStaysFlatAcrossSceneChanges) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer keeps freed memory aside: peak memory says nothing here";
@@ -741,7 +742,7 @@ TEST_F(PlayProgram, MemoryStaysFlatAcrossSceneChanges) {
   const long few = peakKilobytes();
   ASSERT_EQ(run(args + "many.play"), 0) << output;
   const long many = peakKilobytes();
-  EXPECT_LT(many - few, 1024) << "peak " << few << " KB after 100 changes, " << many << " KB after 2,100";
+  EXPECT_LT(many - few, 4096) << "peak " << few << " KB after 100 changes, " << many << " KB after 2,100";
   EXPECT_NE(read("run.log").find("\"kind\":\"scene\""), std::string::npos) << "the log still has everything";
 }
 
