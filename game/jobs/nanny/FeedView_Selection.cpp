@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "jobs/nanny/FeedView.h"
+#include "jobs/nanny/FruitMixer.h"
 #include "jobs/nanny/MilkView.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
@@ -315,6 +316,8 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
     fullBottle_->setPosition(p);
     fullBottle_->setLocalZOrder(kDraggedBottleZ);
     setting_->setVisible(false);
+  } else if (cup_->getBoundingBox().containsPoint(p) && nothingPrepared) {
+    OpenSubScene(&FruitMixer::createScene);
   } else if (cup_->getBoundingBox().containsPoint(p) && isviewcomplete[kJuice] == 1) {
     PlayEffect(kTapSound);
     draggingCup_ = true;

@@ -1,0 +1,39 @@
+#pragma once
+// The second half of level 3's juice: one tap on the blender's switch blends the cut strawberry
+// and fills a cup to 55 %; then the juice is marked prepared and a new feeding hub opens.
+#include "toolkit/SceneLayer.h"
+
+namespace engine {
+class ProgressTimer;
+class Sprite;
+}  // namespace engine
+class SettingPanel;
+class HintAnimation;
+
+class JuiceMaker : public SceneLayerOf<JuiceMaker> {
+ public:
+  bool init() override;
+  std::string className() const override { return "JuiceMaker"; }
+
+  void Start_Vocal(float dt);
+  void Remove_FromParent(float dt);
+
+  bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
+
+  bool isBlending() const { return blending_; }
+  engine::ProgressTimer* juiceLevel() const { return juiceLevel_; }
+  SettingPanel* settingPanel() const { return setting_; }
+
+ private:
+  void Blend();
+
+  SettingPanel* setting_ = nullptr;
+  HintAnimation* hint_ = nullptr;
+  engine::Sprite* switch_ = nullptr;
+  engine::Sprite* juiceStream_ = nullptr;
+  engine::Sprite* fruit_ = nullptr;
+  engine::ProgressTimer* juiceLevel_ = nullptr;
+  // The switch blends once: input comes back on behind a first tap (the fade's end, the voice's
+  // own switch-on), and a second tap must not blend again.
+  bool blending_ = false;
+};
