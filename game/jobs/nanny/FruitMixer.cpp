@@ -1,6 +1,6 @@
 #include "jobs/nanny/FruitMixer.h"
 
-#include <iterator>
+#include <span>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -46,27 +46,33 @@ struct KnifeStep {
   float seconds;
   Vec2 to;
 };
-constexpr int kMaxKnifeSteps = 14;
 
 enum class Guide { A, B };
 enum class Swipe { Right, Down };
 
-}  // namespace
-
-// One cut: the swipe across which guide, from which state to which, the strawberry's new picture,
-// the burst, where the guides go and the knife's next demonstration (none after the last cut).
-struct FruitMixer::Cut {
+// One cut: the swipe across which guide, from which state to which; what it shows (the
+// strawberry's new picture, the burst, where the guides go); the knife's next demonstration (none
+// after the last cut).
+struct CutRule {
   int from, to;
   Guide guide;
   Swipe swipe;
+};
+struct CutLook {
   const char* image;
   Vec2 burst;
   Vec2 guideATo;
   bool guideAHitAreaFollows;
   uint8_t guideBOpacity;
+};
+
+}  // namespace
+
+struct FruitMixer::Cut {
+  CutRule rule;
+  CutLook look;
   Vec2 knifeAt;
-  int knifeSteps;
-  KnifeStep knife[kMaxKnifeSteps];
+  std::span<const KnifeStep> knife;
 };
 
 namespace {
@@ -77,45 +83,68 @@ constexpr S wait(float s) { return {Knife::Wait, s, {}}; }
 constexpr S moveTo(float s, Vec2 to) { return {Knife::MoveTo, s, to}; }
 constexpr S place(Vec2 to) { return {Knife::Place, 0, to}; }
 
-// The knife before the first cut: it sweeps right across guide A.
-constexpr KnifeStep kFirstDemonstration[] = {show, moveTo(1.5f, {539, 620}), moveTo(1.5f, {839, 620}),
-                                             hide, place({539, 620}),        wait(0.5f)};
+// The knife's demonstrations: before the first cut it sweeps right across guide A; then it shows
+// the next cut down, or both.
+constexpr KnifeStep kShowFirstCut[] = {show, moveTo(1.5f, {539, 620}), moveTo(1.5f, {839, 620}),
+                                       hide, place({539, 620}),        wait(0.5f)};
+constexpr KnifeStep kShowSecondCut[] = {show, wait(1.5f),        moveTo(1.5f, {525, 200}),
+                                        hide, place({525, 370}), wait(0.5f)};
+constexpr KnifeStep kShowBothPieces[] = {
+    show, wait(1.5f), moveTo(1.5f, {399, 200}), hide, place({664, 350}), wait(0.5f),
+    show, wait(1.5f), moveTo(1.5f, {664, 200}), hide, place({399, 350}), wait(0.5f)};
+constexpr KnifeStep kShowRightPiece[] = {show, wait(0.5f),        show,      wait(1.5f), moveTo(1.5f, {664, 200}),
+                                         hide, place({664, 350}), wait(0.5f)};
+// Quicker: the last cut left.
+constexpr KnifeStep kShowLeftPiece[] = {show, wait(0.5f),        show,      wait(0.56f), moveTo(0.56f, {399, 200}),
+                                        hide, place({399, 350}), wait(0.5f)};
 
-// The cuts in the order a child makes them; after cut 2 the two down cuts go in either order.
+// The cuts in the order a child makes them; after cut 2 the two pieces go in either order.
 constexpr FruitMixer::Cut kCuts[] = {
     // 1: across guide A.
-    {0, 1, Guide::A, Swipe::Right, "Fruit_strawberries  02.png", {379, 472}, {384, 450}, true, 0, {525, 370},
-     6, {show, wait(1.5f), moveTo(1.5f, {525, 200}), hide, place({525, 370}), wait(0.5f)}},
+    {{0, 1, Guide::A, Swipe::Right},
+     {"Fruit_strawberries  02.png", {379, 472}, {384, 450}, true, 0},
+     {525, 370},
+     kShowSecondCut},
     // 2: down guide A; guide B shows.
-    {1, 2, Guide::A, Swipe::Down, "Fruit_strawberries  03.png", {385, 468}, {262, 442}, true, 255, {399, 350},
-     12, {show, wait(1.5f), moveTo(1.5f, {399, 200}), hide, place({664, 350}), wait(0.5f), show, wait(1.5f),
-          moveTo(1.5f, {664, 200}), hide, place({399, 350}), wait(0.5f)}},
+    {{1, 2, Guide::A, Swipe::Down},
+     {"Fruit_strawberries  03.png", {385, 468}, {262, 442}, true, 255},
+     {399, 350},
+     kShowBothPieces},
     // A2: the left piece; guide A goes, its hit area stays.
-    {2, 3, Guide::A, Swipe::Down, "Fruit_strawberries  04.png", {265, 478}, kAway, false, 255, {664, 350},
-     8, {show, wait(0.5f), show, wait(1.5f), moveTo(1.5f, {664, 200}), hide, place({664, 350}), wait(0.5f)}},
-    // B2: the right piece; guide B goes out, guide A waits, and the knife shows it quicker.
-    {2, 4, Guide::B, Swipe::Down, "Fruit_strawberries  06.png", {521, 478}, {262, 442}, true, 0, {399, 350},
-     8, {show, wait(0.5f), show, wait(0.56f), moveTo(0.56f, {399, 200}), hide, place({399, 350}), wait(0.5f)}},
-    // The last, after B2 (down guide A) or after A2 (down guide B).
-    {4, 5, Guide::A, Swipe::Down, "Fruit_strawberries  05.png", {265, 478}, kAway, false, 0, kAway, 0, {}},
-    {3, 6, Guide::B, Swipe::Down, "Fruit_strawberries  05.png", {521, 478}, kAway, false, 0, kAway, 0, {}},
+    {{2, 3, Guide::A, Swipe::Down},
+     {"Fruit_strawberries  04.png", {265, 478}, kAway, false, 255},
+     {664, 350},
+     kShowRightPiece},
+    // B2: the right piece; guide B goes out, guide A waits.
+    {{2, 4, Guide::B, Swipe::Down},
+     {"Fruit_strawberries  06.png", {521, 478}, {262, 442}, true, 0},
+     {399, 350},
+     kShowLeftPiece},
+    // The last, after B2 (down guide A) or after A2 (down guide B): the knife goes.
+    {{4, 5, Guide::A, Swipe::Down}, {"Fruit_strawberries  05.png", {265, 478}, kAway, false, 0}, kAway, {}},
+    {{3, 6, Guide::B, Swipe::Down}, {"Fruit_strawberries  05.png", {521, 478}, kAway, false, 0}, kAway, {}},
 };
 constexpr int kCutThrough = 5;  // states 5 and 6
 
 FiniteTimeAction* knifeStep(const KnifeStep& s) {
   switch (s.what) {
-    case Knife::Show: return Show::create();
-    case Knife::Hide: return Hide::create();
-    case Knife::Wait: return DelayTime::create(s.seconds);
-    case Knife::MoveTo: return MoveTo::create(s.seconds, s.to);
-    case Knife::Place: return Place::create(s.to);
+    case Knife::Show:
+      return Show::create();
+    case Knife::Hide:
+      return Hide::create();
+    case Knife::Wait:
+      return DelayTime::create(s.seconds);
+    case Knife::MoveTo:
+      return MoveTo::create(s.seconds, s.to);
+    case Knife::Place:
+      return Place::create(s.to);
   }
   return nullptr;
 }
 
-void runDemonstration(Node* knife, const KnifeStep* steps, int count) {
+void runDemonstration(Node* knife, std::span<const KnifeStep> steps) {
   std::vector<FiniteTimeAction*> loop;
-  for (int i = 0; i < count; ++i) loop.push_back(knifeStep(steps[i]));
+  for (const KnifeStep& step : steps) loop.push_back(knifeStep(step));
   knife->runAction(RepeatForever::create(Sequence::createWithVector(loop)));
 }
 
@@ -144,7 +173,7 @@ bool FruitMixer::init() {
   AddPiece(this, kBackground);
   knife_ = AddPiece(this, kKnife);
   knife_->setRotation(kKnifeStartRotation);
-  runDemonstration(knife_, kFirstDemonstration, static_cast<int>(std::size(kFirstDemonstration)));
+  runDemonstration(knife_, kShowFirstCut);
   strawberry_ = AddPiece(this, kStrawberry);
 
   guideA_ = addGuide(this, kGuideAAt, kGuideScale, kGuideARotation);
@@ -183,8 +212,9 @@ void FruitMixer::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
   const bool right = swipeStart_.x <= p.x - kSwipeLength;
   const bool down = swipeStart_.y >= p.y + kSwipeLength;
   for (const Cut& cut : kCuts) {
-    if (cut.from != cutState_ || cut.guide != guide) continue;
-    if ((cut.swipe == Swipe::Right && right) || (cut.swipe == Swipe::Down && down)) MakeCut(cut);
+    const CutRule& rule = cut.rule;
+    if (rule.from != cutState_ || rule.guide != guide) continue;
+    if ((rule.swipe == Swipe::Right && right) || (rule.swipe == Swipe::Down && down)) MakeCut(cut);
     return;
   }
 }
@@ -192,21 +222,22 @@ void FruitMixer::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
 void FruitMixer::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {}  // the point is kept, not logged
 
 void FruitMixer::MakeCut(const Cut& cut) {
+  const CutLook& look = cut.look;
   PlayEffect(kCutSound);
-  particle_->ResetParticle(false, cut.burst, 0);
-  strawberry_->setTexture(cut.image);
-  guideA_->setPosition(cut.guideATo);
+  particle_->ResetParticle(false, look.burst, 0);
+  strawberry_->setTexture(look.image);
+  guideA_->setPosition(look.guideATo);
   guideA_->setRotation(0);
-  if (cut.guideAHitAreaFollows) {
-    guideAHitArea_->setPosition(cut.guideATo);
+  if (look.guideAHitAreaFollows) {
+    guideAHitArea_->setPosition(look.guideATo);
     guideAHitArea_->setRotation(0);
   }
-  guideB_->setOpacity(cut.guideBOpacity);
+  guideB_->setOpacity(look.guideBOpacity);
   knife_->stopAllActions();
   knife_->setPosition(cut.knifeAt);
   knife_->setRotation(0);
-  if (cut.knifeSteps > 0) runDemonstration(knife_, cut.knife, cut.knifeSteps);
-  cutState_ = cut.to;
+  if (!cut.knife.empty()) runDemonstration(knife_, cut.knife);
+  cutState_ = cut.rule.to;
   if (cutState_ >= kCutThrough) scheduleOnce(&FruitMixer::ReplaceScene, kToBlenderDelay);
 }
 

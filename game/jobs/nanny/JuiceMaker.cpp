@@ -112,14 +112,12 @@ void JuiceMaker::Blend() {
   PlayEffect(kSwitchSound);
   switch_->runAction(Sequence::create(ScaleTo::create(kSwitchBounceSeconds, kSwitchBounceScale),
                                       ScaleTo::create(kSwitchBounceSeconds, 1.0f)));
-  fruit_->runAction(Spawn::create(
-      SayLine(kBlenderSound),
-      Animate::create(Animation::createWithFormat(kBlendFrames, 1, kBlendFrameCount, kBlendFrameSeconds))));
+  fruit_->runAction(Spawn::create(SayLine(kBlenderSound), Animate::create(Animation::createWithFormat(
+                                                              kBlendFrames, 1, kBlendFrameCount, kBlendFrameSeconds))));
   Animation* stream = Animation::create({kStreamFrames[0], kStreamFrames[1]}, kStreamFrameSeconds);
   juiceStream_->runAction(Sequence::create(
       FadeIn::create(kStreamFadeInSeconds),
-      Spawn::create(SayLine(kPourSound), Repeat::create(Animate::create(stream), kStreamRepeats)),
-      FadeOut::create(0)));
+      Spawn::create(SayLine(kPourSound), Repeat::create(Animate::create(stream), kStreamRepeats)), FadeOut::create(0)));
   juiceLevel_->runAction(ProgressTo::create(kFillSeconds, kFilledPercent));
   ParticleSetup* burst = ParticleSetup::create();
   addChild(burst, kOverlayZ);

@@ -108,25 +108,20 @@ TEST_P(CutTableTest, TheSwipeLeadsToItsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     StateGuideDirection, CutTableTest,
-    ::testing::Values(CutCase{0, "guide A", guideA(0), Dir::Right, 120, 1},
-                      CutCase{0, "guide A", guideA(0), Dir::Down, 120, 0},
-                      CutCase{0, "guide A", guideA(0), Dir::Right, 90, 0},
-                      CutCase{0, "guide B", kGuideB, Dir::Down, 120, 0},
-                      CutCase{1, "guide A", guideA(1), Dir::Down, 120, 2},
-                      CutCase{1, "guide A", guideA(1), Dir::Right, 120, 1},
-                      CutCase{1, "guide A", guideA(1), Dir::Down, 99, 1},
-                      CutCase{1, "both, guide A wins", kBothGuidesOfState1, Dir::Down, 120, 2},
-                      CutCase{1, "guide B", kGuideB, Dir::Down, 120, 1},
-                      CutCase{1, "neither guide", kNeitherGuide, Dir::Down, 120, 1},
-                      CutCase{2, "guide A", guideA(2), Dir::Down, 120, 3},
-                      CutCase{2, "guide B", kGuideB, Dir::Down, 120, 4},
-                      CutCase{2, "guide B", kGuideB, Dir::Right, 120, 2},
-                      CutCase{3, "guide A's area left behind", guideA(3), Dir::Down, 120, 3},
-                      CutCase{3, "guide B", kGuideB, Dir::Down, 120, 6},
-                      CutCase{4, "guide A", guideA(4), Dir::Down, 120, 5},
-                      CutCase{4, "guide B", kGuideB, Dir::Down, 120, 4},
-                      CutCase{5, "guide A", guideA(5), Dir::Down, 120, 5},
-                      CutCase{6, "guide B", kGuideB, Dir::Down, 120, 6}));
+    ::testing::Values(
+        CutCase{0, "guide A", guideA(0), Dir::Right, 120, 1}, CutCase{0, "guide A", guideA(0), Dir::Down, 120, 0},
+        CutCase{0, "guide A", guideA(0), Dir::Right, 90, 0}, CutCase{0, "guide B", kGuideB, Dir::Down, 120, 0},
+        CutCase{1, "guide A", guideA(1), Dir::Down, 120, 2}, CutCase{1, "guide A", guideA(1), Dir::Right, 120, 1},
+        CutCase{1, "guide A", guideA(1), Dir::Down, 99, 1},
+        CutCase{1, "both, guide A wins", kBothGuidesOfState1, Dir::Down, 120, 2},
+        CutCase{1, "guide B", kGuideB, Dir::Down, 120, 1},
+        CutCase{1, "neither guide", kNeitherGuide, Dir::Down, 120, 1},
+        CutCase{2, "guide A", guideA(2), Dir::Down, 120, 3}, CutCase{2, "guide B", kGuideB, Dir::Down, 120, 4},
+        CutCase{2, "guide B", kGuideB, Dir::Right, 120, 2},
+        CutCase{3, "guide A's area left behind", guideA(3), Dir::Down, 120, 3},
+        CutCase{3, "guide B", kGuideB, Dir::Down, 120, 6}, CutCase{4, "guide A", guideA(4), Dir::Down, 120, 5},
+        CutCase{4, "guide B", kGuideB, Dir::Down, 120, 4}, CutCase{5, "guide A", guideA(5), Dir::Down, 120, 5},
+        CutCase{6, "guide B", kGuideB, Dir::Down, 120, 6}));
 
 TEST_F(JuiceTest, OneLongTouchCanCutTwice) {
   openMixer();
