@@ -63,16 +63,30 @@ Sprite* AddPiece(Node* parent, const ScenePiece& piece) {
   return createSpriteOrEmpty(parent, piece.image, piece.position, piece.z);
 }
 
-ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 position, int z) {
+namespace {
+
+// A bar progress timer of the image at 0 %, growing from `midpoint` along `changeRate`.
+ProgressTimer* createBarTimer(Node* parent, const std::string& image, Vec2 position, int z, Vec2 midpoint,
+                              Vec2 changeRate) {
   Sprite* picture = Sprite::create(image);
-  ProgressTimer* level = ProgressTimer::create(picture ? picture : Sprite::create());
-  level->setType(ProgressTimer::Type::Bar);
-  level->setMidpoint({1, 0});
-  level->setBarChangeRate({0, 1});
-  level->setPercentage(0);
-  level->setPosition(position);
-  parent->addChild(level, z);
-  return level;
+  ProgressTimer* bar = ProgressTimer::create(picture ? picture : Sprite::create());
+  bar->setType(ProgressTimer::Type::Bar);
+  bar->setMidpoint(midpoint);
+  bar->setBarChangeRate(changeRate);
+  bar->setPercentage(0);
+  bar->setPosition(position);
+  parent->addChild(bar, z);
+  return bar;
+}
+
+}  // namespace
+
+ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 position, int z) {
+  return createBarTimer(parent, image, position, z, {1, 0}, {0, 1});
+}
+
+ProgressTimer* createFillBar(Node* parent, const std::string& image, Vec2 position, int z) {
+  return createBarTimer(parent, image, position, z, {0, 1}, {1, 0});
 }
 
 Sprite* createSprite(Node* parent, const std::string& image, Vec2 position) {

@@ -48,6 +48,8 @@ engine::Sprite* AddPiece(engine::Node* parent, const ScenePiece& piece);
 // (1, 0), change rate (0, 1)) at 0 %, placed and added to the parent at z-order `z`. A missing
 // image gives an empty timer, so the scene still runs.
 engine::ProgressTimer* createFillLevel(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
+// The same as a bar that fills from left to right (midpoint (0, 1), change rate (1, 0)).
+engine::ProgressTimer* createFillBar(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
 
 // Slot colour alpha 0 (hide) or 1 (show) on the slot of exactly that name; a name the skeleton
 // lacks changes nothing. Attachments and the other colour channels stay.

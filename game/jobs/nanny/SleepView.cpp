@@ -14,6 +14,9 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "jobs/nanny/Bedroom.h"
+#include "jobs/nanny/BookStoryView.h"
+#include "jobs/nanny/BrushCleaning.h"
 #include "jobs/nanny/NannyGirl.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
@@ -32,20 +35,13 @@ constexpr int kWhichLevel = 3;
 constexpr int kOverlayZ = 50;  // panel, bursts and hints
 constexpr int kChildLayerZ = 100;
 
-// The bedroom.
-constexpr ScenePiece kBackground = {"Sleeping_backgrounds_ipad.jpg", {384, 512}, 0};
-constexpr ScenePiece kBed = {"Sleeping_BED.png", {388, 460}, 0};
-constexpr ScenePiece kDoll = {"Sleeping_Doll.png", {580, 460}, 0};
-constexpr ScenePiece kBlanketOutline = {"Sleeping_blanket_left.png", {384, 85}, 0};
-constexpr ScenePiece kBlanket = {"Sleeping_blanket_left.png", {384, 85}, 0};
-constexpr ScenePiece kShelf = {"Sleeping_shalf.jpg", {384, 10}, 2};
+// The blanket's place and the icons, over the bedroom.
+constexpr ScenePiece kBlanketOutline = bedroom::kBlanket;  // the blanket's place, blinking
 constexpr ScenePiece kMilkIcon = {"FV_iconmilk-bottel.png", {120, 315}, 3};
 constexpr ScenePiece kBrushIcon = {"Sleeping_Brush_Paste.png", {360, 290}, 3};
 constexpr ScenePiece kBookIcon = {"Sleeping_Book.png", {620, 220}, 3};
 constexpr const char* kFullBottleImage = "FV_iconmilk-bottel 1.png";
 
-constexpr Vec2 kBabyAt = {375, 125};
-constexpr float kBabyScale = 0.8f;
 constexpr const char* kBottleAtLipsImage = "milkani1.png";
 constexpr const char* kLipsBone = "lips";
 constexpr Vec2 kBottleAtLipsOffset = {0, -65};
@@ -113,6 +109,8 @@ constexpr const char* kSleepSound = "Baby_Sleep_step_2.mp3";
 
 constexpr float kKeyBackDelay = 1.0f;
 constexpr const char* kTapSound = "Tap button.mp3";
+constexpr const char* kBrushVoice = "you should brush your teeth before you sleep.mp3";
+constexpr const char* kBookVoice = "ITS STORY TIME.mp3";
 constexpr const char* kOpenChildTimer = "OpenChildLayer";
 constexpr const char* kCompletionTimer = "Check_LevelComplete";
 
@@ -143,15 +141,12 @@ bool SleepView::init() {
   hint_ = HintAnimation::create();
   addChild(hint_, kOverlayZ);
 
-  background_ = AddPiece(this, kBackground);
-  AddPiece(this, kBed);
-  AddPiece(this, kDoll);
+  background_ = AddPiece(this, bedroom::kBackground);
+  AddPiece(this, bedroom::kBed);
+  AddPiece(this, bedroom::kDoll);
 
-  baby_ = SkeletonNode::createWithFile(kGirlSkeletonJson, kGirlSkeletonAtlas, 1);
+  baby_ = bedroom::AddBaby(this);
   if (baby_) {
-    baby_->setPosition(kBabyAt);
-    baby_->setScale(kBabyScale);
-    addChild(baby_, 0);
     Hide_Slots();
     baby_->setAnimation(1, "Idle_EB", true);
     bottleAtLips_ = SkeletonSprite::create(kBottleAtLipsImage, baby_);
@@ -175,8 +170,8 @@ bool SleepView::init() {
   blanketOutline_->runAction(RepeatForever::create(
       Sequence::create(FadeTo::create(kOutlineFadeIn, kOutlineOpacity), DelayTime::create(kOutlineHold),
                        FadeOut::create(kOutlineFadeOut), DelayTime::create(kOutlineRest))));
-  blanket_ = AddPiece(this, kBlanket);
-  AddPiece(this, kShelf);
+  blanket_ = AddPiece(this, bedroom::kBlanket);
+  AddPiece(this, bedroom::kShelf);
 
   milkIcon_ = AddPiece(this, kMilkIcon);
   brushIcon_ = AddPiece(this, kBrushIcon);
@@ -231,7 +226,11 @@ bool SleepView::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   }
   // The icons answer only while the blanket is on.
   if (blanketOff_) return true;
-  if (milkIcon_->getBoundingBox().containsPoint(p)) {
+  if (!bottleReady_ && brushIcon_->getBoundingBox().containsPoint(p)) {
+    OpenChildLayer(brushIcon_, &SleepView::Open_BrushView);
+  } else if (!bottleReady_ && bookIcon_->getBoundingBox().containsPoint(p)) {
+    OpenChildLayer(bookIcon_, &SleepView::Open_BookView);
+  } else if (milkIcon_->getBoundingBox().containsPoint(p)) {
     if (bottleReady_) PickUpBottle();
     else OpenChildLayer(milkIcon_, &SleepView::Open_MilkView);
   }
@@ -307,11 +306,25 @@ void SleepView::OpenChildLayer(Sprite* icon, void (SleepView::*open)()) {
   scheduleOnce([this, open](float) { (this->*open)(); }, kOpenChildDelay, kOpenChildTimer);
 }
 
-void SleepView::Open_MilkView() {
-  // The bottle layer sees `Which_level` 3 and comes back through milk_ready.
-  addChild(MilkView::create(), kChildLayerZ);
+void SleepView::Open_BrushView() {
+  PlayEffect(kBrushVoice);
+  AddChildLayer(BrushCleaning::create());
+}
+
+void SleepView::Open_BookView() {
+  PlayEffect(kBookVoice);
+  AddChildLayer(BookStoryView::create());
+}
+
+// The bottle layer sees `Which_level` 3 and comes back through milk_ready.
+void SleepView::Open_MilkView() { AddChildLayer(MilkView::create()); }
+
+void SleepView::AddChildLayer(Node* child) {
+  addChild(child, kChildLayerZ);
   setting_->menu->setEnabled(false);  // the child brings its own panel
 }
+
+void SleepView::EnablePanelMenu() { setting_->menu->setEnabled(true); }
 
 void SleepView::milk_ready() {
   for (Sprite* icon : {brushIcon_, bookIcon_}) icon->stopAllActions();
@@ -383,14 +396,14 @@ void SleepView::milk_action() {
   particle_->ResetParticle(false, kDrinkBurst, kDrinkBurstDelay);
   if (Z_Par)
     Z_Par->runAction(Sequence::create(Hide::create(), DelayTime::create(kSleepParticlesAfterDrink), Show::create()));
-  setting_->menu->setEnabled(true);
+  EnablePanelMenu();
   StartIconPulses(false, !IsTeethCleaned, !IsPoemRead);
 }
 
 // ---- the sleep ---------------------------------------------------------------------------------
 
 void SleepView::Check_LevelComplete() {
-  setting_->menu->setEnabled(true);
+  EnablePanelMenu();
   if (!IsMilkDrunk || !IsTeethCleaned || !IsPoemRead || blanketOff_) return;
 
   if (!IsBabySlept) {

@@ -37,7 +37,11 @@ class SleepView : public SceneLayerOf<SleepView>, public PanelOwner, public Milk
   void BlenketMove_schedule();
   // The bottle has reached her lips: she drinks.
   void milk_action();
+  void Open_BrushView();
+  void Open_BookView();
   void Open_MilkView();
+  // The hub's panel takes taps again (a child layer disabled it while it was open).
+  void EnablePanelMenu();
   void Tap_Reset(float dt = 0);
   void Tap_Sound();
   // Dressed for bed, as every bedtime layer dresses her.
@@ -74,6 +78,7 @@ class SleepView : public SceneLayerOf<SleepView>, public PanelOwner, public Milk
   // An icon was tapped: the hub is given over to the child layer `open` makes 0.2 s later,
   // after the icon's bounce (a one-shot on the hub, so nothing the icon runs can lose it).
   void OpenChildLayer(engine::Sprite* icon, void (SleepView::*open)());
+  void AddChildLayer(engine::Node* child);
   void PickUpBottle();
   void DropBlanket();
 

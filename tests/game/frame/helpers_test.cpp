@@ -143,6 +143,19 @@ TEST(CreateFillLevelTest, FillsFromTheBottomUpFromEmpty) {
   EXPECT_EQ(missing->getContentSize(), Size());
 }
 
+TEST(CreateFillLevelTest, TheBarFillsFromTheLeft) {
+  ToolkitScene s;
+  ProgressTimer* bar = createFillBar(s.layer, "frame_0.png", {100, 200}, 5);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getLocalZOrder(), 5);
+  EXPECT_EQ(bar->getPercentage(), 0);
+  bar->setPercentage(40);
+  const Rect shown = bar->barRect();
+  EXPECT_FLOAT_EQ(shown.origin.x, 0) << "from the left";
+  EXPECT_NEAR(shown.size.width, 0.4f, 1e-5);
+  EXPECT_FLOAT_EQ(shown.size.height, 1) << "always the whole height";
+}
+
 // ---- slots and animations ----------------------------------------------------------------------
 
 // toolkit_doll.json slots, in order: Body, TShirt/1 (alpha 0x80), TShirt/2, Cap/1, Eyes.
