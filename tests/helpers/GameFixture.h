@@ -215,6 +215,14 @@ inline bool logged(const std::string& tag, const std::string& text) {
   return false;
 }
 
+// The first child of `parent` that is an L (a child layer a hub has added), or null.
+template <class L>
+L* childOfClass(const engine::Node* parent) {
+  for (engine::Node* child : parent->getChildren())
+    if (auto* found = dynamic_cast<L*>(child)) return found;
+  return nullptr;
+}
+
 // ---- taps -----------------------------------------------------------------------------------
 
 // Taps the point where `node`'s position lies on the window (by image: Harness::tapImage).

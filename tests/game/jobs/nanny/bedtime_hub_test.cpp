@@ -43,11 +43,7 @@ class SleepViewTest : public GameTest {
     const auto* entry = hub->baby()->getCurrent(track);
     return entry ? entry->getAnimationName() : std::string();
   }
-  MilkView* milkChild() const {
-    for (engine::Node* child : hub->getChildren())
-      if (auto* milk = dynamic_cast<MilkView*>(child)) return milk;
-    return nullptr;
-  }
+  MilkView* milkChild() const { return childOfClass<MilkView>(hub); }
 
   // The kicked blanket (its kick over) dragged from the grab band into the drop rectangle.
   void returnBlanket() {

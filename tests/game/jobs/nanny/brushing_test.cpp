@@ -34,8 +34,7 @@ class BrushCleaningTest : public GameTest {
     hub = open<SleepView>(SleepView::createScene());
     LayerFinger(h(), hub).tap(kBrushIcon);
     h().advance(0.25);
-    for (engine::Node* child : hub->getChildren())
-      if (auto* layer = dynamic_cast<BrushCleaning*>(child)) brushing = layer;
+    brushing = childOfClass<BrushCleaning>(hub);
     if (brushing) h().advance(2.5);
     return brushing;
   }

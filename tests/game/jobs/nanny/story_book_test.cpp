@@ -27,8 +27,7 @@ class BookStoryViewTest : public GameTest {
     hub = open<SleepView>(SleepView::createScene());
     LayerFinger(h(), hub).tap(kBookIcon);
     h().advance(0.25);
-    for (engine::Node* child : hub->getChildren())
-      if (auto* layer = dynamic_cast<BookStoryView*>(child)) book = layer;
+    book = childOfClass<BookStoryView>(hub);
     return book;
   }
   LayerFinger finger() { return {h(), book}; }
