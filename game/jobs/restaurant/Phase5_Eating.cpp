@@ -22,14 +22,11 @@ constexpr int kFirstSliceTag = 100;
 
 // z-orders in the layer.
 constexpr int kDragObjectZ = 2;
-constexpr int kArrowZ = 1;
-constexpr int kPopupZ = 100;
 constexpr int kTableBurgerZ = 3;
 constexpr int kFaceMarkerZ = -1;
 constexpr float kFaceMarkerGlobalZ = -10;  // drawn beneath everything: they only count the rubbing
 
-// Where drinks and food go and where their bursts play.
-constexpr Vec2 kMouthPoint = {523, 531};
+constexpr Vec2 kMouthPoint = Phase5_Eating::kMouthPoint;
 // The juice glass is carried off the finger; the boy drinks once its box holds this point.
 constexpr Vec2 kGlassOffset = {-40, 70};
 constexpr Vec2 kGlassTarget = {539, 541};
@@ -171,7 +168,7 @@ constexpr const char* kBoyDrink = "boy_1_drink.mp3";
 constexpr const char* kClap = "clap.mp3";
 constexpr const char* kRubSound = "table clean.mp3";
 constexpr const char* kTableCleanVoice = "Look so Clean.mp3";
-constexpr int kBoyTrack = 1;
+constexpr int kBoyTrack = Phase5_Eating::kBoyTrack;
 // The boy's chains on his track, each followed by "Idle_EB" looping.
 constexpr const char* kIdleLoop = "Idle_EB";
 constexpr const char* kLookAtPanel[] = {"Look_Pannel_Happy"};
@@ -182,9 +179,6 @@ constexpr const char* kClapping[] = {"Clap"};
 // The random idles, by the draw modulo 4.
 constexpr const char* kLookDown[] = {"Down"};
 constexpr const char* kHappy[] = {"Happy_EB"};
-
-// Scale times the screen factor.
-void setScreenScale(Node* node, float scale) { node->setScale(scale * ScreenFactorX(), scale * ScreenFactorY()); }
 
 Sprite* addGlassPart(Node* parent, const GlassPart& part) {
   Sprite* sprite = createSpriteOrEmpty(parent, part.image, part.position);
@@ -204,6 +198,10 @@ void setSlotAlpha(SkeletonNode* skeleton, const char* slot, float alpha) {
 }
 
 }  // namespace
+
+void Phase5_Eating::ScaleOnScreen(Node* node, float scale) {
+  node->setScale(scale * ScreenFactorX(), scale * ScreenFactorY());
+}
 
 // ---- creation ------------------------------------------------------------------------------------
 
@@ -230,7 +228,7 @@ void Phase5_Eating::CreateScenery() {
   Node* face = nullptr;
   if (boy_) {
     boy_->setPosition(kBoyAt);
-    setScreenScale(boy_, kBoyScale);
+    ScaleOnScreen(boy_, kBoyScale);
     addChild(boy_);
     boy_->setAnimation(kBoyTrack, "Idle", true);
     if (SkeletonSprite* follower = SkeletonSprite::create(kFaceImage, boy_)) {
@@ -250,12 +248,12 @@ void Phase5_Eating::CreateScenery() {
   bodyDirt_ = createSpriteOrEmpty(this, kBodyDirtImage, kBodySpots[2]);
   bodyDirt_->setScale(1);
 
-  setScreenScale(AddPiece(this, kTable), kTableScale);
+  ScaleOnScreen(AddPiece(this, kTable), kTableScale);
   AddPiece(this, kVase);
   AddPiece(this, kPlate);
   AddPiece(this, kSalt);
   for (int d = 0; d < kSpots; ++d) tableDirt_[d] = AddPiece(this, kTableDirt[d]);
-  setScreenScale(tableDirt_[2], kTableDirt2Scale);
+  ScaleOnScreen(tableDirt_[2], kTableDirt2Scale);
   tableDirt_[2]->setRotation(kTableDirt2Rotation);
   Sprite* lamp = AddPiece(this, kLamp);
   lamp->setPositionY(kLamp.position.y * ScreenFactorY() + kLampInsets * static_cast<float>(I5_Height));
@@ -277,7 +275,7 @@ void Phase5_Eating::CreateTool() {
   for (int t = 1; t <= kTools; ++t) {
     const ToolLine& line = kToolLines[t - 1];
     Sprite* object = createSpriteOrEmpty(this, line.dragImage, t == kGlass ? kGlassAt : kDragObjectAt, kDragObjectZ);
-    setScreenScale(object, line.dragScale);
+    ScaleOnScreen(object, line.dragScale);
     object->setAnchorPoint(line.dragAnchor);
     object->setVisible(false);
     tool(t).dragObject = object;
@@ -338,11 +336,11 @@ void Phase5_Eating::ToolEntry() {
 
 // ---- touches -------------------------------------------------------------------------------------
 
-bool Phase5_Eating::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
+bool Phase5_Eating::onTouchesBegan(Touch* touch, Event* /*event*/) {
   if (step_ == kBurgerOnPlate) TableBurgerTouchBegan();
   else if (step_ == kNoTool) PickTool();
-  else if (!rocketOpen_) BurgerTouchBegan();
-  else RocketTouchBegan();
+  else if (!rocketOpen_) BurgerTouchBegan(touch);
+  else RocketTouchBegan(touch);
   return true;
 }
 
@@ -351,10 +349,8 @@ void Phase5_Eating::PickTool() {
   for (int t = 1; t <= kTools; ++t) {
     ToolState& state = tool(t);
     if (!state.icon->getBoundingBox().containsPoint(p) || state.icon->getOpacity() != 255) continue;
-    if (t == kBurger || t == kRobot) {
-      // Their popups come with the recipe and the robot.
-      return;
-    }
+    if (t == kBurger) return OpenBurger();
+    if (t == kRobot) return OpenRocketPopup();
     hud()->GetLevelButton()->setVisible(false);
     hud()->GetNextButton()->setVisible(false);
     hud()->GetPreviousButton()->setVisible(false);
@@ -572,6 +568,7 @@ void Phase5_Eating::ShowHint() {
   for (const HintLine& hint : kHints) {
     if (hint.step != step_ || (hint.spot >= 0 && tool(step_).cleaned[hint.spot])) continue;
     Sprite* arrow = arrows_[hint.arrow];
+    arrow->setLocalZOrder(kArrowZ);  // the bun's hint lifts arrow 0 over the burger popup
     arrow->setFlippedX(hint.flipped);
     arrow->setVisible(true);
     arrow->setPosition(hint.at);
@@ -591,27 +588,3 @@ void Phase5_Eating::PlayVoice(const char* file) {
 void Phase5_Eating::StopVoice() { AudioPlayer::instance().stopEffect(currentVoice_); }
 
 void Phase5_Eating::Tap_Sound() { TapSound(); }
-
-// ---- the popups ----------------------------------------------------------------------------------
-
-void Phase5_Eating::CreateBurgerLayer() {
-  burgerLayer_ = Layer::create();
-  burgerLayer_->setScale(0);
-  addChild(burgerLayer_, kPopupZ);
-}
-
-void Phase5_Eating::CreatPalneLayer() {
-  rocketLayer_ = Layer::create();
-  rocketLayer_->setScale(0);
-  addChild(rocketLayer_, kPopupZ);
-}
-
-void Phase5_Eating::BurgerTouchBegan() {}
-
-void Phase5_Eating::RocketTouchBegan() {}
-
-bool Phase5_Eating::PopupTouchMoved() { return false; }
-
-void Phase5_Eating::PopupTouchEnded() {}
-
-void Phase5_Eating::TableBurgerTouchBegan() {}

@@ -1,85 +1,19 @@
 // Level 9, serving the customer, played the way a child plays it: the tools picked from the panel,
 // the juice glass dragged to the boy's mouth, the towels rubbed over their spots, released early
 // and picked again.
-#include "jobs/restaurant/Phase5_Eating.h"
-
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "helpers/GameFixture.h"
-#include "jobs/restaurant/HUDProgressLayer.h"
+#include "ServingTest.h"
 #include "toolkit/ParticleSetup.h"
 
+using namespace serving;
 using engine::Vec2;
 
 namespace {
-
-constexpr Vec2 kFaceSpots[2] = {{465, 563}, {555, 564}};
-constexpr Vec2 kBodySpot = {516, 431};
-constexpr Vec2 kTableDirt[3] = {{607, 273}, {314, 261}, {453, 262}};
-// The towels hang above the finger (anchor at their bottom centre, 160 x 130): a finger here
-// covers the spots named.
-constexpr Vec2 kOverBothFaceSpots = {510, 500};
-constexpr Vec2 kOverFaceSpot0 = {420, 500};
-constexpr Vec2 kOverBodySpot = {516, 380};
-constexpr Vec2 kOverTableDirt1And2 = {384, 200};
-constexpr Vec2 kOverTableDirt0 = {607, 200};
-// The glass is carried 40 left of and 70 above the finger; its box then holds (539, 541).
-constexpr Vec2 kGlassToMouth = {540, 470};
-constexpr Vec2 kAwayFromEverything = {300, 650};
-// A spot is clean on its 79th covered move.
-constexpr int kMovesToClean = 79;
-
-std::string animationOn(engine::SkeletonNode* boy, int track = 1) {
-  const engine::TrackEntry* entry = boy ? boy->getCurrent(track) : nullptr;
-  return entry ? entry->getAnimationName() : std::string();
-}
-
-float slotAlpha(engine::SkeletonNode* boy, const std::string& slot) {
-  const engine::SkeletonSlot* s = boy->findSlot(slot);
-  return s ? s->getAlpha() : -1;
-}
-
-class ServingTest : public GameTest {
- public:
-  // The scene running, its tools in place and input back (2.0 s after the entry).
-  Phase5_Eating* openScene() {
-    scene = open<Phase5_Eating>(Phase5_Eating::createScene());
-    if (scene) h().advance(2.05);
-    return scene;
-  }
-  LayerFinger finger() { return {h(), scene}; }
-  Vec2 iconAt(int tool) const { return scene->icon(tool)->getPosition(); }
-  // The finger down on a tool's icon.
-  void pick(int tool) { finger().down(iconAt(tool)); }
-  // `n` moves about `at`, each a unit apart from the one before so that every one is delivered.
-  void rub(Vec2 at, int n) {
-    for (int i = 0; i < n; ++i) finger().move(at + Vec2(i % 2 == 0 ? 1.0f : -1.0f, 0));
-  }
-  // The towel picked, its three spots rubbed clean, in one gesture (the finger stays down).
-  void cleanAllSpots(int tool) {
-    pick(tool);
-    if (tool == Phase5_Eating::kBodyTowel) {
-      rub(kOverBothFaceSpots, kMovesToClean);
-      rub(kOverBodySpot, kMovesToClean);
-    } else {
-      rub(kOverTableDirt1And2, kMovesToClean);
-      rub(kOverTableDirt0, kMovesToClean);
-    }
-  }
-  void drinkTheJuice() {
-    pick(Phase5_Eating::kGlass);
-    finger().move({300, 520});
-    finger().move(kGlassToMouth);
-  }
-  HUDProgressLayer* hud() const { return scene->hud(); }
-
-  Phase5_Eating* scene = nullptr;
-};
 
 // ---- the entry ----------------------------------------------------------------------------------
 
