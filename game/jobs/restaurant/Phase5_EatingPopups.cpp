@@ -104,14 +104,14 @@ constexpr Vec2 kRobotAt = {384, 612};
 // The robot's parts, in the robot's picture, and the loose pieces that belong to them, in the
 // popup (the right ear's piece is the picture named so).
 constexpr ScenePiece kRobotParts[Phase5_Eating::kRobotPieces] = {
-    {"Phase5_Roket_Eyes.png", {168, 263}, 0},        {"Phase5_Roket_Left Ear.png", {256, 311}, 0},
-    {"Phase5_Roket_Left Hand.png", {293, 87}, 0},    {"Phase6_Right Ear Cut.png", {94, 312}, 0},
+    {"Phase5_Roket_Eyes.png", {168, 263}, 0},      {"Phase5_Roket_Left Ear.png", {256, 311}, 0},
+    {"Phase5_Roket_Left Hand.png", {293, 87}, 0},  {"Phase6_Right Ear Cut.png", {94, 312}, 0},
     {"Phase6_Right hand - Cut.png", {48, 111}, 0},
 };
 constexpr ScenePiece kFlame = {"Phase5_Ani_1.png", {187, 0}, -1};
 constexpr ScenePiece kPieces[Phase5_Eating::kRobotPieces] = {
-    {"Phase5_Roket_Eyes.png", {379, 695}, 0},        {"Phase5_Roket_Left Ear.png", {466, 743}, 0},
-    {"Phase5_Roket_Left Hand.png", {503, 517}, 0},   {"Phase5_Roket_Right Hand-1.png", {303, 741}, 0},
+    {"Phase5_Roket_Eyes.png", {379, 695}, 0},       {"Phase5_Roket_Left Ear.png", {466, 743}, 0},
+    {"Phase5_Roket_Left Hand.png", {503, 517}, 0},  {"Phase5_Roket_Right Hand-1.png", {303, 741}, 0},
     {"Phase5_Roket_Right hand.png", {258, 542}, 0},
 };
 constexpr Vec2 kRowSlots[Phase5_Eating::kRobotPieces] = {{183, 233}, {283, 233}, {383, 233}, {483, 233}, {583, 233}};
@@ -182,10 +182,10 @@ void Phase5_Eating::CreateBurgerLayer() {
 
   // The recipe: a Fisher-Yates shuffle from the end; its first three entries.
   for (int i = 0; i < kIngredients; ++i) order_[i] = i;
-  for (int i = kIngredients - 1; i >= 1; --i)
-    std::swap(order_[i], order_[random32() % static_cast<uint32_t>(i + 1)]);
+  for (int i = kIngredients - 1; i >= 1; --i) std::swap(order_[i], order_[random32() % static_cast<uint32_t>(i + 1)]);
   for (int k = 0; k < kRecipeSize; ++k) {
-    recipePictures_[k] = createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, order_[k] + 1), kRecipeAt[k]);
+    recipePictures_[k] =
+        createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, order_[k] + 1), kRecipeAt[k]);
     ScaleOnScreen(recipePictures_[k], kRecipeScale);
   }
   shadow_ = AddPiece(burgerLayer_, kShadow);
@@ -305,7 +305,8 @@ void Phase5_Eating::DropIngredient() {
   bool inRecipe = false;
   for (int k = 0; k < kRecipeSize; ++k) inRecipe = inRecipe || recipeIngredient(k) == i;
   Sprite* item = ingredients_[i - 1];
-  const bool accepted = bunBottom_->getBoundingBox().containsPoint(touchPoint()) && inRecipe && item->getOpacity() == 255;
+  const bool accepted =
+      bunBottom_->getBoundingBox().containsPoint(touchPoint()) && inRecipe && item->getOpacity() == 255;
   arrow(0)->setVisible(false);
   DisableTouchFor(kDropInputOff);
   if (!accepted) {
@@ -344,7 +345,8 @@ void Phase5_Eating::BurgerComplete(float /*dt*/) {
   for (Sprite* slice : placedSlices_)
     if (slice) slice->runAction(MoveBy::create(kStackSlideSeconds, kStackSlide));
   bunTop_->runAction(JumpBy::create(kBunTopJumpSeconds, kBunTopJump, kBunTopJumpHeight, 1));
-  burgerLayer_->runAction(Sequence::create(DelayTime::create(kBurgerPopupGoesAfter), ScaleTo::create(kCloseSeconds, 0)));
+  burgerLayer_->runAction(
+      Sequence::create(DelayTime::create(kBurgerPopupGoesAfter), ScaleTo::create(kCloseSeconds, 0)));
   burgerLayer_->runAction(Sequence::create(DelayTime::create(kBurgerPopupGoesAfter),
                                            SoundAction::create(kWindowClose, kCloseSoundSeconds, 0)));
   tableBurger_->runAction(Sequence::create(
@@ -456,10 +458,10 @@ void Phase5_Eating::DropPiece() {
   piece->setVisible(false);
   piece->setOpacity(kPiecePlaced);
   parts_[i]->setVisible(true);
-  robot_->runAction(Repeat::create(Sequence::create(RotateTo::create(kWiggleOut, kWiggleAngle),
-                                                    RotateTo::create(kWiggleBack, -kWiggleAngle),
-                                                    RotateTo::create(kWiggleOut, 0)),
-                                   kWiggles));
+  robot_->runAction(
+      Repeat::create(Sequence::create(RotateTo::create(kWiggleOut, kWiggleAngle),
+                                      RotateTo::create(kWiggleBack, -kWiggleAngle), RotateTo::create(kWiggleOut, 0)),
+                     kWiggles));
   PlayEffect(kPieceSound);
   if (piecesPlaced_++ < kRobotPieces - 1) return;
   particles()->ResetParticle(false, robot_->getPosition(), 0);
@@ -486,11 +488,11 @@ void Phase5_Eating::FlyRocket(float /*dt*/) {
   flame_->setVisible(true);
 
   robot_->runAction(shake(kShake));
-  robot_->runAction(Sequence::create(
-      DelayTime::create(kTakeOffDelay), MoveBy::create(kFlightLegSeconds, kUp), Place::create(kFirstPass),
-      RotateTo::create(0, kFirstPassAngle), MoveBy::create(kFlightLegSeconds, kFirstPassMove),
-      Place::create(kSecondPass), RotateTo::create(0, kSecondPassAngle),
-      MoveBy::create(kFlightLegSeconds, kSecondPassMove), Hide::create()));
+  robot_->runAction(Sequence::create(DelayTime::create(kTakeOffDelay), MoveBy::create(kFlightLegSeconds, kUp),
+                                     Place::create(kFirstPass), RotateTo::create(0, kFirstPassAngle),
+                                     MoveBy::create(kFlightLegSeconds, kFirstPassMove), Place::create(kSecondPass),
+                                     RotateTo::create(0, kSecondPassAngle),
+                                     MoveBy::create(kFlightLegSeconds, kSecondPassMove), Hide::create()));
   popupopen = false;
   rocketLayer_->runAction(Sequence::create(DelayTime::create(kRocketLayerGoesAfter), Hide::create()));
   rocketLayer_->runAction(Sequence::create(DelayTime::create(kRocketLayerGoesAfter),
