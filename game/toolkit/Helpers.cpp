@@ -29,6 +29,8 @@ float ScreenFactorY() {
 
 float ScreenFactorMean() { return (ScreenFactorX() + ScreenFactorY()) / 2.0f; }
 
+Vec2 ScreenPoint(Vec2 stagePoint) { return {stagePoint.x * ScreenFactorX(), stagePoint.y * ScreenFactorY()}; }
+
 // ---- sprites -----------------------------------------------------------------------------------
 
 namespace {

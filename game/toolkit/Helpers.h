@@ -23,6 +23,8 @@ float ScreenFactorX();
 float ScreenFactorY();
 // (ScreenFactorX() + ScreenFactorY()) / 2: the uniform scale of buttons and hint sprites.
 float ScreenFactorMean();
+// A point given on the 768 x 1024 stage, multiplied per axis by the screen factor.
+engine::Vec2 ScreenPoint(engine::Vec2 stagePoint);
 
 // A sprite showing the whole image, at the position. On a layer (and only a layer) it takes the
 // screen factor as its x and y scale; it is added to the parent at z-order `z` (0 when not

@@ -143,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 255},
                  "iris"},
         GoodLine{"star.png\t32\t32\tdot", "star.png", 32, 32, Shape::Dot, false, {255, 255, 255, 255}, "dot"},
+        GoodLine{"Rack.png\t120\t240\t#8a5a3a border of the rack",
+                 "Rack.png",
+                 120,
+                 240,
+                 Shape::Border,
+                 true,
+                 {0x8a, 0x5a, 0x3a, 255},
+                 "border of the rack"},
         GoodLine{"gold.png\t32\t32\t#ffcc00 dot sparkle",
                  "gold.png",
                  32,
@@ -195,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a.png\t10\t1.5", "height \"1.5\""}, BadLine{"a.png\t10\t10px", "height \"10px\""},
         BadLine{"a.png\t10\t10\t#12345", "colour \"#12345\""},
         BadLine{"a.png\t10\t10\t#gg0000 red", "colour \"#gg0000\""}, BadLine{"a.jpg\t10\t10\tiris", "needs a .png"},
-        BadLine{"a.jpg\t10\t10\tdot", "needs a .png"}, BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
+        BadLine{"a.jpg\t10\t10\tdot", "needs a .png"},
+        BadLine{"a.jpg\t10\t10\tborder", "needs a .png"}, BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
 
 TEST(ImageList, NameListedTwiceNamesBothPlaces) {
   TempDir dir;
@@ -260,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderSizes,
                                            RenderCase{"Hint Hand.png\t110\t130\t#f3c7a0d0"},
                                            RenderCase{"deep/sub/Frame.png\t64\t48"},
                                            RenderCase{"Splash.jpg\t768\t1024\t#6fb7e8"}, RenderCase{"tiny.jpeg\t3\t2"},
-                                           RenderCase{"iris.png\t40\t30\tiris"}, RenderCase{"dot.png\t7\t9\tdot"}));
+                                           RenderCase{"iris.png\t40\t30\tiris"}, RenderCase{"dot.png\t7\t9\tdot"},
+                                           RenderCase{"border.png\t3\t3\tborder"}));
 
 TEST(Render, PngCardKeepsColourAlphaAndRoundedCorners) {
   TempDir dir;
@@ -321,6 +331,21 @@ TEST(Render, IrisHidesThePictureButOpensFullyAtSeventeenTimes) {
   expectNear(pic.at(384 + needed + 8, 512), {0, 0, 0, 255}, 0, "just outside the hole");
   expectNear(pic.at(0, 0), {0, 0, 0, 255}, 0, "corner");
   expectNear(pic.at(767, 1023), {0, 0, 0, 255}, 0, "corner");
+}
+
+TEST(Render, BorderIsABandAroundATransparentMiddle) {
+  TempDir dir;
+  const ImageSpec img = specOf("Stand.png\t120\t240\t#8a5a3a border");
+  std::string error;
+  ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+  Picture pic(dir.path / img.name);
+  ASSERT_TRUE(pic.surface);
+  // The band is a twelfth of the shorter side: 10 of 120.
+  expectNear(pic.at(0, 0), {0x8a, 0x5a, 0x3a, 255}, 0, "corner");
+  expectNear(pic.at(9, 120), {0x8a, 0x5a, 0x3a, 255}, 0, "left side");
+  expectNear(pic.at(60, 235), {0x8a, 0x5a, 0x3a, 255}, 0, "bottom side");
+  EXPECT_EQ(pic.at(10, 120).a, 0) << "just inside the band";
+  EXPECT_EQ(pic.at(60, 120).a, 0) << "the middle";
 }
 
 TEST(Render, DotIsSoftWhiteOnTransparent) {

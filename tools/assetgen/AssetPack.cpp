@@ -321,6 +321,19 @@ void drawDot(cairo_t* cr, const ImageSpec& img) {
   cairo_paint(cr);
 }
 
+void drawBorder(cairo_t* cr, const ImageSpec& img) {
+  const double w = img.width, h = img.height;
+  const double border = std::max(1.0, std::round(std::min(w, h) / 12.0));  // the band's width
+  setSource(cr, img.colour);
+  cairo_paint(cr);
+  if (w > 2 * border && h > 2 * border) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, border, border, w - 2 * border, h - 2 * border);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+}
+
 bool saveJpeg(cairo_surface_t* surface, const fs::path& path, std::string& error) {
   static std::once_flag once;
   std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
@@ -503,6 +516,7 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
     const std::string keyword = rest.substr(0, std::min(rest.size(), rest.find_first_of(" \t")));
     if (keyword == "iris") img.shape = Shape::Iris;
     else if (keyword == "dot") img.shape = Shape::Dot;
+    else if (keyword == "border") img.shape = Shape::Border;
 
     if (isJpeg(img.name)) {
       if (img.shape != Shape::Card) {
@@ -523,6 +537,7 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
           img.colour = {255, 255, 255, 255};
           break;
         case Shape::Card:
+        case Shape::Border:
           img.colour = colourForName(img.name);
           break;
       }
@@ -593,6 +608,9 @@ bool renderImage(const ImageSpec& img, const fs::path& path, std::string& error)
         break;
       case Shape::Dot:
         drawDot(cr.get(), img);
+        break;
+      case Shape::Border:
+        drawBorder(cr.get(), img);
         break;
     }
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {

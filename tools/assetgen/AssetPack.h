@@ -10,6 +10,8 @@
 // derived from the name. The first word of the free text may be a shape keyword:
 //   iris  a frame in the colour (black by default) with a transparent round hole in the middle
 //   dot   a soft round dot in the colour (white by default) on a transparent background
+//   border  a band in the colour, a twelfth of the shorter side wide, around a transparent middle
+//           (a rack, a stand, a window frame: what other pictures show through)
 // Anything else draws a card: a rounded rectangle in the colour with its file name on it.
 
 #include <cstdint>
@@ -26,7 +28,7 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
-enum class Shape { Card, Iris, Dot };
+enum class Shape { Card, Iris, Dot, Border };
 
 struct ImageSpec {
   std::string name;  // path under the pack's root

@@ -72,8 +72,6 @@ constexpr int kFirstView = 1, kLastView = 5;
 constexpr int kReplayLevelOffset = 5, kNextLevelOffset = 6;
 constexpr float kReplayFadeSeconds = 1.0f, kNextFadeSeconds = 0.5f, kLevelFadeSeconds = 0.1f;
 
-Vec2 scaled(Vec2 p) { return {p.x * ScreenFactorX(), p.y * ScreenFactorY()}; }
-
 void pulse(engine::Node* node) {
   node->runAction(engine::RepeatForever::create(engine::Sequence::create(
       engine::ScaleTo::create(kPulseHalf, kPulseScale), engine::ScaleTo::create(kPulseHalf, 1.0f))));
@@ -102,10 +100,10 @@ bool LevelCompleteFail::init() {
   backgroundItem_->setScale(fx, fy);
   addChild(engine::Menu::create(backgroundItem_));  // a new menu stands at the window centre
 
-  circle_ = createSprite(this, "LevelCompFail_Character-Circle.png", scaled(kCirclePosition));
+  circle_ = createSprite(this, "LevelCompFail_Character-Circle.png", ScreenPoint(kCirclePosition));
   girl_ = engine::SkeletonNode::createWithFile("Girl_Popup_Level.json", "Girl_Popup_Level.atlas", 1.0f);
   if (girl_) {
-    girl_->setPosition(scaled(kGirlPosition));
+    girl_->setPosition(ScreenPoint(kGirlPosition));
     girl_->setScale(fx, fy);
     girl_->setAnimation(kGirlTrack, kGirlStart, false);
     addChild(girl_);
@@ -113,7 +111,7 @@ bool LevelCompleteFail::init() {
   const engine::Size win = engine::Director::instance().getWinSize();
   panel_ = createSprite(this, "LevelCompFail_Panel.png", win.width / 2, kPanelY * fy);
   for (int i = 0; i < kMaxStars; ++i) {
-    stars_[i] = createSprite(this, kStarImages[i], scaled(kStarPositions[i]));
+    stars_[i] = createSprite(this, kStarImages[i], ScreenPoint(kStarPositions[i]));
     if (stars_[i]) stars_[i]->setScale(0);
   }
   replayItem_ = addItem("Setting_replay.png", kReplayTag, &replayMenu_, kReplayPosition);
@@ -135,13 +133,13 @@ engine::MenuItemImage* LevelCompleteFail::addItem(const char* image, int tag, en
   item->setTag(tag);
   item->setScale(ScreenFactorX(), ScreenFactorY());
   *menu = engine::Menu::create(item);
-  (*menu)->setPosition(scaled(position));
+  (*menu)->setPosition(ScreenPoint(position));
   addChild(*menu);
   return item;
 }
 
 void LevelCompleteFail::addCaption() {
-  const engine::Vec2 at = scaled(kCaptionPosition);
+  const engine::Vec2 at = ScreenPoint(kCaptionPosition);
   if (LanguageID == kPictureCaptionLanguage) {
     caption_ = createSprite(this, success_ ? kSuccessCaptionImage : kFailureCaptionImage, at);
     return;
@@ -187,8 +185,8 @@ void LevelCompleteFail::ShowFailure() {
 }
 
 void LevelCompleteFail::LayOutWithoutNext() {
-  replayMenu_->setPosition(scaled(kReplayAlonePosition));
-  levelMenu_->setPosition(scaled(kLevelAlonePosition));
+  replayMenu_->setPosition(ScreenPoint(kReplayAlonePosition));
+  levelMenu_->setPosition(ScreenPoint(kLevelAlonePosition));
   nextMenu_->setVisible(false);
   nextMenu_->setPosition(kParked);
 }

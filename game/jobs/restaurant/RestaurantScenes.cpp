@@ -1,12 +1,13 @@
 // The restaurant scenes the frame opens by class name: the scenes of levels 6 to 10 (the
 // introduction, the HUD and the result popup reach them by name). One line a scene as it lands,
-// with its header included here:
-//   {"Phase1_GetReady", &Phase1_GetReady::createScene},
+// with its header included here.
 #include "jobs/JobScenes.h"
 #include "jobs/restaurant/Phase5_Eating.h"
+#include "jobs/restaurant/Phase8_DressSelection.h"
 
 SceneList RestaurantScenes() {
   return {
+      {"Phase8_DressSelection", &Phase8_DressSelection::createScene},
       {"Phase5_Eating", &Phase5_Eating::createScene},
   };
 }
