@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a.png\t10\t1.5", "height \"1.5\""}, BadLine{"a.png\t10\t10px", "height \"10px\""},
         BadLine{"a.png\t10\t10\t#12345", "colour \"#12345\""},
         BadLine{"a.png\t10\t10\t#gg0000 red", "colour \"#gg0000\""}, BadLine{"a.jpg\t10\t10\tiris", "needs a .png"},
-        BadLine{"a.jpg\t10\t10\tdot", "needs a .png"},
-        BadLine{"a.jpg\t10\t10\tborder", "needs a .png"}, BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
+        BadLine{"a.jpg\t10\t10\tdot", "needs a .png"}, BadLine{"a.jpg\t10\t10\tborder", "needs a .png"},
+        BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
 
 TEST(ImageList, NameListedTwiceNamesBothPlaces) {
   TempDir dir;

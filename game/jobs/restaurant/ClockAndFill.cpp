@@ -52,9 +52,7 @@ void ClockAndFillScene::StartClock() {
   schedule(&ClockAndFillScene::DecreasePer, kTickSeconds);
 }
 
-bool ClockAndFillScene::ClockRunning() const {
-  return started_ && !ended_ && clockHand_->getPercentage() > 0;
-}
+bool ClockAndFillScene::ClockRunning() const { return started_ && !ended_ && clockHand_->getPercentage() > 0; }
 
 void ClockAndFillScene::DecreasePer(float /*dt*/) {
   clockHand_->setPercentage(static_cast<float>(static_cast<double>(clockHand_->getPercentage()) - kTickPoints));
@@ -111,7 +109,7 @@ void ClockAndFillScene::ShowCount(int count, engine::Vec2 position) {
   label->setScale(ScreenFactorX(), ScreenFactorY());
   label->setColor(kCountColour);
   addChild(label, kCountZ);
-  label->runAction(engine::Spawn::create(
-      engine::MoveBy::create(kCountRiseSeconds, kCountRise),
-      engine::Sequence::create(engine::DelayTime::create(kCountFadeDelay), engine::FadeOut::create(kCountFadeSeconds))));
+  label->runAction(engine::Spawn::create(engine::MoveBy::create(kCountRiseSeconds, kCountRise),
+                                         engine::Sequence::create(engine::DelayTime::create(kCountFadeDelay),
+                                                                  engine::FadeOut::create(kCountFadeSeconds))));
 }

@@ -164,11 +164,11 @@ void Phase8_DressSelection::CatchDress(engine::Sprite* dress) {
   dress->setVisible(false);
 
   if (engine::Sprite* copy = createSprite(this, dress->imageName(), dress->getPosition())) {
-    copy->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::ScaleTo::create(kFlySeconds, kFlyScale),
-                              engine::RotateBy::create(kFlySeconds, kFlyTurn),
-                              engine::MoveTo::create(kFlySeconds, ScreenPoint(kFlyTarget))),
-        engine::CallFunc::create([this, copy] { RemoveDress(copy); })));
+    copy->runAction(
+        engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(kFlySeconds, kFlyScale),
+                                                       engine::RotateBy::create(kFlySeconds, kFlyTurn),
+                                                       engine::MoveTo::create(kFlySeconds, ScreenPoint(kFlyTarget))),
+                                 engine::CallFunc::create([this, copy] { RemoveDress(copy); })));
   }
   hud()->ProgressIncrease(kFillPerDress);
   ShowCount(++caught_, ScreenPoint(kCountPosition));
@@ -180,8 +180,8 @@ void Phase8_DressSelection::MissDress(engine::Sprite* dress) {
     const engine::Size size = dress->getContentSize();
     mark->setPosition(size.width / 2, size.height / 2);
     dress->addChild(mark);
-    mark->runAction(engine::Sequence::create(engine::DelayTime::create(kWrongMarkHold),
-                                             engine::FadeOut::create(kWrongMarkFade)));
+    mark->runAction(
+        engine::Sequence::create(engine::DelayTime::create(kWrongMarkHold), engine::FadeOut::create(kWrongMarkFade)));
   }
   dress->setOpacity(kJustTapped);
   dress->runAction(engine::FadeIn::create(kLatchSeconds));

@@ -262,10 +262,13 @@ TEST_F(DressSelectionTest, TheClockRunsNinetySecondsAtAnyFrameRate) {
     SCOPED_TRACE(fps);
     engine::Director::instance().setAnimationInterval(1.0 / fps);
     ASSERT_NE(openLevel(), nullptr);
+    const double onStage = h().now();  // the clock counts from the first frame the scene is on
     EXPECT_FLOAT_EQ(clock(), 100);
-    while (clock() > 0 && h().now() - builtAt < 100) h().step();
-    const double emptiedAt = h().now() - builtAt;
-    EXPECT_NEAR(emptiedAt, 90.0, kTick + 1.0 / fps);
+    while (clock() > 0 && h().now() - onStage < 100) h().step();
+    // 1000 ticks of 0.1 leave a float's crumb: the 1001st empties it.
+    const double emptiedAt = h().now() - onStage;
+    EXPECT_GE(emptiedAt, 90.0);
+    EXPECT_LE(emptiedAt, 90.0 + kTick + 1.0 / fps);
     // The end comes with the next frame and stops the rack where it stands.
     EXPECT_FALSE(scene->hasEnded());
     h().step();

@@ -3,7 +3,9 @@
 // and the three buttons with their guards.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Journal.h"
 #include "jobs/restaurant/LevelCompleteFail.h"
+#include "screens/LevelRoutes.h"
 #include "state/Globals.h"
 #include "toolkit/ParticleSetup.h"
 
@@ -286,7 +289,16 @@ TEST_F(HudButtonsTest, EachButtonLeavesForItsSceneOrDoesNothingAtAll) {
     resetGameState();
     setLaunchValues();
     standInForUnbuiltScenes();
-    if (!c.previousBuilt) clearRegisteredSceneFactories();
+    // A build without the previous level's scene: neither the scene nor a stand-in for it.
+    std::optional<SceneTableScope> withoutPrevious;
+    if (!c.previousBuilt) {
+      clearRegisteredSceneFactories();
+      const std::string_view previous = findLevelRoute(c.level - 1)->scene;
+      SceneList table;
+      for (const SceneEntry& entry : InstalledSceneTable())
+        if (entry.name != previous) table.push_back(entry);
+      withoutPrevious.emplace(std::move(table));
+    }
     engine::AudioPlayer::instance().resetForTesting();
     engine::Journal::clear();
     ASSERT_NE(openLevel(c.level), nullptr);
