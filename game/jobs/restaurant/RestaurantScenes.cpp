@@ -2,11 +2,13 @@
 // introduction, the HUD and the result popup reach them by name). One line a scene as it lands,
 // with its header included here.
 #include "jobs/JobScenes.h"
+#include "jobs/restaurant/Phase1_GetReady.h"
 #include "jobs/restaurant/Phase5_Eating.h"
 #include "jobs/restaurant/Phase8_DressSelection.h"
 
 SceneList RestaurantScenes() {
   return {
+      {"Phase1_GetReady", &Phase1_GetReady::createScene},
       {"Phase8_DressSelection", &Phase8_DressSelection::createScene},
       {"Phase5_Eating", &Phase5_Eating::createScene},
   };
