@@ -162,6 +162,14 @@ void HUDProgressLayer::OpenResult() {
 
 void HUDProgressLayer::Tap_Sound() { TapSound(); }
 
+bool HUDProgressLayer::IsOnHud(engine::Vec2 location) const {
+  const engine::Vec2 point = convertToNodeSpace(location);
+  if (contains(barBack_, point)) return true;
+  for (const engine::Sprite* button : {levelButton_, nextButton_, previousButton_})
+    if (button->isVisible() && contains(button, point)) return true;
+  return false;
+}
+
 bool HUDProgressLayer::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   if (popupopen) return true;
   // Each test stands on its own; a way out taken by one makes the others find the level left.

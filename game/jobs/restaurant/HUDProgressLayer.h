@@ -69,6 +69,11 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   // "other button.mp3".
   void Tap_Sound();
 
+  // Whether a touch at `location` (the window's coordinates) begins on the bar or on a button
+  // that is shown, live or not: the HUD's part of the screen, which a scene that punishes taps
+  // on nothing leaves alone (the HUD swallows no touch).
+  bool IsOnHud(engine::Vec2 location) const;
+
   bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
 
   // Its scene is being left: the countdown and every timer of the HUD stop, its listeners go

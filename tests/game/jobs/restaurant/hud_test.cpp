@@ -3,6 +3,7 @@
 // and the three buttons with their guards.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -359,6 +360,40 @@ TEST_F(HudButtonsTest, TheLevelButtonActsOnlyAtFullOpacityAndOnlyOnce) {
   const std::vector<std::string> entered = scenesEntered();
   EXPECT_EQ(std::count(entered.begin(), entered.end(), std::string("LevelScreen")), 1);
   EXPECT_EQ(std::count(entered.begin(), entered.end(), std::string("IntroductionScreen")), 0);
+}
+
+TEST_F(HudButtonsTest, TheHudsPartOfTheScreenIsTheBarAndTheButtonsShown) {
+  struct Case {
+    const char* name;
+    int level;
+    std::function<engine::Vec2(HUDProgressLayer*)> point;  // in the HUD's space
+    bool onHud;
+  };
+  auto centreOf = [](engine::Sprite* (HUDProgressLayer::*get)() const) {
+    return [get](HUDProgressLayer* h) { return (h->*get)()->getPosition(); };
+  };
+  auto barEnd = [](HUDProgressLayer* h) {
+    return engine::Vec2(h->GetBarBack()->getBoundingBox().getMaxX() - 2, h->GetBarBack()->getPositionY());
+  };
+  const Case cases[] = {
+      {"the bar", 7, [](HUDProgressLayer* h) { return h->GetBarBack()->getPosition(); }, true},
+      {"the bar's right end", 7, barEnd, true},
+      {"Level", 7, centreOf(&HUDProgressLayer::GetLevelButton), true},
+      {"Next", 7, centreOf(&HUDProgressLayer::GetNextButton), true},
+      {"Previous", 7, centreOf(&HUDProgressLayer::GetPreviousButton), true},
+      {"Previous, hidden on level 6", 6, centreOf(&HUDProgressLayer::GetPreviousButton), false},
+      {"Next, hidden on level 10", 10, centreOf(&HUDProgressLayer::GetNextButton), false},
+      {"below the bar", 7, [](HUDProgressLayer* h) { return h->GetBarBack()->getPosition() - engine::Vec2(0, 60); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(openLevel(c.level), nullptr);
+    EXPECT_EQ(hud->IsOnHud(hud->convertToWorldSpace(c.point(hud))), c.onHud);
+  }
+  // A button that is not live is still the HUD's.
+  hud->GetLevelButton()->setOpacity(254);
+  EXPECT_TRUE(hud->IsOnHud(hud->convertToWorldSpace(hud->GetLevelButton()->getPosition())));
 }
 
 TEST_F(HudButtonsTest, LeavingStopsTheCountdownSoNoResultOpensDuringTheFade) {
