@@ -1,6 +1,5 @@
 #include "screens/LevelScreen.h"
 
-#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -128,9 +127,7 @@ bool LevelScreen::init() {
     addChild(moreButton_, 100);
   }
 
-  GoogleAnalytics::sendScreen("Zantherly : LevelScreen");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("Zantherly : LevelScreen");
 
   auto& audio = engine::AudioPlayer::instance();
   audio.stopBackgroundMusic();

@@ -3,8 +3,6 @@
 #include <array>
 #include <span>
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -180,9 +178,7 @@ int Shown(Sprites sprites) {
 
 bool BathView::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : BathView");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : BathView");
 
   Which_level = 6;  // the panel reads it while it builds its items
   panel_ = SettingPanel::create();

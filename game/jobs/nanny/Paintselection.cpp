@@ -1,6 +1,5 @@
 #include "jobs/nanny/Paintselection.h"
 
-#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -57,9 +56,7 @@ engine::FiniteTimeAction* bounce(engine::FiniteTimeAction* then) {
 
 bool Paintselection::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : Paintselection");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : Paintselection");
   Which_level = 4;
 
   const engine::Size win = engine::Director::instance().getWinSize();
