@@ -316,7 +316,7 @@ bool LevelScreen::touchJobTile(Vec2 pagePoint) {
     engine::Sprite* tile = jobTiles_[i];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    engine::AudioPlayer::instance().playEffect("Tap button.mp3");
+    PlayEffect("Tap button.mp3");
     SceneFactory next = &LevelScreen::createScene;
     if (i + 1 == kRateUsTile) next = &WriteReview::createScene;
     else Introductionlevel = kJobFirstLevel[i];
@@ -334,7 +334,7 @@ bool LevelScreen::touchLevelTile(Vec2 pagePoint) {
     engine::Sprite* tile = levelTiles_[t.level - 1];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    engine::AudioPlayer::instance().playEffect("Tap button.mp3");
+    PlayEffect("Tap button.mp3");
     // The burst layer sits in this layer, which is squashed too: the burst lands a little
     // nearer the middle of the screen than the tile, and always on screen.
     if (particles_) particles_->ResetParticle(false, pages_->convertToWorldSpace(tile->getPosition()), 0);
@@ -367,4 +367,4 @@ void LevelScreen::CharacterAnimation(float /*dt*/) {
   girl_->addAnimation(0, "Happy_EB", false, 0);
 }
 
-void LevelScreen::Tap_Sound() { engine::AudioPlayer::instance().playEffect("other button.mp3"); }
+void LevelScreen::Tap_Sound() { TapSound(); }

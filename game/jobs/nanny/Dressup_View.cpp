@@ -226,13 +226,11 @@ bool Dressup_View::init() {
   toyInHand_->setScale(ScreenFactorX(), ScreenFactorY());
   toyInHand_->setVisible(false);
 
-  sparkle_ = engine::ParticleSystem::create("ToolCompleteParticle.plist");
+  sparkle_ = AddParticles(this, "ToolCompleteParticle.plist", kParked, kSparkleZ);
   if (sparkle_) {
-    sparkle_->setPosition(kParked);
     sparkle_->setScale(ScreenFactorMean());
     sparkle_->setGlobalZOrder(kSparkleGlobalZ);
     sparkle_->stopSystem();
-    addChild(sparkle_, kSparkleZ);
   }
 
   girlHitArea_ = addSprite(this, "SettingLevel.png", kGirlHitArea, kHitAreaZ);
