@@ -193,12 +193,19 @@ bool BathView::init() {
 void BathView::BuildNodes() {
   const float fx = ScreenFactorX(), fy = ScreenFactorY(), m = ScreenFactorMean();
   const Vec2 winSize(engine::Director::instance().getWinSize().width, engine::Director::instance().getWinSize().height);
-  auto add = [this](const std::string& file, Vec2 at, int z = 0) { return createSpriteOrEmpty(this, file, at, z); };
+  // The bath's pictures keep their own size (a layer child of createSpriteOrEmpty would take the
+  // screen factors); only the water is scaled to the screen.
+  auto add = [this](const std::string& file, Vec2 at, int z = 0) {
+    engine::Sprite* sprite = createSpriteOrEmpty(nullptr, file, at, 0);
+    addChild(sprite, z);
+    return sprite;
+  };
 
   background_ = add("BVbg.jpg", winSize * 0.5f);
   add("BVbathTubShadow.png", {387, 240});
   add("BVbathTub.png", {387, 240});
   water_ = add("BVwater1.png", {384 * fx, 355 * fy});
+  water_->setScale(fx, fy);
   if (engine::Animation* waves = engine::Animation::createWithFormat("BVwater%d.png", 1, 5, 0.1f))
     water_->runAction(engine::RepeatForever::create(engine::Animate::create(waves)));
   add("BVbathTubFront.png", {387, 240});
