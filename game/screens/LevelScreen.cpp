@@ -118,14 +118,7 @@ engine::Sprite* LevelScreen::addButton(const char* file, float x, float y) {
 
 bool LevelScreen::init() {
   if (!SceneLayer::init()) return false;
-  engine::Size win = engine::Director::instance().getWinSize();
-
-  moreButton_ =
-      MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * static_cast<float>(I5_Width)));
-  if (moreButton_) {
-    moreButton_->setPosition(win.width - 65, win.height - 10);
-    addChild(moreButton_, 100);
-  }
+  moreButton_ = MoreAppBTNCommon::addToScreen(this, 10);
 
   ReportLevelScreen("Zantherly : LevelScreen");
 
