@@ -96,8 +96,8 @@ constexpr engine::Color3B kBombTint = {1, 1, 1};
 
 constexpr ScenePiece kBombBlast = {"Bomb_Animation5.png", {588, 217}, kWaiterZ};
 constexpr float kBlastScale = 0.3f;
-constexpr const char* kBlastFrames[] = {"Bomb_Animation5.png",   "Bomb_Animation6.png",   "Bomb_Animation7 2.png",
-                                        "Bomb_Animation7.png",   "Bomb_Animation8 2.png", "Bomb_Animation10 2.png"};
+constexpr const char* kBlastFrames[] = {"Bomb_Animation5.png", "Bomb_Animation6.png",   "Bomb_Animation7 2.png",
+                                        "Bomb_Animation7.png", "Bomb_Animation8 2.png", "Bomb_Animation10 2.png"};
 constexpr float kBlastFrameSeconds = 0.05f;
 
 // A star step: stars fly up from above the tray for a second, with a sparkle.
@@ -137,13 +137,14 @@ bool Phase3_PlateCollect::init() {
   engine::Sprite* staticLeftLane = AddScaledPiece(this, kStaticLeftLane);
   engine::Sprite* staticRightLane = AddScaledPiece(this, kStaticRightLane);
   for (int i = 0; i < kPoolSize; ++i)
-    backgrounds_[i] =
-        createSpriteOrEmpty(this, kBackgroundImage, ScreenPoint({kBackgroundX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
+    backgrounds_[i] = createSpriteOrEmpty(
+        this, kBackgroundImage, ScreenPoint({kBackgroundX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
   for (int i = 0; i < kPoolSize; ++i)
-    leftLanes_[i] = createSpriteOrEmpty(this, kLeftLaneImage, ScreenPoint({kLeftLaneX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
+    leftLanes_[i] = createSpriteOrEmpty(this, kLeftLaneImage,
+                                        ScreenPoint({kLeftLaneX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
   for (int i = 0; i < kPoolSize; ++i)
-    rightLanes_[i] =
-        createSpriteOrEmpty(this, kRightLaneImage, ScreenPoint({kRightLaneX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
+    rightLanes_[i] = createSpriteOrEmpty(this, kRightLaneImage,
+                                         ScreenPoint({kRightLaneX, kFirstPoolY + kPoolLength * static_cast<float>(i)}));
   for (int k = 0; k < kItems; ++k) {
     const int number = DrawNumber();
     items_[k] = createSpriteOrEmpty(this, getFormatedString(kItemImage, number),
@@ -304,16 +305,17 @@ void Phase3_PlateCollect::CollectPlate(engine::Sprite* item) {
 }
 
 void Phase3_PlateCollect::Blast(engine::Sprite* item) {
-  if (!vocalBusy_) SayVoiceLine(getFormatedString("Deppre%d.mp3", static_cast<int>(engine::random32() & (kBombVoices - 1)) + 1));
+  if (!vocalBusy_)
+    SayVoiceLine(getFormatedString("Deppre%d.mp3", static_cast<int>(engine::random32() & (kBombVoices - 1)) + 1));
   PlayEffect("bomb.mp3");
   item->setVisible(false);
   TakeOffClock(kWrongPenalty);
 
   if (waiter_) {
-    waiter_->runAction(engine::Sequence::create(
-        engine::TintTo::create(kTintSeconds, kBombTint.r, kBombTint.g, kBombTint.b),
-        engine::TintTo::create(kTintSeconds, engine::Color3B::WHITE.r, engine::Color3B::WHITE.g,
-                               engine::Color3B::WHITE.b)));
+    waiter_->runAction(
+        engine::Sequence::create(engine::TintTo::create(kTintSeconds, kBombTint.r, kBombTint.g, kBombTint.b),
+                                 engine::TintTo::create(kTintSeconds, engine::Color3B::WHITE.r,
+                                                        engine::Color3B::WHITE.g, engine::Color3B::WHITE.b)));
     waiter_->runAction(Shakes(kBombShakes));
   }
   runAction(Shakes(kBombShakes));
@@ -326,7 +328,8 @@ void Phase3_PlateCollect::Blast(engine::Sprite* item) {
 }
 
 void Phase3_PlateCollect::ShakeFoodPlate(engine::Sprite* item, Side side) {
-  if (!vocalBusy_) SayVoiceLine(getFormatedString("Deppre%d.mp3", static_cast<int>(engine::random32() & (kFoodVoices - 1)) + 1));
+  if (!vocalBusy_)
+    SayVoiceLine(getFormatedString("Deppre%d.mp3", static_cast<int>(engine::random32() & (kFoodVoices - 1)) + 1));
   PlayEffect("food plate tap.mp3");
   // It stays on the belt, at 254: the next press picks the next item in the zone.
   engine::Action* shake = item->runAction(Shakes(side == Side::Left ? kLeftFoodShakes : kRightFoodShakes));

@@ -61,6 +61,4 @@ struct ClockStarsCase {
   int picks;
   int stars;
 };
-inline std::string clockStarsCaseName(const testing::TestParamInfo<ClockStarsCase>& param) {
-  return param.param.name;
-}
+inline std::string clockStarsCaseName(const testing::TestParamInfo<ClockStarsCase>& param) { return param.param.name; }

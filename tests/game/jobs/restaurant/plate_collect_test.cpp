@@ -25,7 +25,9 @@ enum class Side { Left, Right };
 
 class PlateCollectTest : public ClockAndFillTest<Phase3_PlateCollect> {
  protected:
-  engine::Sprite* button(Side side) const { return side == Side::Left ? scene->GetLeftButton() : scene->GetRightButton(); }
+  engine::Sprite* button(Side side) const {
+    return side == Side::Left ? scene->GetLeftButton() : scene->GetRightButton();
+  }
   engine::Sprite* glow(Side side) const { return side == Side::Left ? scene->GetLeftGlow() : scene->GetRightGlow(); }
   void press(Side side) { LayerFinger(h(), scene).tap(button(side)->getPosition()); }
   void pressDown(Side side) { LayerFinger(h(), scene).down(button(side)->getPosition()); }
@@ -178,12 +180,16 @@ TEST_F(PlateCollectTest, ABombCostsTheClockAndBlastsThroughItsSixFrames) {
   EXPECT_EQ(blast->getPosition(), at);
   // The frames, one every 0.05 s, then the blast is gone.
   std::vector<std::pair<double, std::string>> shown = {{h().now(), blast->imageName()}};
+  // Meanwhile the waiter darkens to (1, 1, 1) over 0.2 s and comes back to white over 0.2 s.
+  int darkest = 255;
   while (blast->isVisible()) {
     h().step();
     if (blast->imageName() != shown.back().second) shown.push_back({h().now(), blast->imageName()});
+    darkest = std::min<int>(darkest, scene->GetWaiter()->getColor().r);
   }
-  const std::vector<std::string> frames = {"Bomb_Animation5.png",   "Bomb_Animation6.png",   "Bomb_Animation7 2.png",
-                                           "Bomb_Animation7.png",   "Bomb_Animation8 2.png", "Bomb_Animation10 2.png"};
+  EXPECT_LE(darkest, 1 + 255 / 12) << "he is tinted dark";
+  const std::vector<std::string> frames = {"Bomb_Animation5.png", "Bomb_Animation6.png",   "Bomb_Animation7 2.png",
+                                           "Bomb_Animation7.png", "Bomb_Animation8 2.png", "Bomb_Animation10 2.png"};
   ASSERT_EQ(shown.size(), frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(shown[i].second, frames[i]);
@@ -237,7 +243,8 @@ TEST_F(PlateCollectTest, AFoodPlateShakesAndStaysAndTheNextPressPicksTheNextItem
       if (!(food = inZone(c.side))) continue;
       const auto at = std::find(items.begin(), items.end(), food) - items.begin();
       const std::ptrdiff_t behind = c.side == Side::Left ? at + 2 : at - 2;
-      if (behind >= 0 && behind < static_cast<std::ptrdiff_t>(items.size())) plate = items[static_cast<std::size_t>(behind)];
+      if (behind >= 0 && behind < static_cast<std::ptrdiff_t>(items.size()))
+        plate = items[static_cast<std::size_t>(behind)];
     }
     make(food, 7);
     plate->setPosition(food->getPosition());
