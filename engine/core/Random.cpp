@@ -1,6 +1,7 @@
 #include "engine/core/Random.h"
 
 #include <chrono>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -35,5 +36,10 @@ Rng& rng() {
 void seedRandom(uint32_t seed) { rng().reseed(seed); }
 uint32_t random32() { return static_cast<uint32_t>(rng().next() >> 32); }
 float random01() { return static_cast<float>(random32() >> 8) / 16777216.0f; }
+
+void shuffleIndices(std::span<int> items) {
+  for (size_t i = 0; i < items.size(); ++i) items[i] = static_cast<int>(i);
+  for (size_t i = items.size(); i-- > 1;) std::swap(items[i], items[random32() % static_cast<uint32_t>(i + 1)]);
+}
 
 }  // namespace engine

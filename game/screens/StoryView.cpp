@@ -1,5 +1,6 @@
 #include "screens/StoryView.h"
 
+#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -79,7 +80,9 @@ constexpr float kKeyBackDelay = 1.0f;
 
 bool StoryView::init() {
   if (!SceneLayer::init()) return false;
-  ReportLevelScreen("Pellivar : StoryView");
+  GoogleAnalytics::sendScreen("Pellivar : StoryView");
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);
+  demoClass::YubPromotion_HideMoreButton();
   demoClass::YubPromotion_HideMoreButton();
 
   auto& audio = engine::AudioPlayer::instance();

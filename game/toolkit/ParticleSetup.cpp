@@ -1,5 +1,6 @@
 #include "toolkit/ParticleSetup.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/Director.h"
@@ -15,6 +16,8 @@ constexpr const char* kPhaseSound = "PhaseComplete.mp3";
 constexpr const char* kToolSound = "ToolComplete.mp3";
 // Picked by the random number's lowest two bits.
 constexpr const char* kSparkleSounds[] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3"};
+
+void playSound(const char* file) { AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -46,21 +49,21 @@ void ParticleSetup::addBurst(const char* plist, Vec2 position, int z) {
 
 void ParticleSetup::PlayParticle(float) {
   if (phaseComplete_) {
-    PlayEffect(kPhaseSound);
+    playSound(kPhaseSound);
     const Size win = Director::instance().getWinSize();
     addBurst(kPhaseParticle, Vec2(win.width / 2, win.height), kPhaseZOrder);
   } else {
-    PlayEffect(kToolSound);
+    playSound(kToolSound);
     addBurst(kToolParticle, burstPosition_, kToolZOrder);
   }
 }
 
 void ParticleSetup::PlayParticle1(float) {
   if (phaseComplete_) {
-    PlayEffect(kPhaseSound);
+    playSound(kPhaseSound);
     addBurst(kPhaseParticle, burstPosition_, kPhaseZOrder);
   } else {
     addBurst(kToolParticle, burstPosition_, kToolZOrder);
-    PlayEffect(kSparkleSounds[random32() & 3u]);
+    playSound(kSparkleSounds[random32() & 3u]);
   }
 }

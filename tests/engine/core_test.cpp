@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -267,6 +269,32 @@ TEST(RectTest, ClosedEdgesAndZeroArea) {
   EXPECT_FALSE(Rect(5, 5, 0, 0).containsPoint({5, 5}));
   EXPECT_TRUE(r.intersectsRect(Rect(10, 0, 5, 5)));  // sharing an edge meets
   EXPECT_FALSE(r.intersectsRect(Rect(10.5f, 0, 5, 5)));
+}
+
+// Every entry takes every place equally often, and a seed replays its order: a shuffle that
+// swaps with the wrong range (i instead of i + 1) never leaves an entry where it was.
+TEST(RandomTest, ShuffledIndicesAreAUniformSeededPermutation) {
+  seedRandom(5);
+  std::array<int, 6> counts[6] = {};
+  std::array<int, 6> first{};
+  constexpr int kDraws = 6000;
+  for (int n = 0; n < kDraws; ++n) {
+    std::array<int, 6> order{};
+    order.fill(-1);
+    shuffleIndices(order);
+    if (n == 0) first = order;
+    std::array<int, 6> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted, (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
+    for (int place = 0; place < 6; ++place) ++counts[place][order[place]];
+  }
+  for (int place = 0; place < 6; ++place)
+    for (int value = 0; value < 6; ++value) EXPECT_NEAR(counts[place][value], kDraws / 6, 100) << place << value;
+  seedRandom(5);
+  std::array<int, 6> again{};
+  shuffleIndices(again);
+  EXPECT_EQ(again, first);
+  shuffleIndices(std::span<int>());  // nothing to shuffle, nothing drawn
 }
 
 TEST_F(CoreTest, ChildrenSortByZThenArrival) {

@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "bridge/GoogleAnalytics.h"
+#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
@@ -200,7 +202,9 @@ engine::Menu* addMenu(engine::Node* parent) {
 
 bool Dressup_View::init() {
   if (!SceneLayer::init()) return false;
-  ReportLevelScreen("Drusquell : Glassup_View");
+  GoogleAnalytics::sendScreen("Drusquell : Glassup_View");
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);
+  demoClass::YubPromotion_HideMoreButton();
 
   // The panel reads the level while it builds its items: its done item is this scene's.
   Which_level = 1;
@@ -226,11 +230,13 @@ bool Dressup_View::init() {
   toyInHand_->setScale(ScreenFactorX(), ScreenFactorY());
   toyInHand_->setVisible(false);
 
-  sparkle_ = AddParticles(this, "ToolCompleteParticle.plist", kParked, kSparkleZ);
+  sparkle_ = engine::ParticleSystem::create("ToolCompleteParticle.plist");
   if (sparkle_) {
+    sparkle_->setPosition(kParked);
     sparkle_->setScale(ScreenFactorMean());
     sparkle_->setGlobalZOrder(kSparkleGlobalZ);
     sparkle_->stopSystem();
+    addChild(sparkle_, kSparkleZ);
   }
 
   girlHitArea_ = addSprite(this, "SettingLevel.png", kGirlHitArea, kHitAreaZ);

@@ -85,12 +85,6 @@ constexpr ScenePiece kGlassJuiceBottom = {"Phase1_Fruit_pop_Juice_bottom.png", {
 constexpr ScenePiece kGlassJuiceTop = {"Phase1_Fruit_pop_Juice_top.png", {30, 36}, -1};
 constexpr ScenePiece kGlassStraw = {"Phase1_Fruit_pop_Straw.png", {10, 79}, 0};
 constexpr ScenePiece kGlassCream = {"Phase1_Fruit_pop_Cream.png", {25, 73}, 0};
-// The juicer's colour pictures the panel glass takes once the juice is made.
-constexpr const char* kCreamImages = "Phase1_Cream%d.png";
-constexpr const char* kJuiceBottomImages = "Phase1_GlassJuicebc%d.png";
-constexpr const char* kJuiceTopImages = "Phase1_GlassJuiceTop%d.png";
-
-constexpr int kPopupZ = 101;
 constexpr ScenePiece kBrushHead = {"Phase1_mouth-eye_lance.png", {384, 512}, 101};
 constexpr float kBrushHeadScale = 0.7f;
 constexpr const char* kArrowImage = "Common_hint_Arrow.png";
@@ -131,6 +125,9 @@ constexpr int kSpotCleanBelow = 100;
 constexpr float kTowelSoundSeconds = 0.7f;
 constexpr Vec2 kTowelBurst = {489, 622};
 
+// The toothbrush at her mouth opens the close-up.
+constexpr Vec2 kMouthPoint = {490, 799 - 20};
+
 // The glass at her mouth: she drinks for 2.0 s.
 constexpr Vec2 kDrinkPoint = {516, 767 - 30};
 constexpr Vec2 kGlassAtMouth = {537, 748 - 26};
@@ -151,6 +148,7 @@ constexpr float kCheckAfterDrink = 2.0f;
 constexpr float kLevelCompletedDelay = 1.5f;
 constexpr uint8_t kReady = 255;
 constexpr uint8_t kDone = 254;
+constexpr float kLevelButtonFade = 0.5f;
 
 // The hint arrows of each tool: arrow, position; the comb's and the towel's go once their
 // target is done, the toothbrush's and the dress's always show.
@@ -175,7 +173,6 @@ constexpr const char* kTapped[] = {"Button_Tap"};
 constexpr const char* kDressedUp[] = {"Laugh", "Idle", "Idle", "Idle_EB", "Idle"};
 
 // Voices and sounds.
-enum FirstVoice { kTowelVoice = 0, kToothbrushVoice = 1, kGlassVoice = 2, kJuicerVoice = 3 };
 constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kEntrySound = "tool entry.mp3";
 constexpr const char* kTowelVoiceFile = "Wipe the dirth from the body.mp3";
@@ -189,10 +186,6 @@ constexpr const char* kTasty = "Hmmm it was Tasty.mp3";
 constexpr const char* kLooksGood = "Looks Good.mp3";
 constexpr const char* kDressSound = "dress .mp3";
 constexpr const char* kLaugh = "girl_1_laugh.mp3";
-constexpr const char* kWow = "Wow.mp3";
-constexpr const char* kWindowClose = "pop up Window close.mp3";
-constexpr float kPopupSeconds = 0.5f;
-constexpr float kLevelButtonFade = 0.5f;
 
 Vec2 OnStage(Vec2 design) { return {design.x * ScreenFactorX(), design.y * ScreenFactorY()}; }
 
@@ -203,10 +196,6 @@ engine::Sprite* Place(engine::Node* layer, const ScenePiece& piece) {
 
 float IdleInterval() {
   return static_cast<float>(kIdleEvery + kIdleSpread * static_cast<double>(engine::random32()) / 4294967296.0);
-}
-
-void SetImage(engine::Sprite* sprite, const std::string& image) {
-  if (sprite) sprite->setTexture(image);
 }
 
 }  // namespace
@@ -308,18 +297,6 @@ void Phase1_GetReady::CreateTool() {
   glassCream_->setVisible(false);
 }
 
-void Phase1_GetReady::createMouth() {
-  mouthPopup = engine::Layer::create();
-  addChild(mouthPopup, kPopupZ);
-  mouthPopup->setScale(0);
-}
-
-void Phase1_GetReady::CreateFruit() {
-  fruitPopup = engine::Layer::create();
-  addChild(fruitPopup, kPopupZ);
-  fruitPopup->setScale(0);
-}
-
 void Phase1_GetReady::ToolEntry() {
   using namespace engine;
   RestartIdle();
@@ -369,6 +346,15 @@ bool Phase1_GetReady::FirstTime(int voice) {
   if (firstVoiceDone[voice]) return false;
   firstVoiceDone[voice] = 1;
   return true;
+}
+
+void Phase1_GetReady::MarkPopupOpen() {
+  popupopen = true;
+  hud()->GetLevelButton()->setOpacity(kDone);
+}
+
+void Phase1_GetReady::FadeLevelButtonIn() {
+  hud()->GetLevelButton()->runAction(engine::FadeIn::create(kLevelButtonFade));
 }
 
 void Phase1_GetReady::ShowHudButtons(bool shown) {
@@ -428,8 +414,12 @@ void Phase1_GetReady::HideHint() {
 
 // ---- touches -----------------------------------------------------------------------------------
 
-bool Phase1_GetReady::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
+bool Phase1_GetReady::onTouchesBegan(engine::Touch* touch, engine::Event* /*event*/) {
   const Vec2 t = touchPoint();
+  // Taken before anything opens: the tap that opens a close-up is offered to it while it is
+  // still at scale 0, where the point hits nothing.
+  const Vec2 inMouth = mouthPopup->convertToNodeSpace(touch->getLocation());
+  const Vec2 inFruit = fruitPopup->convertToNodeSpace(touch->getLocation());
   if (selectedTool == kNoTool) {
     for (int tool = kComb; tool <= kDress; ++tool) {
       engine::Sprite* icon = icons_[tool];
@@ -439,6 +429,8 @@ bool Phase1_GetReady::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*
       break;
     }
   }
+  if (mouthPopupOpen) MouthPopupTapped(inMouth);
+  if (fruitPopupOpen) FruitPopupTapped(inFruit);
   return true;
 }
 
@@ -497,6 +489,7 @@ void Phase1_GetReady::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*
     default:
       break;
   }
+  if (mouthPopupOpen && popupBrushHeld) BrushTeeth(t);
 }
 
 void Phase1_GetReady::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {
@@ -504,6 +497,7 @@ void Phase1_GetReady::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*
   if (selectedTool == kComb || selectedTool == kToothbrush || selectedTool == kTowel || selectedTool == kDress)
     ReturnTool(selectedTool);
   else if (selectedTool == kGlass) ReturnGlass();
+  if (popupBrushHeld) LetGoPopupBrush();
   LogTouchPoint();
 }
 
@@ -554,7 +548,10 @@ void Phase1_GetReady::MoveComb(Vec2 t) {
 
 // ---- the toothbrush ----------------------------------------------------------------------------
 
-void Phase1_GetReady::MoveToothbrush(Vec2 t) { toolSprites_[kToothbrush]->setPosition(t); }
+void Phase1_GetReady::MoveToothbrush(Vec2 t) {
+  toolSprites_[kToothbrush]->setPosition(t);
+  if (toolSprites_[kToothbrush]->getBoundingBox().containsPoint(OnStage(kMouthPoint))) OpenMouthPopup();
+}
 
 // ---- the towel ---------------------------------------------------------------------------------
 
@@ -676,28 +673,4 @@ void Phase1_GetReady::CompleteChecker(float /*dt*/) {
     if (!toolDone[tool]) return;
   particles()->ResetParticle(true, OnStage(kDressOn), 0);
   hud()->scheduleOnce(&HUDProgressLayer::Levelcompleted, kLevelCompletedDelay);
-}
-
-// ---- the juicer --------------------------------------------------------------------------------
-
-void Phase1_GetReady::OpenFruitPopup() {}
-
-void Phase1_GetReady::FruitPopupComplete(float /*dt*/) {
-  using namespace engine;
-  popupopen = false;
-  ShowHudButtons(true);
-  hud()->GetLevelButton()->runAction(FadeIn::create(kLevelButtonFade));
-  PlayEffect(kWow);
-  fruitPopupOpen = 0;
-  selectedTool = kNoTool;
-  fruitPopup->runAction(ScaleTo::create(kPopupSeconds, 0));
-  PlayEffect(kWindowClose);
-  DisableTouchFor(kPopupSeconds);
-  SetImage(glassCream_, getFormatedString(kCreamImages, juiceColour));
-  glassCream_->setVisible(true);
-  SetImage(glassJuiceBottom_, getFormatedString(kJuiceBottomImages, juiceColour));
-  SetImage(glassJuiceTop_, getFormatedString(kJuiceTopImages, juiceColour));
-  glassJuiceBottom_->setVisible(true);
-  glassJuiceTop_->setVisible(true);
-  juiceReady = 1;
 }

@@ -60,7 +60,15 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   void setSound(float dt = 0);
   void Tap_Sound();
 
-  // The juicer's last step: the close-up shuts, the panel glass is full and can be picked.
+  // The juicer's timed steps, in the order they come: the milk poured, the switch armed, the
+  // glass armed after the blend, the glass filled, the cone armed, the straw armed, and the last
+  // one: the close-up shuts, the panel glass is full and can be picked.
+  void milkPour(float dt = 0);
+  void setshadow(float dt = 0);
+  void setGalss(float dt = 0);
+  void GlassFill(float dt = 0);
+  void juiceFillComplete(float dt = 0);
+  void setStraw(float dt = 0);
   void FruitPopupComplete(float dt = 0);
 
   // The close-up layers (the HUD lowers them beneath the failed popup).
@@ -92,6 +100,36 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   engine::Sprite* brushHead() const { return brushHead_; }
   // A dirt spot's point in this layer's space, where the towel is tested.
   engine::Vec2 spotPoint(int k) const;
+  // The mouth close-up.
+  bool isMouthPopupOpen() const { return mouthPopupOpen != 0; }
+  bool isPopupBrushHeld() const { return popupBrushHeld != 0; }
+  int getBitsRemoved() const { return bitsRemoved; }
+  engine::Sprite* bit(int i) const { return bits_[i]; }  // 0 to 2
+  engine::Sprite* popupBrush() const { return popupBrush_; }
+  engine::Sprite* mouthCloseButton() const { return mouthClose_; }
+  engine::Sprite* brow(int i) const { return brows_[i]; }  // 0, 1
+  // The juicer.
+  bool isFruitPopupOpen() const { return fruitPopupOpen != 0; }
+  int getFruitsAdded() const { return fruitsAdded; }
+  int getJuiceColour() const { return juiceColour; }
+  // Fruit k stands on slot fruitSlot(k); recipe card j shows fruit recipeFruit(j) (j 0 to 2).
+  int fruitSlot(int k) const { return fruitSlotOrder[k]; }
+  int recipeFruit(int j) const { return recipeOrder[j]; }
+  engine::Sprite* fruit(int k) const { return fruits_[k]; }  // 0 to 5
+  engine::Sprite* recipeCard(int j) const { return recipeCards_[j]; }
+  engine::Sprite* piece(int j) const { return pieces_[j]; }
+  engine::Sprite* fruitCloseButton() const { return fruitClose_; }
+  engine::Sprite* juicer() const { return juicer_; }
+  engine::Sprite* juicerCap() const { return cap_; }
+  engine::Sprite* juicerSwitch() const { return switch_; }
+  engine::Sprite* bowlJuice() const { return bowlJuice_; }
+  engine::Sprite* milk() const { return milk_; }
+  engine::Sprite* popupGlass() const { return glass_; }
+  engine::Sprite* popupGlassJuiceTop() const { return glassJuiceTopInPopup_; }
+  engine::Sprite* popupGlassJuiceBottom() const { return glassJuiceBottomInPopup_; }
+  engine::Sprite* popupGlassCream() const { return glassCreamInPopup_; }
+  engine::Sprite* cone() const { return cone_; }
+  engine::Sprite* straw() const { return straw_; }
 
  private:
   void BuildRoom();
@@ -107,7 +145,30 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   void MoveGlass(engine::Vec2 t);
   void MoveDress(engine::Vec2 t);
   void RubSpot(int k);
+
+  // The mouth close-up: opened by the carried toothbrush at her mouth, its taps (the close button,
+  // the close-up's brush), the brushing and the brush let go; the two faces it shows.
+  void OpenMouthPopup();
+  void MouthPopupTapped(engine::Vec2 p);
+  void BrushTeeth(engine::Vec2 t);
+  void RemoveBit(engine::Sprite* bit);
+  void LetGoPopupBrush();
+  void LivelyFace();
+  void StillFace();
+  // The juicer: opened from the glass slot, its taps (four tests of their own, then the chain of
+  // the switch, the glass, the cone and the straw), the recipe.
   void OpenFruitPopup();
+  void FruitPopupTapped(engine::Vec2 p);
+  void TapCap(engine::Vec2 p);
+  void TapFruit(int k);
+  void TapMilk();
+  void TapSwitch();
+  void TapGlass();
+  void TapCone();
+  void TapStraw();
+  // The recipe slot (0 to 2) of fruit k, or -1.
+  int RecipeSlotOf(int k) const;
+  void ChooseJuiceColour();
 
   // Stops the idle timer / schedules it again with a fresh 6 to 8 s interval.
   void StopIdle();
@@ -116,7 +177,13 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   void GirlPlays(std::span<const char* const> once, const char* loop);
   void GirlLoops(const char* loop) { GirlPlays({}, loop); }
   void ShowHudButtons(bool shown);
-  // A one-shot first-use voice: true (and marked) the first time.
+  // A close-up of the scene is open: `popupopen`, the HUD's Level button latched at 254 / faded
+  // back in (live again at the end of the fade).
+  void MarkPopupOpen();
+  void FadeLevelButtonIn();
+  // The one-shot voices: a tool's first use, the juicer's first opening. FirstTime is true (and
+  // marks it) the first time only.
+  enum FirstVoice { kTowelVoice = 0, kToothbrushVoice = 1, kGlassVoice = 2, kJuicerVoice = 3 };
   bool FirstTime(int voice);
   void StartRubSound(const char* file, float seconds);
   void ToolBurst(engine::Vec2 at, float delay = 0);
@@ -139,6 +206,37 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   engine::Layer* mouthPopup = nullptr;
   engine::Layer* fruitPopup = nullptr;
 
+  // The mouth close-up's sprites.
+  engine::Sprite* mouthClose_ = nullptr;
+  std::array<engine::Sprite*, 2> brows_{};
+  engine::Sprite* tongue_ = nullptr;
+  engine::Sprite* lowerBraces_ = nullptr;
+  engine::Sprite* upperBraces_ = nullptr;
+  std::array<engine::Sprite*, 3> bits_{};
+  engine::Sprite* popupBrush_ = nullptr;
+
+  // The juicer's sprites and particles.
+  engine::Sprite* fruitClose_ = nullptr;
+  std::array<engine::Sprite*, 6> fruits_{};
+  engine::Sprite* milk_ = nullptr;
+  engine::Sprite* juicer_ = nullptr;
+  engine::Sprite* cap_ = nullptr;
+  engine::Sprite* switch_ = nullptr;
+  std::array<engine::Sprite*, 3> recipeCards_{};
+  std::array<engine::Sprite*, 3> pieces_{};
+  engine::Sprite* glass_ = nullptr;
+  engine::Sprite* glassShadow_ = nullptr;
+  engine::Sprite* glassJuiceBottomInPopup_ = nullptr;
+  engine::Sprite* glassJuiceTopInPopup_ = nullptr;
+  engine::Sprite* glassStrawInPopup_ = nullptr;
+  engine::Sprite* glassCreamInPopup_ = nullptr;
+  engine::Sprite* cone_ = nullptr;
+  engine::Sprite* milkFill_ = nullptr;
+  engine::Sprite* bowlJuice_ = nullptr;
+  engine::Sprite* straw_ = nullptr;
+  // The pours: the milk's (0) and the juice's by colour (1 green, 2 blue, 3 pink, 4 orange).
+  std::array<engine::ParticleSystem*, 5> pours_{};
+
   int selectedTool = kNoTool;
   int combMoves = 0;
   int combStage = 0;
@@ -147,12 +245,17 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   std::array<int, kTools + 1> toolDone{};
   // Per tool, per hint target: done, so ShowHint no longer points at it.
   std::array<std::array<int, kSpots>, kTools + 1> hintDone{};
-  // The one-shot voices: the towel's, the toothbrush's, the glass's and the juicer's.
   std::array<int, 4> firstVoiceDone{};
   unsigned rubSoundId = 0;
   int rubSoundPlaying = 0;
   int juiceReady = 0;
-  int juiceColour = 0;
   int mouthPopupOpen = 0;
+  int popupBrushHeld = 0;
+  int bitsRemoved = 0;
+  // Fruit k stands on slot fruitSlotOrder[k]; the first three of recipeOrder are the recipe.
+  std::array<int, 6> fruitSlotOrder{};
+  std::array<int, 6> recipeOrder{};
+  int fruitsAdded = 0;
+  int juiceColour = 0;
   int fruitPopupOpen = 0;
 };

@@ -1,7 +1,5 @@
 #include "jobs/restaurant/Phase2_FindObject.h"
 
-#include <utility>
-
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -159,9 +157,7 @@ void Phase2_FindObject::CreatePanel() {
   }
 
   // The thumbnails take the slots in a new order on every visit.
-  for (int i = 0; i < kTargets; ++i) slots_[i] = i;
-  for (int i = kTargets - 1; i >= 1; --i)
-    std::swap(slots_[i], slots_[engine::random32() % static_cast<unsigned>(i + 1)]);
+  engine::shuffleIndices(slots_);
   for (int slot : slots_) engine::logPrint(engine::LogPriority::Debug, "Phase2_FindObject", "%d", slot);
   for (int i = 0; i < kTargets; ++i) {
     const Vec2 at = placed(kSlots[slots_[i]]);

@@ -2,7 +2,6 @@
 // the bun, then the burger fed to the boy from his plate) and the rocket assembly (five broken-off
 // parts of the toy robot put back, then its flight).
 #include <cstdint>
-#include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
@@ -180,9 +179,8 @@ void Phase5_Eating::CreateBurgerLayer() {
   for (int i = 0; i < kIngredients; ++i)
     ingredients_[i] = createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, i + 1), kIngredientAt[i]);
 
-  // The recipe: a Fisher-Yates shuffle from the end; its first three entries.
-  for (int i = 0; i < kIngredients; ++i) order_[i] = i;
-  for (int i = kIngredients - 1; i >= 1; --i) std::swap(order_[i], order_[random32() % static_cast<uint32_t>(i + 1)]);
+  // The recipe: the first three entries of a shuffle.
+  engine::shuffleIndices(order_);
   for (int k = 0; k < kRecipeSize; ++k) {
     recipePictures_[k] =
         createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, order_[k] + 1), kRecipeAt[k]);

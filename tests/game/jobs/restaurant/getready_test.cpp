@@ -1,16 +1,13 @@
 // Level 6, getting ready, played the way a child plays it: tools picked from the panel on the
-// left, dragged over the waitress and let go. The layer is squashed for the tall phone, so the
-// finger works on the scene's own points (LayerFinger).
-#include "jobs/restaurant/Phase1_GetReady.h"
-
+// left, dragged over the waitress and let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "GetReadyFixture.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "helpers/GameFixture.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "jobs/restaurant/LevelCompleteFail.h"
 #include "toolkit/ParticleSetup.h"
@@ -23,45 +20,8 @@ using Tool = Phase1_GetReady::Tool;
 
 constexpr Vec2 kInHair = {550, 870};
 constexpr Vec2 kInHairToo = {560, 880};
-constexpr Vec2 kAwayFromHer = {250, 600};
-constexpr Vec2 kGlassSlot = {62, 417};
 
 float slotAlpha(engine::SkeletonNode* girl, const char* slot) { return girl->findSlot(slot)->getAlpha(); }
-
-class GetReadyTest : public GameTest {
- protected:
-  // The scene built and its panel slid in.
-  Phase1_GetReady* openScene(double settle = 1.0) {
-    scene = open<Phase1_GetReady>(Phase1_GetReady::createScene());
-    if (scene && settle > 0) h().advance(settle);
-    return scene;
-  }
-  LayerFinger finger() { return {h(), scene}; }
-  // The animation the girl plays on her track.
-  std::string playing() const {
-    const engine::TrackEntry* entry = scene->girl()->getCurrent(1);
-    return entry ? entry->getAnimationName() : std::string();
-  }
-  Vec2 iconAt(int tool) const { return scene->toolIcon(tool)->getPosition(); }
-  // Picks a tool up from its icon (the finger stays down).
-  void pick(int tool) { finger().down(iconAt(tool)); }
-  // `n` moves to and fro between `p` and a point one unit beside it (a move goes somewhere).
-  void rubAt(Vec2 p, int n) {
-    for (int i = 0; i < n; ++i) finger().move(p + Vec2(static_cast<float>(++moves_ % 2), 0));
-  }
-  // The towel's touch point that puts its lower edge 10 below `spot` (it hangs above the finger).
-  static Vec2 towelUnder(Vec2 spot) { return spot - Vec2(0, 10); }
-  // The finger lifted and the 1.0 s pause over.
-  void letGo(Vec2 at) {
-    finger().up(at);
-    h().advance(1.05);
-  }
-
-  Phase1_GetReady* scene = nullptr;
-
- private:
-  int moves_ = 0;
-};
 
 // ---- the frame ----------------------------------------------------------------------------------
 
