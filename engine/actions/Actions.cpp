@@ -223,6 +223,15 @@ void ActionGroup::adopt(const std::vector<FiniteTimeAction*>& actions) {
   state_.assign(actions_.size(), kIdle);
 }
 
+bool ActionGroup::cloneChildren(std::vector<FiniteTimeAction*>& copies) const {
+  for (const auto& a : actions_) {
+    FiniteTimeAction* c = a->clone();
+    if (!c) return false;
+    copies.push_back(c);
+  }
+  return true;
+}
+
 void ActionGroup::start(Node* target) {
   ActionInterval::start(target);
   std::fill(state_.begin(), state_.end(), kIdle);
@@ -318,12 +327,7 @@ void Sequence::updateTo(double t) {
 
 Sequence* Sequence::clone() const {
   std::vector<FiniteTimeAction*> copies;
-  for (const auto& a : actions_) {
-    FiniteTimeAction* c = a->clone();
-    if (!c) return nullptr;
-    copies.push_back(c);
-  }
-  return createWithVector(copies);
+  return cloneChildren(copies) ? createWithVector(copies) : nullptr;
 }
 
 Sequence* Sequence::reverse() const {
@@ -376,12 +380,7 @@ void Spawn::updateTo(double t) {
 
 Spawn* Spawn::clone() const {
   std::vector<FiniteTimeAction*> copies;
-  for (const auto& a : actions_) {
-    FiniteTimeAction* c = a->clone();
-    if (!c) return nullptr;
-    copies.push_back(c);
-  }
-  return createWithVector(copies);
+  return cloneChildren(copies) ? createWithVector(copies) : nullptr;
 }
 
 // Played backwards, a shorter child ends with the spawn, so its reverse waits first.

@@ -307,6 +307,8 @@ class ActionGroup : public ActionInterval {
   enum ChildState : uint8_t { kIdle = 0, kRunning = 1, kFinished = 2 };
   // Holds the non-null entries, in order.
   void adopt(const std::vector<FiniteTimeAction*>& actions);
+  // A clone of every child, in order, appended to `copies`; false when one cannot be cloned.
+  bool cloneChildren(std::vector<FiniteTimeAction*>& copies) const;
   std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<uint8_t> state_;
 };

@@ -53,25 +53,20 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   for (Entry* e : mine) kill(e);
 }
 
-void ActionManager::removeActionByTag(int tag, Node* target) {
-  auto it = byTarget_.find(target);
-  if (it == byTarget_.end()) return;
-  Nested nested(*this);
-  std::vector<Entry*> mine = it->second;
-  for (Entry* e : mine)
-    if (!e->dead && e->action->getTag() == tag) {
-      kill(e);
-      break;
-    }
-}
+void ActionManager::removeActionByTag(int tag, Node* target) { killTagged(tag, target, false); }
 
-void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+void ActionManager::removeAllActionsByTag(int tag, Node* target) { killTagged(tag, target, true); }
+
+void ActionManager::killTagged(int tag, Node* target, bool all) {
   auto it = byTarget_.find(target);
   if (it == byTarget_.end()) return;
   Nested nested(*this);
   std::vector<Entry*> mine = it->second;
-  for (Entry* e : mine)
-    if (!e->dead && e->action->getTag() == tag) kill(e);
+  for (Entry* e : mine) {
+    if (e->dead || e->action->getTag() != tag) continue;
+    kill(e);
+    if (!all) return;
+  }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

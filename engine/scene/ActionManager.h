@@ -43,6 +43,8 @@ class ActionManager {
     bool dead = false;
   };
   void kill(Entry* e);
+  // Kills the target's first live action of the tag, or every one with `all`.
+  void killTagged(int tag, Node* target, bool all);
   // Held by the remove calls: entries are compacted (and recycled) only once the outermost one
   // returns, so a stop() that removes or runs actions never sees its own entry reused.
   struct Nested {

@@ -1,7 +1,5 @@
 #include "screens/IntroductionScreen.h"
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -142,9 +140,7 @@ engine::Sprite* IntroductionScreen::addPicture(const char* file, float x, float 
 
 bool IntroductionScreen::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("Pellivar : IntroductionScreen");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("Pellivar : IntroductionScreen");
 
   background_ = addPicture("MS_bg.jpg", 384, 512);
   addPicture("ph10_mainpanal_Transtran_Image.png", 384, 512);

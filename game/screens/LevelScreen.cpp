@@ -1,6 +1,5 @@
 #include "screens/LevelScreen.h"
 
-#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -119,18 +118,9 @@ engine::Sprite* LevelScreen::addButton(const char* file, float x, float y) {
 
 bool LevelScreen::init() {
   if (!SceneLayer::init()) return false;
-  engine::Size win = engine::Director::instance().getWinSize();
+  moreButton_ = MoreAppBTNCommon::addToScreen(this, 10);
 
-  moreButton_ =
-      MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * static_cast<float>(I5_Width)));
-  if (moreButton_) {
-    moreButton_->setPosition(win.width - 65, win.height - 10);
-    addChild(moreButton_, 100);
-  }
-
-  GoogleAnalytics::sendScreen("Zantherly : LevelScreen");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("Zantherly : LevelScreen");
 
   auto& audio = engine::AudioPlayer::instance();
   audio.stopBackgroundMusic();
@@ -319,7 +309,7 @@ bool LevelScreen::touchJobTile(Vec2 pagePoint) {
     engine::Sprite* tile = jobTiles_[i];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    engine::AudioPlayer::instance().playEffect("Tap button.mp3");
+    PlayEffect("Tap button.mp3");
     SceneFactory next = &LevelScreen::createScene;
     if (i + 1 == kRateUsTile) next = &WriteReview::createScene;
     else Introductionlevel = kJobFirstLevel[i];
@@ -337,7 +327,7 @@ bool LevelScreen::touchLevelTile(Vec2 pagePoint) {
     engine::Sprite* tile = levelTiles_[t.level - 1];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    engine::AudioPlayer::instance().playEffect("Tap button.mp3");
+    PlayEffect("Tap button.mp3");
     // The burst layer sits in this layer, which is squashed too: the burst lands a little
     // nearer the middle of the screen than the tile, and always on screen.
     if (particles_) particles_->ResetParticle(false, pages_->convertToWorldSpace(tile->getPosition()), 0);
@@ -370,4 +360,4 @@ void LevelScreen::CharacterAnimation(float /*dt*/) {
   girl_->addAnimation(0, "Happy_EB", false, 0);
 }
 
-void LevelScreen::Tap_Sound() { engine::AudioPlayer::instance().playEffect("other button.mp3"); }
+void LevelScreen::Tap_Sound() { TapSound(); }

@@ -80,13 +80,7 @@ bool MainScreen::init() {
   SetUpSceneInput(kKeyBackDelay);
   SquashForTallPhone(background_, kBackgroundScaleY * ScreenFactorY());
 
-  engine::Size win = engine::Director::instance().getWinSize();
-  moreButton_ =
-      MoreAppBTNCommon::createWithScene(Vec2(win.width - 20, win.height - 150 + 3.0f * static_cast<float>(I5_Width)));
-  if (moreButton_) {
-    moreButton_->setPosition(win.width - 65, win.height - 400);
-    addChild(moreButton_, 100);
-  }
+  moreButton_ = MoreAppBTNCommon::addToScreen(this, 400);
   return true;
 }
 

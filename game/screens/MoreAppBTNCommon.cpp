@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int kButtonZ = 20;
+constexpr float kRightInset = 65;
+constexpr int kScreenZ = 100;
 // The wobble: a pause of 1 to 1.5 s, then a small swing.
 constexpr float kWobbleTilt = -3, kWobbleSwing = 6;
 constexpr float kWobbleTiltSeconds = 0.15f, kWobbleSwingSeconds = 0.3f, kWobbleBackSeconds = 0.15f;
@@ -17,6 +19,15 @@ constexpr float kWobbleTiltSeconds = 0.15f, kWobbleSwingSeconds = 0.3f, kWobbleB
 
 MoreAppBTNCommon* MoreAppBTNCommon::createWithScene(engine::Vec2 position) {
   return engine::createObjectWith(&MoreAppBTNCommon::initWithScene, position);
+}
+
+MoreAppBTNCommon* MoreAppBTNCommon::addToScreen(engine::Node* screen, float belowTop) {
+  const engine::Size win = engine::Director::instance().getWinSize();
+  MoreAppBTNCommon* button = createWithScene({});
+  if (!button) return nullptr;
+  button->setPosition(win.width - kRightInset, win.height - belowTop);
+  screen->addChild(button, kScreenZ);
+  return button;
 }
 
 MoreAppBTNCommon::~MoreAppBTNCommon() = default;

@@ -9,6 +9,9 @@ class MoreAppBTNCommon : public SceneLayer {
  public:
   // The position is not used: the caller places the layer.
   static MoreAppBTNCommon* createWithScene(engine::Vec2 position);
+  // The button as a screen shows it: added to `screen` at z-order 100, its layer placed 65 points
+  // in from the right edge and `belowTop` points down from the top. Null if it cannot be made.
+  static MoreAppBTNCommon* addToScreen(engine::Node* screen, float belowTop);
   bool initWithScene(engine::Vec2 position);
   // Shows the next picture.
   void RefreshMoreBTN(float dt);

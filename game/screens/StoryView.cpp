@@ -1,6 +1,5 @@
 #include "screens/StoryView.h"
 
-#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -80,9 +79,7 @@ constexpr float kKeyBackDelay = 1.0f;
 
 bool StoryView::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("Pellivar : StoryView");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("Pellivar : StoryView");
   demoClass::YubPromotion_HideMoreButton();
 
   auto& audio = engine::AudioPlayer::instance();

@@ -73,12 +73,10 @@ bool WriteReview::init() {
   }
   levelButton_ = createSprite(this, "WriteReview_Level.png", 60, 964 + static_cast<float>(I5_Height));
 
-  glitter_ = engine::ParticleSystem::create("GlitterParticle.plist");
+  glitter_ = AddParticles(this, "GlitterParticle.plist", kRateButtonPlace, 10000);
   if (glitter_) {
-    glitter_->setPosition(kRateButtonPlace);
     glitter_->setScaleX(ScreenFactorX());
     glitter_->setScaleY(ScreenFactorY());
-    addChild(glitter_, 10000);
     glitter_->stopSystem();
     engine::ParticleSystem* glitter = glitter_;
     glitter_->runAction(engine::Sequence::create(engine::DelayTime::create(kGlitterDelay),

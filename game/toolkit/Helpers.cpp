@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
@@ -89,6 +90,14 @@ ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 posi
 
 ProgressTimer* createFillBar(Node* parent, const std::string& image, Vec2 position, int z) {
   return createBarTimer(parent, image, position, z, {0, 1}, {1, 0});
+}
+
+ParticleSystem* AddParticles(Node* parent, const std::string& plist, Vec2 position, int z) {
+  ParticleSystem* system = ParticleSystem::create(plist);
+  if (!system) return nullptr;
+  system->setPosition(position);
+  parent->addChild(system, z);
+  return system;
 }
 
 Sprite* createSprite(Node* parent, const std::string& image, Vec2 position) {

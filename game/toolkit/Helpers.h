@@ -9,6 +9,7 @@
 
 namespace engine {
 class Node;
+class ParticleSystem;
 class ProgressTimer;
 class Sprite;
 class SkeletonNode;
@@ -52,6 +53,10 @@ engine::Sprite* AddPiece(engine::Node* parent, const ScenePiece& piece);
 engine::ProgressTimer* createFillLevel(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
 // The same as a bar that fills from left to right (midpoint (0, 1), change rate (1, 0)).
 engine::ProgressTimer* createFillBar(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
+
+// A particle system of the description, placed and added to the parent at z-order `z`, emitting.
+// A missing or unreadable description (logged by the loader): null, nothing added.
+engine::ParticleSystem* AddParticles(engine::Node* parent, const std::string& plist, engine::Vec2 position, int z);
 
 // Slot colour alpha 0 (hide) or 1 (show) on the slot of exactly that name; a name the skeleton
 // lacks changes nothing. Attachments and the other colour channels stay.

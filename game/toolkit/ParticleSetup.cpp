@@ -1,6 +1,5 @@
 #include "toolkit/ParticleSetup.h"
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/Director.h"
@@ -16,8 +15,6 @@ constexpr const char* kPhaseSound = "PhaseComplete.mp3";
 constexpr const char* kToolSound = "ToolComplete.mp3";
 // Picked by the random number's lowest two bits.
 constexpr const char* kSparkleSounds[] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3"};
-
-void playSound(const char* file) { AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -49,21 +46,21 @@ void ParticleSetup::addBurst(const char* plist, Vec2 position, int z) {
 
 void ParticleSetup::PlayParticle(float) {
   if (phaseComplete_) {
-    playSound(kPhaseSound);
+    PlayEffect(kPhaseSound);
     const Size win = Director::instance().getWinSize();
     addBurst(kPhaseParticle, Vec2(win.width / 2, win.height), kPhaseZOrder);
   } else {
-    playSound(kToolSound);
+    PlayEffect(kToolSound);
     addBurst(kToolParticle, burstPosition_, kToolZOrder);
   }
 }
 
 void ParticleSetup::PlayParticle1(float) {
   if (phaseComplete_) {
-    playSound(kPhaseSound);
+    PlayEffect(kPhaseSound);
     addBurst(kPhaseParticle, burstPosition_, kPhaseZOrder);
   } else {
     addBurst(kToolParticle, burstPosition_, kToolZOrder);
-    playSound(kSparkleSounds[random32() & 3u]);
+    PlayEffect(kSparkleSounds[random32() & 3u]);
   }
 }

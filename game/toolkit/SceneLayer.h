@@ -77,8 +77,9 @@ class SceneLayer : public engine::Layer {
   void SquashForTallPhone(engine::Node* background = nullptr, float backgroundScaleY = 1);
   // Writes touchPoint() to the debug log, as a touch end does.
   void LogTouchPoint() const;
-  // What a level scene does as it comes in: reports its analytics view and tells the Java side
-  // to hide the home-screen promotion popup and the more-games button.
+  // What a level scene (and the story, the introduction and the level selection) does as it
+  // comes in: reports its analytics view and tells the Java side to hide the home-screen
+  // promotion popup and the more-games button.
   void ReportLevelScreen(const std::string& analyticsView) const;
 
   // Tilting: readings reach onAcceleration through the layer's own accelerometer listener

@@ -536,6 +536,46 @@ TEST(ActionsInScene, StopThatStopsAndRunsActionsOfItsNodeKeepsWhatItRuns) {
   }
 }
 
+// Stopping by tag: the one call stops the oldest running action of the tag, the other every one;
+// actions of other tags, and of other nodes, run on.
+TEST(ActionsInScene, StopByTagStopsTheOldestOfTheTagAndStopAllByTagEveryOne) {
+  constexpr int kTag = 4, kOtherTag = 9;
+  struct Case {
+    const char* name;
+    std::function<void(Node*)> stop;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"by tag", [](Node* n) { n->stopActionByTag(kTag); }, 2},
+      {"all by tag", [](Node* n) { n->stopAllActionsByTag(kTag); }, 1},
+      {"an unused tag", [](Node* n) { n->stopAllActionsByTag(kTag + 100); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::Harness h;
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    h.step();
+    Node* n = Node::create();
+    Node* other = Node::create();
+    scene->addChild(n);
+    scene->addChild(other);
+    Action* oldest = n->runAction(DelayTime::create(5));
+    oldest->setTag(kTag);
+    Action* younger = n->runAction(DelayTime::create(5));
+    younger->setTag(kTag);
+    n->runAction(DelayTime::create(5))->setTag(kOtherTag);
+    other->runAction(DelayTime::create(5))->setTag(kTag);
+    h.step(2);
+    c.stop(n);
+    EXPECT_EQ(n->getNumberOfRunningActions(), c.left);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+    if (c.left == 2) {
+      EXPECT_EQ(n->getActionByTag(kTag), younger) << "the oldest is the one stopped";
+    }
+  }
+}
+
 // ---- relative actions ------------------------------------------------------------------------
 
 TEST_F(ActionsTest, RelativeActionsRunningTogetherAddUp) {

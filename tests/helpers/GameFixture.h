@@ -207,6 +207,14 @@ inline std::vector<engine::EffectRecord> effectsOf(const std::string& file) {
 
 // How many times the effect `file` was started.
 inline int timesPlayed(const std::string& file) { return static_cast<int>(effectsOf(file).size()); }
+// How many effects whose file name starts with `prefix` were started ("Appr" for "Appr1.mp3" to
+// "Appr7.mp3").
+inline int timesPlayedStartingWith(const std::string& prefix) {
+  int n = 0;
+  for (const auto& r : engine::AudioPlayer::instance().effectRecords())
+    if (r.file.rfind(prefix, 0) == 0) ++n;
+  return n;
+}
 
 // Whether the log has a line of exactly this tag and text.
 inline bool logged(const std::string& tag, const std::string& text) {

@@ -3,8 +3,6 @@
 #include <array>
 #include <span>
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -136,21 +134,6 @@ float Inset() { return 2.9f * static_cast<float>(I5_Height); }
 // The fraction of a fresh 32-bit random number.
 float RandomFraction() { return static_cast<float>(static_cast<double>(engine::random32()) / 4294967295.0); }
 
-// A picture; a missing file (logged once by the texture cache) gives an empty sprite so the
-// scene still plays.
-engine::Sprite* Picture(const char* file) {
-  if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
-  return engine::Sprite::create();
-}
-
-engine::ParticleSystem* Particles(const char* plist, engine::Node* parent, Vec2 at, int z) {
-  engine::ParticleSystem* system = engine::ParticleSystem::create(plist);
-  if (!system) return nullptr;
-  system->setPosition(at);
-  parent->addChild(system, z);
-  return system;
-}
-
 void Restart(engine::ParticleSystem* system) {
   if (system) system->resetSystem();
 }
@@ -180,9 +163,7 @@ int Shown(Sprites sprites) {
 
 bool BathView::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : BathView");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : BathView");
 
   Which_level = 6;  // the panel reads it while it builds its items
   panel_ = SettingPanel::create();
@@ -212,9 +193,10 @@ bool BathView::init() {
 void BathView::BuildNodes() {
   const float fx = ScreenFactorX(), fy = ScreenFactorY(), m = ScreenFactorMean();
   const Vec2 winSize(engine::Director::instance().getWinSize().width, engine::Director::instance().getWinSize().height);
-  auto add = [this](const char* file, Vec2 at, int z = 0) {
-    engine::Sprite* sprite = Picture(file);
-    sprite->setPosition(at);
+  // The bath's pictures keep their own size (a layer child of createSpriteOrEmpty would take the
+  // screen factors); only the water is scaled to the screen.
+  auto add = [this](const std::string& file, Vec2 at, int z = 0) {
+    engine::Sprite* sprite = createSpriteOrEmpty(nullptr, file, at, 0);
     addChild(sprite, z);
     return sprite;
   };
@@ -235,16 +217,16 @@ void BathView::BuildNodes() {
     girl_->setAnimation(1, "Idle", true);
     Hide_Slots(0);
   }
-  bathBubbles_ = Particles("bathBubbleParticle.plist", this, {384 * fx, 360 * fy}, 0);
+  bathBubbles_ = AddParticles(this, "bathBubbleParticle.plist", {384 * fx, 360 * fy}, 0);
 
   panelBack_ = add("BVpanel.png", {384 * fx, 0 * fy - Inset()});
   panelBack_->setAnchorPoint({0.5f, 0});
 
   for (int i = 1; i <= kBarTools + 1; ++i) {
-    heldTools_[i] = add(getFormatedString("Bath_Use_Item%d.png", i).c_str(), kParked, i == kShower ? 0 : 10);
+    heldTools_[i] = add(getFormatedString("Bath_Use_Item%d.png", i), kParked, i == kShower ? 0 : 10);
     if (i > kBarTools) break;
     const Vec2 at = kBarItemPositions[i];
-    barItems_[i] = add(getFormatedString("Bath_Panel_Item%d.png", i).c_str(), {at.x * fx, at.y * fy - Inset()});
+    barItems_[i] = add(getFormatedString("Bath_Panel_Item%d.png", i), {at.x * fx, at.y * fy - Inset()});
   }
   heldTools_[kShampoo]->setRotation(-90);
   engine::Sprite* showerHead = heldTools_[kShower];
@@ -252,16 +234,14 @@ void BathView::BuildNodes() {
   showerHead->setPosition(kShowerHeadRest.x * fx, kShowerHeadRest.y * fy);
   barItems_[kTowel]->setOpacity(kGreyed);
 
-  showerShadow_ = Picture("Bath_shower_shedow.png");
-  showerShadow_->setPosition(100, 530);
-  showerHead->addChild(showerShadow_, -1);
-  soap_particle = Particles("soapBubbleParticle.plist", heldTools_[kSoap], {60, 50}, 0);  // left running
-  Powder_particle = Particles("powder.plist", heldTools_[kPowder], {30, 80}, -1);
+  showerShadow_ = createSpriteOrEmpty(showerHead, "Bath_shower_shedow.png", {100, 530}, -1);
+  soap_particle = AddParticles(heldTools_[kSoap], "soapBubbleParticle.plist", {60, 50}, 0);  // left running
+  Powder_particle = AddParticles(heldTools_[kPowder], "powder.plist", {30, 80}, -1);
   Stop(Powder_particle);
-  spray_particle = Particles("spray.plist", heldTools_[kSpray], {4, 226}, -1);
+  spray_particle = AddParticles(heldTools_[kSpray], "spray.plist", {4, 226}, -1);
   if (spray_particle) spray_particle->setScaleX(-1);
   Stop(spray_particle);
-  shower_particle = Particles("shower_bath_particle.plist", showerHead, {80, 15}, 0);
+  shower_particle = AddParticles(showerHead, "shower_bath_particle.plist", {80, 15}, 0);
   Stop(shower_particle);
 
   nextPage_ = add("Bath_next.png", {730 * fx, 220 * fy - Inset()});
@@ -389,7 +369,7 @@ void BathView::Tool_Idel() {
 
 // ---- small steps -------------------------------------------------------------------------------
 
-void BathView::Tap_Sound() { engine::AudioPlayer::instance().playEffect("other button.mp3"); }
+void BathView::Tap_Sound() { TapSound(); }
 void BathView::Tap_management(float /*dt*/) { tapLock_ = false; }
 void BathView::reset_Vocal(float /*dt*/) { voiceLatch_ = false; }
 void BathView::reset_sfx(float /*dt*/) { rubLatch_ = false; }
@@ -398,14 +378,14 @@ void BathView::Tilt_Reset(float /*dt*/) { tiltLatch_ = false; }
 void BathView::Say(const VoiceLine& line) {
   if (voiceLatch_) return;
   voiceLatch_ = true;
-  engine::AudioPlayer::instance().playEffect(line.file);
+  PlayEffect(line.file);
   scheduleOnce(&BathView::reset_Vocal, line.seconds);
 }
 
 void BathView::Rub(const VoiceLine& sound) {
   if (rubLatch_) return;
   rubLatch_ = true;
-  engine::AudioPlayer::instance().playEffect(sound.file);
+  PlayEffect(sound.file);
   scheduleOnce(&BathView::reset_sfx, sound.seconds);
 }
 
@@ -494,7 +474,7 @@ void BathView::PickTool(int tool) {
   if (!done_[tool] && prompt.file) Say(prompt);
 
   panel_->setVisible(false);
-  AudioPlayer::instance().playEffect("Tap button.mp3");
+  PlayEffect("Tap button.mp3");
   currentTool_ = tool;
   Tool_Animation();
 
@@ -647,7 +627,7 @@ bool BathView::MoveSpray(Vec2 t) {
     girl_->clearTracks();
     girl_->setAnimation(1, "Happy", false);
   }
-  engine::AudioPlayer::instance().playEffect("Baby_Happy.mp3");
+  PlayEffect("Baby_Happy.mp3");
   Stop(spray_particle);
   done_[kSpray] = true;
   ToolBurst(kSprayBurst);

@@ -169,8 +169,11 @@ void showImage(engine::Sprite* sprite, const char* image) {
   if (sprite) sprite->setTexture(image);
 }
 
-Vec2 onScreen(float x, float y) { return {x * ScreenFactorX(), y * ScreenFactorY()}; }
-Vec2 onScreen(Vec2 p) { return onScreen(p.x, p.y); }
+// Cell k of a swatch or stamp grid whose first row is at `top`, rows `rowStep` apart, on the screen.
+Vec2 gridCell(int k, float top, float rowStep) {
+  return ScreenPoint({kGridLeft + kGridColumn * static_cast<float>(k % kGridColumns),
+                      top - rowStep * static_cast<float>(k / kGridColumns)});
+}
 
 // A scale pair of the tool buttons, which stand squashed to BtnScaleY.
 engine::ScaleTo* toolScaleTo(float seconds, float s) { return engine::ScaleTo::create(seconds, s, s * BtnScaleY); }
@@ -226,12 +229,7 @@ bool Design_Portrait::init() {
 
   Button_Animation(1);
   if (sliderThumb_) sliderThumb_->setPositionX(kThumbStartX * ScreenFactorX());
-  brushSize_ = kStartBrushSize;
-  if (eraserTemplate_) eraserTemplate_->setScale(kStartBrushSize);
-  if (highlighterTemplate_) highlighterTemplate_->setScale(kStartBrushSize + kHighlighterExtraSize);
-  if (brushTemplate_) brushTemplate_->setScale(kStartBrushSize);
-  if (highlighterPreview_) highlighterPreview_->setScale((kStartBrushSize + kHighlighterExtraSize) / BtnScaleY);
-  if (brushPreview_) brushPreview_->setScale(kStartBrushSize / BtnScaleY);
+  SetBrushSize(kStartBrushSize);
   if (isIphone5) {
     for (engine::Node* node : {static_cast<engine::Node*>(picture_), static_cast<engine::Node*>(panel_),
                                static_cast<engine::Node*>(paintView_), static_cast<engine::Node*>(stickerView_)})
@@ -266,10 +264,10 @@ void Design_Portrait::buildToolMenu() {
   toolMenu_->setPosition(0, 0);
   addChild(toolMenu_, kToolMenuZ);
 
-  penButton_ = addToolButton("DVPblankBtn.png", kPenButtonTag, onScreen(kPenButtonX, kToolButtonY));
+  penButton_ = addToolButton("DVPblankBtn.png", kPenButtonTag, ScreenPoint({kPenButtonX, kToolButtonY}));
   penButton_->runAction(
       pulseForever(toolScaleTo(kButtonPulseSeconds, kButtonPulseScale), toolScaleTo(kButtonPulseSeconds, 1.0f)));
-  stampButton_ = addToolButton("DVPblankBtn.png", kStampButtonTag, onScreen(kStampButtonX, kToolButtonY));
+  stampButton_ = addToolButton("DVPblankBtn.png", kStampButtonTag, ScreenPoint({kStampButtonX, kToolButtonY}));
   eraserButton_ = addToolButton("DVPeraser.png", kEraserButtonTag,
                                 {win.width - kEraserButtonInset, kToolButtonY * ScreenFactorY()});
 
@@ -349,7 +347,7 @@ engine::Menu* Design_Portrait::addCloseButton(engine::Layer* popup, engine::Menu
   item = engine::MenuItemImage::create("dressupPanelClose.png", "dressupPanelClose.png",
                                        [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
   engine::Menu* menu = engine::Menu::create(item);
-  menu->setPosition(onScreen(kCloseMenuAt));
+  menu->setPosition(ScreenPoint(kCloseMenuAt));
   popup->addChild(menu, kCloseMenuZ);
   return menu;
 }
@@ -363,15 +361,15 @@ void Design_Portrait::Create_PaintView() {
   paintTitle_ = addTitle(panel, kPenTabs[0].title);
   addCloseButton(paintView_, paintClose_, &Design_Portrait::Paint_Close_Method);
 
-  createSprite(paintView_, "DVPsizeSlider.png", onScreen(kSliderAt));
-  highlighterPreview_ = createSprite(paintView_, "DVPhighLighterBrush.png", onScreen(kPreviewAt));
+  createSprite(paintView_, "DVPsizeSlider.png", ScreenPoint(kSliderAt));
+  highlighterPreview_ = createSprite(paintView_, "DVPhighLighterBrush.png", ScreenPoint(kPreviewAt));
   if (highlighterPreview_) {
     highlighterPreview_->setScale(kHighlighterPreviewScale / BtnScaleY);
     highlighterPreview_->setVisible(false);
   }
-  brushPreview_ = createSprite(paintView_, "DVPbrush.png", onScreen(kPreviewAt));
+  brushPreview_ = createSprite(paintView_, "DVPbrush.png", ScreenPoint(kPreviewAt));
   if (brushPreview_) brushPreview_->setScale(kBrushPreviewScale / BtnScaleY);
-  sliderThumb_ = createSprite(paintView_, "DVPsizeSliderBtn.png", onScreen(kThumbAt));
+  sliderThumb_ = createSprite(paintView_, "DVPsizeSliderBtn.png", ScreenPoint(kThumbAt));
   buildPenTabs();
   buildColourGrids();
 
@@ -385,7 +383,7 @@ void Design_Portrait::Create_PaintView() {
 }
 
 void Design_Portrait::buildPenTabs() {
-  createSprite(paintView_, "DVPpencilPanel.png", onScreen(kTabStripAt));
+  createSprite(paintView_, "DVPpencilPanel.png", ScreenPoint(kTabStripAt));
   tabMenu_ = engine::Menu::create();
   tabMenu_->setPosition(0, 0);
   paintView_->addChild(tabMenu_);
@@ -393,7 +391,7 @@ void Design_Portrait::buildPenTabs() {
     auto* tab = engine::MenuItemImage::create(kPenTabs[p].image, kPenTabs[p].image,
                                               [this](engine::Ref* sender) { Main_Button_Method(sender); });
     tab->setTag(kFirstTabTag + p);
-    tab->setPosition(onScreen(kPenTabs[p].x, kTabY));
+    tab->setPosition(ScreenPoint({kPenTabs[p].x, kTabY}));
     tabMenu_->addChild(tab);
     tabs_[p] = tab;
   }
@@ -427,9 +425,7 @@ void Design_Portrait::buildColourGrids() {
       const std::string image = grid.tinted ? std::string(grid.image) : getFormatedString(grid.image, colour);
       auto* swatch = engine::MenuItemImage::create(image, image, callback);
       swatch->setTag((p + 1) * kSwatchTagStep + colour);
-      swatch->setPosition(onScreen(kGridLeft + kGridColumn * static_cast<float>(k % kGridColumns),
-                                   kSwatchTop - kSwatchRow * static_cast<float>(k / kGridColumns)) -
-                          halfWindow);
+      swatch->setPosition(gridCell(k, kSwatchTop, kSwatchRow) - halfWindow);
       if (grid.tinted) swatch->setColor(PaletteA(colour));
       grids_[p]->addChild(swatch);
       swatches_[p][k] = swatch;
@@ -453,8 +449,7 @@ void Design_Portrait::Create_StickerView() {
     const std::string image = getFormatedString(kStampFormat, k + 1);
     auto* stamp = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { Sticker_Method(sender); });
     stamp->setTag(kStampTagBase + k + 1);
-    stamp->setPosition(onScreen(kGridLeft + kGridColumn * static_cast<float>(k % kGridColumns),
-                                kStampTop - kStampRow * static_cast<float>(k / kGridColumns)));
+    stamp->setPosition(gridCell(k, kStampTop, kStampRow));
     stampMenu_->addChild(stamp);
     stamps_[k] = stamp;
   }
@@ -756,7 +751,10 @@ void Design_Portrait::Change_Color_Scheduler(float /*dt*/) {
 void Design_Portrait::MoveSlider(float layerX) {
   const float x = std::clamp(layerX, kThumbLeft, kThumbRight);
   sliderThumb_->setPositionX(x);
-  const auto size = static_cast<float>((static_cast<double>(x) - kSizeZeroX) * kSizePerUnit);
+  SetBrushSize(static_cast<float>((static_cast<double>(x) - kSizeZeroX) * kSizePerUnit));
+}
+
+void Design_Portrait::SetBrushSize(float size) {
   brushSize_ = size;
   if (eraserTemplate_) eraserTemplate_->setScale(size);
   if (highlighterTemplate_) highlighterTemplate_->setScale(size + kHighlighterExtraSize);
@@ -917,5 +915,5 @@ void Design_Portrait::Done_Action() {
                           kLevelPulseScale);
   ispaintcomplete = true;
   toolMenu_->runAction(engine::MoveBy::create(kToolsLeaveSeconds, Vec2(0, -kToolsLeaveDistance * ScreenFactorY())));
-  if (particles_) particles_->ResetParticle(true, onScreen(kBurstAt), kBurstDelay);
+  if (particles_) particles_->ResetParticle(true, ScreenPoint(kBurstAt), kBurstDelay);
 }

@@ -143,6 +143,8 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   // Which of the pen button's faces show.
   void ShowPenFaces(bool icon, bool tip, bool twoColour, bool rainbow);
   void MoveSlider(float layerX);
+  // The brush size, and the templates and previews that show it.
+  void SetBrushSize(float size);
 
   // The tool buttons: the tapped one pulses, the others rest a little smaller.
   void HighlightToolButton(engine::MenuItemImage* chosen);

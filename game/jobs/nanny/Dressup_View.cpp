@@ -3,8 +3,6 @@
 #include <span>
 #include <string>
 
-#include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
@@ -202,9 +200,7 @@ engine::Menu* addMenu(engine::Node* parent) {
 
 bool Dressup_View::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("Drusquell : Glassup_View");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("Drusquell : Glassup_View");
 
   // The panel reads the level while it builds its items: its done item is this scene's.
   Which_level = 1;
@@ -230,13 +226,11 @@ bool Dressup_View::init() {
   toyInHand_->setScale(ScreenFactorX(), ScreenFactorY());
   toyInHand_->setVisible(false);
 
-  sparkle_ = engine::ParticleSystem::create("ToolCompleteParticle.plist");
+  sparkle_ = AddParticles(this, "ToolCompleteParticle.plist", kParked, kSparkleZ);
   if (sparkle_) {
-    sparkle_->setPosition(kParked);
     sparkle_->setScale(ScreenFactorMean());
     sparkle_->setGlobalZOrder(kSparkleGlobalZ);
     sparkle_->stopSystem();
-    addChild(sparkle_, kSparkleZ);
   }
 
   girlHitArea_ = addSprite(this, "SettingLevel.png", kGirlHitArea, kHitAreaZ);

@@ -302,13 +302,11 @@ void FeedView::food_cook() {
   butter_ = AddPiece(cookingLayer_, kButter);
   saltShaker_ = AddPiece(cookingLayer_, kSaltShaker);
 
-  saltStream_ = ParticleSystem::create("salt.plist");
+  saltStream_ = AddParticles(cookingLayer_, "salt.plist", kSaltStreamAt, kSaltStreamZ);
   if (saltStream_) {
-    saltStream_->setPosition(kSaltStreamAt);
     saltStream_->setScale(ScreenFactorMean());
     saltStream_->stopSystem();
     saltStream_->setVisible(false);
-    cookingLayer_->addChild(saltStream_, kSaltStreamZ);
   }
   saltOnFood_ = AddPiece(cookingLayer_, kSaltOnFood);
   saltOnFood_->setScale(0);

@@ -4,7 +4,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Animation.h"
-#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
@@ -276,10 +275,7 @@ void MilkView::PourScoop() {
   Touch_Disable();
 
   runAction(SoundAction::create(kPowderPourSound, kPowderPourSoundSeconds, 0));
-  if (ParticleSystem* stream = ParticleSystem::create(kPowderParticle)) {
-    stream->setPosition(kPowderStreamAt);
-    addChild(stream, kPowderStreamZ);
-  }
+  AddParticles(this, kPowderParticle, kPowderStreamAt, kPowderStreamZ);
   powderInScoop_->runAction(FadeOut::create(kScoopPowderFadeOut));
   scoop_->runAction(Sequence::create(
       Spawn::create(Place::create(kScoopPourAt), RotateTo::create(0, kScoopPourRotation)),

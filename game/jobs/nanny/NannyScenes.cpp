@@ -1,5 +1,5 @@
 // The nanny scenes the frame opens by class name: the scenes of levels 1 to 5 and the
-// settings panel's targets. One line a scene as it lands, with its header included here.
+// settings panel's targets, each with its header included here.
 #include "jobs/JobScenes.h"
 #include "jobs/nanny/BathView.h"
 #include "jobs/nanny/Dressup_View.h"

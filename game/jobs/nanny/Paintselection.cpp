@@ -1,11 +1,8 @@
 #include "jobs/nanny/Paintselection.h"
 
-#include "bridge/GoogleAnalytics.h"
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
-#include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "jobs/nanny/Design_Portrait.h"
 #include "screens/LevelScreen.h"
@@ -44,8 +41,6 @@ constexpr int kParticleZ = 10000;
 
 constexpr uint8_t kLatchOpen = 255, kLatchClosed = 254;
 
-Vec2 onScreen(Vec2 design) { return {design.x * ScreenFactorX(), design.y * ScreenFactorY()}; }
-
 // Down to 0.9 of the screen factor and back, then `then`.
 engine::FiniteTimeAction* bounce(engine::FiniteTimeAction* then) {
   const float f = ScreenFactorMean();
@@ -57,32 +52,26 @@ engine::FiniteTimeAction* bounce(engine::FiniteTimeAction* then) {
 
 bool Paintselection::init() {
   if (!SceneLayer::init()) return false;
-  GoogleAnalytics::sendScreen("tundermoss : Paintselection");
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  ReportLevelScreen("tundermoss : Paintselection");
   Which_level = 4;
 
   const engine::Size win = engine::Director::instance().getWinSize();
   const Vec2 centre(win.width / 2, win.height / 2);
-  background_ = createSprite(this, "PSbg.jpg", centre, 0);
-  if (!background_) {
-    // The latch lives in the background's opacity: keep one even without its picture.
-    background_ = engine::Sprite::create();
-    addChild(background_, 0);
-  }
+  // The latch lives in the background's opacity: there is one even without its picture.
+  background_ = createSpriteOrEmpty(this, "PSbg.jpg", centre, 0);
   frame_ = createSprite(this, "Complete_PopupBg.png", centre, 0);
 
   for (int i = 0; i < kPictureCount; ++i) {
     const PictureSlide& p = kPictures[i];
-    const Vec2 slide = onScreen(p.slide * kSlideDistance);
-    pictures_[i] = createSprite(this, getFormatedString(kPictureFormat, i + 1), onScreen(p.rest) - slide, 0);
+    const Vec2 slide = ScreenPoint(p.slide * kSlideDistance);
+    pictures_[i] = createSprite(this, getFormatedString(kPictureFormat, i + 1), ScreenPoint(p.rest) - slide, 0);
     if (pictures_[i]) {
       pictures_[i]->runAction(
           engine::Sequence::create(engine::DelayTime::create(kSlideDelay),
                                    engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, slide))));
     }
     // Zero wide: it never shows and its box takes no tap, so only the picture counts.
-    checkMarks_[i] = createSprite(this, "SettingDone.png", onScreen(p.checkMark), 0);
+    checkMarks_[i] = createSprite(this, "SettingDone.png", ScreenPoint(p.checkMark), 0);
     if (checkMarks_[i]) {
       checkMarks_[i]->setScaleX(0);
       checkMarks_[i]->setVisible(false);
@@ -92,11 +81,11 @@ bool Paintselection::init() {
   }
 
   const float rowY = kBackRowY + static_cast<float>(I5_Height) * 2.9f;
-  back_ = createSprite(this, "SettingBack.png", onScreen({kBackRestX - kSlideDistance, rowY}), 0);
+  back_ = createSprite(this, "SettingBack.png", ScreenPoint({kBackRestX - kSlideDistance, rowY}), 0);
   if (back_) {
     back_->runAction(engine::Sequence::create(
         engine::DelayTime::create(kSlideDelay),
-        engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, onScreen({kSlideDistance, 0})))));
+        engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, ScreenPoint({kSlideDistance, 0})))));
   }
 
   SquashForTallPhone();
@@ -131,11 +120,8 @@ void Paintselection::choosePicture(int number) {
   Tap_Sound();
   picture->runAction(engine::Sequence::create(bounce(nullptr), engine::DelayTime::create(kPauseBeforePainting),
                                               engine::CallFunc::create([this] { Replace_View(); })));
-  engine::AudioPlayer::instance().playEffect("ToolComplete.mp3");
-  if (auto* burst = engine::ParticleSystem::create("ToolCompleteParticle.plist")) {
-    burst->setPosition(picture->getPosition());
-    addChild(burst, kParticleZ);
-  }
+  PlayEffect("ToolComplete.mp3");
+  AddParticles(this, "ToolCompleteParticle.plist", picture->getPosition(), kParticleZ);
 }
 
 void Paintselection::Replace_View() {
@@ -148,4 +134,4 @@ void Paintselection::Replace_Level() {
   LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, kLevelSelectionFadeSeconds);
 }
 
-void Paintselection::Tap_Sound() { engine::AudioPlayer::instance().playEffect("other button.mp3"); }
+void Paintselection::Tap_Sound() { TapSound(); }

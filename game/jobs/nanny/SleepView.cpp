@@ -157,12 +157,8 @@ bool SleepView::init() {
     }
   }
 
-  Z_Par = ParticleSystem::create(kSleepParticles);
-  if (Z_Par) {
-    Z_Par->setPosition(kSleepParticlesAt);
-    addChild(Z_Par, kSleepParticlesZ);
-    Z_Par->stopSystem();
-  }
+  Z_Par = AddParticles(this, kSleepParticles, kSleepParticlesAt, kSleepParticlesZ);
+  if (Z_Par) Z_Par->stopSystem();
 
   blanketOutline_ = AddPiece(this, kBlanketOutline);
   blanketOutline_->setVisible(false);

@@ -15,6 +15,8 @@
 //
 // The clock ticks on the engine's repeating timer, so it empties after the same 1001 ticks
 // (90.09 s of game time) at any frame rate.
+#include <cstddef>
+
 #include "engine/core/Types.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
@@ -52,6 +54,16 @@ class ClockAndFillScene : public RestaurantScene {
   // The count of good picks so far, in a magenta number that rises from `position` (on the
   // screen's factor) and fades out; it stays, faded, until the scene ends.
   void ShowCount(int count, engine::Vec2 position);
+
+  // A strip of nodes moving down: one below `goneY` moves to the y of the one before it in the
+  // pool plus `length` (the first follows the last), so the strip stays endless and evenly spaced.
+  // The move-bys that carry them add their steps to wherever a node stands.
+  template <class Pool>
+  static void RecycleStrip(Pool& pool, float goneY, float length) {
+    const std::size_t n = pool.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (pool[i]->getPositionY() < goneY) pool[i]->setPositionY(pool[(i + n - 1) % n]->getPositionY() + length);
+  }
 
   // The scene's moving pools, recycled in place every frame while the clock runs.
   virtual void Recycle() = 0;

@@ -113,17 +113,12 @@ void Phase8_DressSelection::ScrollBg() {
 }
 
 void Phase8_DressSelection::Recycle() {
-  // Each follows the one before it in its pool (the first follows the last), so the strip stays
-  // endless and evenly spaced. The move-bys add their steps to whatever the node stands at.
-  for (int i = 0; i < kBelts; ++i) {
-    engine::Sprite* belt = belts_[i];
-    if (belt->getPositionY() >= kBeltGoneY) continue;
-    belt->setPositionY(belts_[(i + kBelts - 1) % kBelts]->getPositionY() + kBeltLength);
-  }
+  RecycleStrip(belts_, kBeltGoneY, kBeltLength);
+  // A dress follows the one before it too, and comes back with a new design.
   for (int k = 0; k < kDresses; ++k) {
     engine::Sprite* dress = dresses_[k];
     if (dress->getPositionY() >= kDressGoneY) continue;
-    dress->setPosition(kRackX, dresses_[(k + kDresses - 1) % kDresses]->getPositionY() + gap_);
+    dress->setPosition(kRackX * ScreenFactorX(), dresses_[(k + kDresses - 1) % kDresses]->getPositionY() + gap_);
     dress->setOpacity(kReady);
     SetDesign(dress, RecycledDesign());
     dress->setVisible(true);

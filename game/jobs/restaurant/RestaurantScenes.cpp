@@ -4,6 +4,7 @@
 #include "jobs/JobScenes.h"
 #include "jobs/restaurant/Phase1_GetReady.h"
 #include "jobs/restaurant/Phase2_FindObject.h"
+#include "jobs/restaurant/Phase3_PlateCollect.h"
 #include "jobs/restaurant/Phase5_Eating.h"
 #include "jobs/restaurant/Phase8_DressSelection.h"
 
@@ -13,5 +14,6 @@ SceneList RestaurantScenes() {
       {"Phase2_FindObject", &Phase2_FindObject::createScene},
       {"Phase8_DressSelection", &Phase8_DressSelection::createScene},
       {"Phase5_Eating", &Phase5_Eating::createScene},
+      {"Phase3_PlateCollect", &Phase3_PlateCollect::createScene},
   };
 }

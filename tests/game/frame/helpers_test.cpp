@@ -9,6 +9,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -154,6 +155,19 @@ TEST(CreateFillLevelTest, TheBarFillsFromTheLeft) {
   EXPECT_FLOAT_EQ(shown.origin.x, 0) << "from the left";
   EXPECT_NEAR(shown.size.width, 0.4f, 1e-5);
   EXPECT_FLOAT_EQ(shown.size.height, 1) << "always the whole height";
+}
+
+TEST(AddParticlesTest, PlacesAnEmittingSystemOrAddsNothingForAMissingDescription) {
+  ToolkitScene s;
+  engine::FileUtils::instance().addSearchPath(TEST_FIXTURES_DIR "/particles");
+  ParticleSystem* burst = AddParticles(s.layer, "burst.plist", {100, 200}, 7);
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->getParent(), s.layer);
+  EXPECT_EQ(burst->getLocalZOrder(), 7);
+  EXPECT_EQ(burst->getPosition(), Vec2(100, 200));
+  EXPECT_TRUE(burst->isActive());
+  EXPECT_EQ(AddParticles(s.layer, "no_such_particles.plist", {0, 0}, 0), nullptr);
+  EXPECT_EQ(s.layer->getChildrenCount(), 1u);
 }
 
 // ---- slots and animations ----------------------------------------------------------------------

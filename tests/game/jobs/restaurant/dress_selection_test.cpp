@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/Audio.h"
-#include "engine/platform/KeyValueStore.h"
-#include "helpers/GameFixture.h"
-#include "jobs/restaurant/HUDProgressLayer.h"
+#include "ClockAndFillTest.h"
 #include "jobs/restaurant/Phase8_DressSelection.h"
 #include "state/Globals.h"
 
@@ -26,20 +23,8 @@ constexpr double kTick = 0.09;
 // of a tap.
 constexpr float kReachLow = 240, kReachHigh = 790;
 
-int timesStarted(const std::string& prefix) {
-  int n = 0;
-  for (const auto& r : engine::AudioPlayer::instance().effectRecords())
-    if (r.file.rfind(prefix, 0) == 0) ++n;
-  return n;
-}
-
-class DressSelectionTest : public GameTest {
+class DressSelectionTest : public ClockAndFillTest<Phase8_DressSelection> {
  protected:
-  Phase8_DressSelection* openLevel() {
-    scene = open<Phase8_DressSelection>(Phase8_DressSelection::createScene());
-    hud = scene ? scene->hud() : nullptr;
-    return scene;
-  }
   LayerFinger finger() { return LayerFinger(h(), scene); }
 
   // The first dress, in the pool's order, that a child could tap now and that `wanted` says is
@@ -67,66 +52,29 @@ class DressSelectionTest : public GameTest {
     }
     ASSERT_EQ(scene->GetCaught(), n);
   }
-  // Frames until the level's end has run; false after `limit` seconds.
-  bool runToTheEnd(double limit = 100) {
-    const double end = h().now() + limit;
-    while (!scene->hasEnded() && h().now() < end) h().step();
-    return scene->hasEnded();
-  }
-  float clock() const { return scene->GetClockHand()->getPercentage(); }
-
-  Phase8_DressSelection* scene = nullptr;
-  HUDProgressLayer* hud = nullptr;
 };
 
 // ---- the stars the catches earn -----------------------------------------------------------------
 
-struct StarsCase {
-  const char* name;
-  int caught;
-  int stars;  // 0: the level fails when the clock runs out
-};
-
-class DressSelectionStarsTest : public DressSelectionTest, public testing::WithParamInterface<StarsCase> {};
+class DressSelectionStarsTest : public DressSelectionTest, public testing::WithParamInterface<ClockStarsCase> {};
 
 TEST_P(DressSelectionStarsTest, TheCatchesDecideTheResultWhenTheClockRunsOut) {
-  const StarsCase& c = GetParam();
+  const ClockStarsCase& c = GetParam();
   ASSERT_NE(openLevel(), nullptr);
   EXPECT_EQ(hud->GetStars(), 0);
   EXPECT_FLOAT_EQ(hud->GetProgress(), 0);
-  catchDresses(c.caught);
-  EXPECT_NEAR(hud->GetProgress(), 2.77 * c.caught, 0.01);
-  EXPECT_EQ(timesStarted("tap sparkle "), c.caught);
-
+  catchDresses(c.picks);
+  EXPECT_NEAR(hud->GetProgress(), 2.77 * c.picks, 0.01);
+  EXPECT_EQ(timesPlayedStartingWith("tap sparkle "), c.picks);
   ASSERT_TRUE(runToTheEnd());
-  EXPECT_EQ(hud->GetStars(), c.stars);
-  auto& store = engine::KeyValueStore::instance();
-  if (c.stars == 0) {
-    // At once: no burst, no completion step.
-    EXPECT_TRUE(hud->hasResult());
-    EXPECT_FALSE(isLevlCompleted);
-    EXPECT_EQ(NoOfStar, 0);
-    h().advance(1.5);
-    EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);
-    EXPECT_EQ(store.getInt(kStarsKey, -1), -1) << "a failure stores nothing";
-    return;
-  }
-  EXPECT_FALSE(hud->hasResult());
-  h().step();
-  EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);
-  h().advance(0.95);
-  EXPECT_FALSE(hud->hasResult());
-  h().advance(0.1);
-  ASSERT_TRUE(hud->hasResult());
-  EXPECT_TRUE(isLevlCompleted);
-  EXPECT_EQ(NoOfStar, c.stars);
-  EXPECT_EQ(store.getInt(kStarsKey, -1), c.stars);
+  expectTheClocksResult(c.stars, kStarsKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, DressSelectionStarsTest,
-                         testing::Values(StarsCase{"eighteen_fail", 18, 0}, StarsCase{"nineteen_one", 19, 1},
-                                         StarsCase{"twenty_eight_two", 28, 2}, StarsCase{"thirty_six_three", 36, 3}),
-                         [](const testing::TestParamInfo<StarsCase>& param) { return std::string(param.param.name); });
+                         testing::Values(ClockStarsCase{"eighteen_fail", 18, 0}, ClockStarsCase{"nineteen_one", 19, 1},
+                                         ClockStarsCase{"twenty_eight_two", 28, 2},
+                                         ClockStarsCase{"thirty_six_three", 36, 3}),
+                         clockStarsCaseName);
 
 // ---- wrong taps -----------------------------------------------------------------------------------
 
@@ -188,7 +136,7 @@ TEST_F(DressSelectionTest, TheSameUnwantedDressTwiceWithinTheLatchCostsTheClockO
   EXPECT_NEAR(clock(), before - 10, 0.6) << "the clock paid once";
   EXPECT_FALSE(behind->isVisible());
   EXPECT_EQ(scene->GetCaught(), 1);
-  EXPECT_EQ(timesStarted("tap sparkle "), 1);
+  EXPECT_EQ(timesPlayedStartingWith("tap sparkle "), 1);
 
   // Once the latch is over the unwanted dress costs the clock again.
   h().advance(0.4);
@@ -225,7 +173,7 @@ TEST_F(DressSelectionTest, OnlyDressesStrictlyBetweenTwoHundredAndEightThirtyCan
     EXPECT_NEAR(hud->GetProgress(), bar + (c.counts ? 2.77f : 0.0f), 0.01);
     finger().up(dress->getPosition());
   }
-  EXPECT_EQ(timesStarted("tap sparkle "), 2);
+  EXPECT_EQ(timesPlayedStartingWith("tap sparkle "), 2);
   EXPECT_EQ(timesPlayed(kWrongSound), 0);
 }
 
@@ -242,16 +190,16 @@ TEST_F(DressSelectionTest, CatchesWithinTwoSecondsShareOnePraiseVoice) {
   };
   h().advance(1.0);
   catchOne();
-  EXPECT_EQ(timesStarted("Appr"), 0) << "no praise in the first 2 s of play";
+  EXPECT_EQ(timesPlayedStartingWith("Appr"), 0) << "no praise in the first 2 s of play";
   h().advance(1.2);
   catchOne();
   h().advance(0.5);
   catchOne();
-  EXPECT_EQ(timesStarted("Appr"), 1) << "two catches within 2 s";
+  EXPECT_EQ(timesPlayedStartingWith("Appr"), 1) << "two catches within 2 s";
   h().advance(2.0);
   catchOne();
-  EXPECT_EQ(timesStarted("Appr"), 2);
-  EXPECT_EQ(timesStarted("tap sparkle "), 4) << "every catch sparkles";
+  EXPECT_EQ(timesPlayedStartingWith("Appr"), 2);
+  EXPECT_EQ(timesPlayedStartingWith("tap sparkle "), 4) << "every catch sparkles";
   EXPECT_EQ(scene->GetCaught(), 4);
 }
 
@@ -294,14 +242,14 @@ TEST_F(DressSelectionTest, NothingIsCaughtOrWobbledOnceTheClockHasRunOut) {
       if (dress->isVisible() && dress->getPositionY() > kReachLow && dress->getPositionY() < kReachHigh)
         finger().tap(dress->getPosition());
   };
-  const int sparkles = timesStarted("tap sparkle ");
+  const int sparkles = timesPlayedStartingWith("tap sparkle ");
   tapEverything();
   ASSERT_TRUE(scene->hasEnded());
   h().advance(0.3);
   tapEverything();
   EXPECT_FALSE(hud->hasResult());
   EXPECT_EQ(scene->GetCaught(), 19);
-  EXPECT_EQ(timesStarted("tap sparkle "), sparkles);
+  EXPECT_EQ(timesPlayedStartingWith("tap sparkle "), sparkles);
   EXPECT_EQ(timesPlayed(kWrongSound), 0);
   EXPECT_NEAR(hud->GetProgress(), 2.77 * 19, 0.01);
   for (engine::Sprite* dress : scene->GetDresses()) EXPECT_EQ(dress->getRotation(), 0);
