@@ -219,13 +219,12 @@ engine::Sprite* Anchored(engine::Sprite* sprite, Vec2 anchor) {
   return sprite;
 }
 
+// A pour, built stopped until its step comes.
 engine::ParticleSystem* StoppedParticles(const char* plist, engine::Node* parent, Vec2 at, int z, float scale) {
-  engine::ParticleSystem* system = engine::ParticleSystem::create(plist);
+  engine::ParticleSystem* system = AddParticles(parent, plist, at, z);
   if (!system) return nullptr;
-  system->setPosition(at);
   system->setScale(scale);
   system->stopSystem();
-  parent->addChild(system, z);
   return system;
 }
 
