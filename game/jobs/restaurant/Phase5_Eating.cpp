@@ -192,11 +192,6 @@ float idleInterval() {
   return kIdleMinSeconds + kIdleRandomSeconds * static_cast<float>(u);
 }
 
-void setSlotAlpha(SkeletonNode* skeleton, const char* slot, float alpha) {
-  if (!skeleton) return;
-  if (SkeletonSlot* s = skeleton->findSlot(slot)) s->setAlpha(alpha);
-}
-
 }  // namespace
 
 void Phase5_Eating::ScaleOnScreen(Node* node, float scale) {
@@ -417,7 +412,7 @@ void Phase5_Eating::MoveGlass() {
   if (boy_) boy_->clearTracks();
   PlayAnimationChain(boy_, kBoyTrack, kDrinking, kIdleLoop);
   runAction(Sequence::create(DelayTime::create(kDrinkSeconds), CallFunc::create([this] {
-                               for (const char* slot : kDrinkSlots) setSlotAlpha(boy_, slot, 0);
+                               for (const char* slot : kDrinkSlots) HideSlot(boy_, slot);
                              })));
   DisableTouchFor(kDrinkSeconds);
   scheduleOnce(&Phase5_Eating::ToolCompleted, kDrinkSeconds);
@@ -456,7 +451,7 @@ void Phase5_Eating::CleanSpot(int t, int d) {
   arrows_[d]->setVisible(false);
   tool(t).cleaned[d] = true;
   dirt(t, d)->setVisible(false);
-  if (t == kBodyTowel && d < 2) setSlotAlpha(boy_, kFaceDirtSlots[d], 0);
+  if (t == kBodyTowel && d < 2) HideSlot(boy_, kFaceDirtSlots[d]);
   int& count = t == kBodyTowel ? bodyCount_ : tableCount_;
   if (count++ != kSpots - 1) return;
   StopVoice();
