@@ -97,6 +97,10 @@ void SceneLayer::LogTouchPoint() const {
 
 void SceneLayer::ReportLevelScreen(const std::string& analyticsView) const {
   GoogleAnalytics::sendScreen(analyticsView);
+  HidePromotions();
+}
+
+void SceneLayer::HidePromotions() {
   demoClass::YubPromotion_ShowHomeScreenPopup(false);
   demoClass::YubPromotion_HideMoreButton();
 }

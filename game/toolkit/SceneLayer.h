@@ -78,9 +78,10 @@ class SceneLayer : public engine::Layer {
   // Writes touchPoint() to the debug log, as a touch end does.
   void LogTouchPoint() const;
   // What a level scene (and the story, the introduction and the level selection) does as it
-  // comes in: reports its analytics view and tells the Java side to hide the home-screen
-  // promotion popup and the more-games button.
+  // comes in: reports its analytics view and hides the promotions (HidePromotions).
   void ReportLevelScreen(const std::string& analyticsView) const;
+  // Tells the Java side to hide the home-screen promotion popup and the more-games button.
+  static void HidePromotions();
 
   // Tilting: readings reach onAcceleration through the layer's own accelerometer listener
   // (ListenToTilt), and only while the device's accelerometer is on (SwitchDeviceTilt). A layer

@@ -84,8 +84,7 @@ bool nextHasLevel() { return waitressview >= kFirstView && waitressview < kLastV
 
 bool LevelCompleteFail::init() {
   if (!SceneLayer::init()) return false;
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  HidePromotions();
   success_ = isLevlCompleted;
 
   // The whole popup grows out of the stage centre.

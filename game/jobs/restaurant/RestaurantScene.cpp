@@ -1,7 +1,6 @@
 #include "jobs/restaurant/RestaurantScene.h"
 
 #include "bridge/GoogleAnalytics.h"
-#include "bridge/demoClass.h"
 #include "engine/core/Log.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "state/Globals.h"
@@ -36,8 +35,7 @@ bool RestaurantScene::InitFrame(int level) {
   }
   waitressview = level_->waitressview;
   if (level_->screenView) GoogleAnalytics::sendScreen(level_->screenView);
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  HidePromotions();
   WhichPhase = level_->phase;
 
   particles_ = ParticleSetup::create();

@@ -1,6 +1,5 @@
 #include "jobs/restaurant/StartPopup.h"
 
-#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
@@ -97,8 +96,7 @@ bool startsAScene(int phase) {
 
 bool StartPopup::init() {
   if (!SceneLayer::init()) return false;
-  demoClass::YubPromotion_ShowHomeScreenPopup(false);
-  demoClass::YubPromotion_HideMoreButton();
+  HidePromotions();
   runAction(engine::Sequence::create(engine::DelayTime::create(kOpenSoundDelay),
                                      engine::CallFunc::create([] { PlayEffect(kOpenSound); })));
 
