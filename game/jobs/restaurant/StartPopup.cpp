@@ -182,7 +182,9 @@ void StartPopup::Button_TouchMethod(engine::Ref* /*sender*/) {
 
 void StartPopup::StartPhase(float /*dt*/) {
   unschedule(&StartPopup::randmAnim);
-  // Only a restaurant scene has a phase to start; the popup stays, invisible.
+  // Only a restaurant scene has a phase to start; the popup stays, invisible. A scene left in the
+  // second since the tap (its HUD's buttons are live once the veil is down) starts nothing: its
+  // play would lock input and start the countdown under the scene change.
   auto* scene = dynamic_cast<RestaurantScene*>(getParent());
-  if (scene && startsAScene(WhichPhase)) scene->ToolEntry();
+  if (scene && !scene->isLeaving() && startsAScene(WhichPhase)) scene->ToolEntry();
 }

@@ -121,6 +121,16 @@ TEST_F(StartPopupTest, AfterThePhaseStartsThePopupStaysAsAnInvisibleLayerThatTak
   EXPECT_EQ(scene->touchesBegan, touchesBefore + 1) << "the scene hears its touches again";
 }
 
+TEST_F(StartPopupTest, ASceneLeftBetweenTheTapAndThePhaseStartStartsNothing) {
+  ASSERT_NE(carry(2), nullptr);
+  h().advance(2.6);
+  tapAnywhere();
+  h().advance(0.6);  // the veil is down: the HUD's buttons can be reached
+  ASSERT_TRUE(scene->StartLeavingLevel());
+  h().advance(1.0);
+  EXPECT_EQ(scene->toolEntries, 0) << "no play starts on a level being left";
+}
+
 TEST_F(StartPopupTest, OnAnyOtherParentItStartsNothing) {
   for (int phase : {2, 5}) {
     SCOPED_TRACE(phase);
