@@ -43,7 +43,6 @@ constexpr float kGrowSeconds = 0.5f;
 constexpr float kStarsAt = 2.0f, kStarGap = 0.5f, kStarGrowSeconds = 1.0f, kStarElasticPeriod = 0.3f;
 constexpr VoiceLine kStarSound = {"pop up Window open.mp3", 1.4f};
 constexpr float kPulseScale = 1.1f, kPulseHalf = 0.5f;
-constexpr unsigned kForever = 4294967295u;
 
 // The voices: success opens, waits and laughs (the laugh starts at 1.7 s); failure is sad.
 constexpr VoiceLine kOpenSound = {"pop up Window open.mp3", 0.3f};
