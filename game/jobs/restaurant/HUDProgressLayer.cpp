@@ -28,11 +28,10 @@ constexpr float kBarBackY = 957, kBarBackShiftY = 20, kBarBackInsets = 2;
 constexpr int kBarZ = 2;
 constexpr float kFull = 100;
 
-// The first and last restaurant scene: no Previous on the one, no Next on the other.
-constexpr int kFirstView = 1, kLastView = 5;
-// `Introductionlevel` from `waitressview`: Next opens the next level's introduction, Previous
-// the previous level's scene.
-constexpr int kNextLevelOffset = 6, kPreviousLevelOffset = 4;
+// Next opens the next level's introduction, Previous the previous level's scene; the first
+// restaurant level has no Previous, the last no Next (0: none).
+int nextLevel() { return RestaurantLevelOfView(waitressview + 1); }
+int previousLevel() { return RestaurantLevelOfView(waitressview - 1); }
 
 constexpr float kLevelDelay = 0.3f, kLevelFadeSeconds = 0.1f;
 constexpr float kRoundFadeSeconds = 0.5f;
@@ -46,10 +45,9 @@ engine::Sprite* spriteOf(const char* image) {
 
 bool contains(const engine::Node* node, engine::Vec2 point) { return node->getBoundingBox().containsPoint(point); }
 
-// The scene the Previous button opens from `waitressview`, or null (none, or not built yet).
+// The scene the Previous button opens, or null (none, or not built yet).
 const char* previousScene() {
-  if (waitressview <= kFirstView || waitressview > kLastView) return nullptr;
-  const LevelRoute* route = findLevelRoute(waitressview + kPreviousLevelOffset);
+  const LevelRoute* route = findLevelRoute(previousLevel());
   if (!route || !findSceneFactory(route->scene)) return nullptr;
   return route->scene;
 }
@@ -73,12 +71,12 @@ bool HUDProgressLayer::init() {
 
   nextButton_ = spriteOf("SettingNext.png");
   nextButton_->setPosition(kNextX, kRowY + kRowInsets * static_cast<float>(I5_Height));
-  if (waitressview == kLastView) nextButton_->setVisible(false);
+  if (!nextLevel()) nextButton_->setVisible(false);
   addChild(nextButton_);
 
   previousButton_ = spriteOf("SettingPrevious.png");
   previousButton_->setPosition(kPreviousX, kRowY + kRowInsets * static_cast<float>(I5_Height));
-  if (waitressview == kFirstView) previousButton_->setVisible(false);
+  if (!previousLevel()) previousButton_->setVisible(false);
   addChild(previousButton_);
 
   barBack_ = spriteOf("Common_Progress_Progress-bar-back.png");
@@ -201,13 +199,14 @@ bool HUDProgressLayer::LevelButtonHit() {
 bool HUDProgressLayer::NextButtonHit() {
   engine::Sprite* button = nextButton_;
   if (!contains(button, touchPoint()) || button->getNumberOfRunningActions() > 0 || !button->isVisible()) return false;
-  if (waitressview < kFirstView || waitressview >= kLastView) return false;
+  const int level = nextLevel();
+  if (!level) return false;
   if (!BeginLeaving()) return false;
   ScaleInOutEffect(button);
   Tap_Sound();
   Touch_Disable();
   // The level need not be finished: nothing is stored.
-  Introductionlevel = waitressview + kNextLevelOffset;
+  Introductionlevel = level;
   Leave([] { return createSceneNamed("IntroductionScreen"); }, SceneFade::RoundFade, kRoundFadeSeconds);
   return true;
 }
@@ -224,7 +223,7 @@ bool HUDProgressLayer::PreviousButtonHit() {
   Tap_Sound();
   Touch_Disable();
   // Straight to the previous level's scene, past its introduction.
-  Introductionlevel = waitressview + kPreviousLevelOffset;
+  Introductionlevel = previousLevel();
   Leave([scene] { return createSceneNamed(scene); }, SceneFade::RoundFade, kRoundFadeSeconds);
   return true;
 }
@@ -245,7 +244,8 @@ bool HUDProgressLayer::Leave(const std::function<engine::Scene*()>& next, SceneF
 
 std::vector<const char*> HUDProgressLayer::SceneTargets() {
   std::vector<const char*> names = {"LevelScreen", "IntroductionScreen"};
-  for (int view = kFirstView + 1; view <= kLastView; ++view)
-    if (const LevelRoute* route = findLevelRoute(view + kPreviousLevelOffset)) names.push_back(route->scene);
+  // What Previous opens: the scene of every restaurant level but the last.
+  for (int view = 1; RestaurantLevelOfView(view + 1); ++view)
+    if (const LevelRoute* route = findLevelRoute(RestaurantLevelOfView(view))) names.push_back(route->scene);
   return names;
 }

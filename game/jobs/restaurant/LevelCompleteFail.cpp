@@ -66,9 +66,6 @@ constexpr const char* kSadLoop = "Sad_EB";
 // A tap squashes and stretches the button and the navigation runs at the end, 0.6 s later.
 constexpr float kSquashDelay = 0.1f, kSquashStep = 0.1f, kSquashStretch = 1.2f;
 
-// The level that Replay and Next open from `waitressview`.
-constexpr int kFirstView = 1, kLastView = 5;
-constexpr int kReplayLevelOffset = 5, kNextLevelOffset = 6;
 constexpr float kReplayFadeSeconds = 1.0f, kNextFadeSeconds = 0.5f, kLevelFadeSeconds = 0.1f;
 
 void pulse(engine::Node* node) {
@@ -76,8 +73,9 @@ void pulse(engine::Node* node) {
       engine::ScaleTo::create(kPulseHalf, kPulseScale), engine::ScaleTo::create(kPulseHalf, 1.0f))));
 }
 
-bool replayHasLevel() { return waitressview >= kFirstView && waitressview <= kLastView; }
-bool nextHasLevel() { return waitressview >= kFirstView && waitressview < kLastView; }
+// The levels whose introductions Replay (this one) and Next open; 0: none.
+int replayLevel() { return RestaurantLevelOfView(waitressview); }
+int nextLevel() { return RestaurantLevelOfView(waitressview + 1); }
 
 }  // namespace
 
@@ -213,13 +211,13 @@ void LevelCompleteFail::Button_TouchMethod(engine::Ref* sender) {
   void (LevelCompleteFail::*navigation)() = nullptr;
   switch (item->getTag()) {
     case kReplayTag:
-      if (replayHasLevel()) navigation = &LevelCompleteFail::callReplay;
+      if (replayLevel()) navigation = &LevelCompleteFail::callReplay;
       break;
     case kLevelTag:
       navigation = &LevelCompleteFail::callLevel;
       break;
     case kNextTag:
-      if (nextHasLevel()) navigation = &LevelCompleteFail::callNext;
+      if (nextLevel()) navigation = &LevelCompleteFail::callNext;
       break;
     default:  // the background takes the touch and does nothing
       break;
@@ -240,8 +238,8 @@ void LevelCompleteFail::Button_TouchMethod(engine::Ref* sender) {
 
 void LevelCompleteFail::callReplay() {
   popupopen = false;
-  if (!replayHasLevel()) return;
-  Introductionlevel = waitressview + kReplayLevelOffset;
+  if (!replayLevel()) return;
+  Introductionlevel = replayLevel();
   Leave([] { return createSceneNamed("IntroductionScreen"); }, SceneFade::RoundFade, kReplayFadeSeconds);
 }
 
@@ -254,8 +252,8 @@ void LevelCompleteFail::callLevel() {
 
 void LevelCompleteFail::callNext() {
   popupopen = false;
-  if (!nextHasLevel()) return;
-  Introductionlevel = waitressview + kNextLevelOffset;
+  if (!nextLevel()) return;
+  Introductionlevel = nextLevel();
   Leave([] { return createSceneNamed("IntroductionScreen"); }, SceneFade::RoundFade, kNextFadeSeconds);
 }
 

@@ -26,6 +26,12 @@ const RestaurantLevel* FindRestaurantLevel(int level) {
   return nullptr;
 }
 
+int RestaurantLevelOfView(int view) {
+  for (const RestaurantLevel& line : kRestaurantLevels)
+    if (line.waitressview == view) return line.level;
+  return 0;
+}
+
 bool RestaurantScene::InitFrame(int level) {
   if (!SceneLayer::init()) return false;
   level_ = FindRestaurantLevel(level);

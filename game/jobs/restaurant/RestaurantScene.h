@@ -39,6 +39,9 @@ struct RestaurantLevel {
 
 // The level's line of the table; null outside 6 to 10.
 const RestaurantLevel* FindRestaurantLevel(int level);
+// The level whose scene index is `view` (`waitressview` 1 to 5: levels 6 to 10); 0 outside. The
+// HUD and the result popup find the levels beside the running one through it.
+int RestaurantLevelOfView(int view);
 
 class RestaurantScene : public SceneLayer {
  public:
