@@ -57,9 +57,13 @@ Sprite* createSprite(Node* parent, const std::string& image, Vec2 position, int 
   return placeSprite(sprite, parent, position, z);
 }
 
-Sprite* createSpriteOrEmpty(Node* parent, const std::string& image, Vec2 position, int z) {
+Sprite* SpriteOrEmpty(const std::string& image) {
   Sprite* sprite = Sprite::create(image);
-  return placeSprite(sprite ? sprite : Sprite::create(), parent, position, z);
+  return sprite ? sprite : Sprite::create();
+}
+
+Sprite* createSpriteOrEmpty(Node* parent, const std::string& image, Vec2 position, int z) {
+  return placeSprite(SpriteOrEmpty(image), parent, position, z);
 }
 
 Sprite* AddPiece(Node* parent, const ScenePiece& piece) {
@@ -71,8 +75,7 @@ namespace {
 // A bar progress timer of the image at 0 %, growing from `midpoint` along `changeRate`.
 ProgressTimer* createBarTimer(Node* parent, const std::string& image, Vec2 position, int z, Vec2 midpoint,
                               Vec2 changeRate) {
-  Sprite* picture = Sprite::create(image);
-  ProgressTimer* bar = ProgressTimer::create(picture ? picture : Sprite::create());
+  ProgressTimer* bar = ProgressTimer::create(SpriteOrEmpty(image));
   bar->setType(ProgressTimer::Type::Bar);
   bar->setMidpoint(midpoint);
   bar->setBarChangeRate(changeRate);
@@ -90,6 +93,19 @@ ProgressTimer* createFillLevel(Node* parent, const std::string& image, Vec2 posi
 
 ProgressTimer* createFillBar(Node* parent, const std::string& image, Vec2 position, int z) {
   return createBarTimer(parent, image, position, z, {0, 1}, {1, 0});
+}
+
+ProgressTimer* createShadePie(Node* parent, const std::string& image, int z) {
+  constexpr uint8_t kShadeOpacity = 150;
+  ProgressTimer* pie = ProgressTimer::create(SpriteOrEmpty(image));
+  pie->setType(ProgressTimer::Type::Radial);
+  pie->setPercentage(100);
+  const Size size = parent->getContentSize();
+  pie->setPosition(size.width / 2, size.height / 2);
+  pie->setScale(-1, 1);
+  pie->setOpacity(kShadeOpacity);
+  parent->addChild(pie, z);
+  return pie;
 }
 
 ParticleSystem* AddParticles(Node* parent, const std::string& plist, Vec2 position, int z) {

@@ -38,6 +38,8 @@ engine::Sprite* createSprite(engine::Node* parent, const std::string& image, flo
 // of no size so that nothing hits it, placed and added the same way; the scene goes on without
 // the picture.
 engine::Sprite* createSpriteOrEmpty(engine::Node* parent, const std::string& image, engine::Vec2 position, int z = 0);
+// The image's sprite, or that empty one when it is missing; not placed, scaled or added.
+engine::Sprite* SpriteOrEmpty(const std::string& image);
 // One picture of a scene's table (constexpr at the top of its .cpp): image, position, z-order.
 struct ScenePiece {
   const char* image;
@@ -53,6 +55,10 @@ engine::Sprite* AddPiece(engine::Node* parent, const ScenePiece& piece);
 engine::ProgressTimer* createFillLevel(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
 // The same as a bar that fills from left to right (midpoint (0, 1), change rate (1, 0)).
 engine::ProgressTimer* createFillBar(engine::Node* parent, const std::string& image, engine::Vec2 position, int z);
+// A shade over the middle of `parent` that empties as time runs (a clock's hand, a cooldown): a
+// radial timer of the image at 100 %, mirrored (scale (-1, 1)), at opacity 150, added at z-order
+// `z`. A missing image gives an empty timer.
+engine::ProgressTimer* createShadePie(engine::Node* parent, const std::string& image, int z);
 
 // A particle system of the description, placed and added to the parent at z-order `z`, emitting.
 // A missing or unreadable description (logged by the loader): null, nothing added.

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kClockZ = 2;
 constexpr int kHandZ = 2;
-constexpr float kFullClock = 100;
-constexpr uint8_t kHandOpacity = 150;
 
 // The bar's percentage that earns star 1, 2 and 3, each from the one below it.
 constexpr std::array<float, 3> kStarLadder = {50, 75, 99};
@@ -32,15 +30,7 @@ constexpr float kCountRiseSeconds = 0.4f, kCountFadeDelay = 0.4f, kCountFadeSeco
 
 void ClockAndFillScene::CreateClock(engine::Vec2 position) {
   clockBody_ = createSpriteOrEmpty(this, "CommonClock_Body.png", position, kClockZ);
-  engine::Sprite* green = engine::Sprite::create("CommonClock_Green_Part.png");
-  clockHand_ = engine::ProgressTimer::create(green ? green : engine::Sprite::create());
-  clockHand_->setType(engine::ProgressTimer::Type::Radial);
-  clockHand_->setPercentage(kFullClock);
-  const engine::Size body = clockBody_->getContentSize();
-  clockHand_->setPosition(body.width / 2, body.height / 2);
-  clockHand_->setScale(-1, 1);
-  clockHand_->setOpacity(kHandOpacity);
-  clockBody_->addChild(clockHand_, kHandZ);
+  clockHand_ = createShadePie(clockBody_, "CommonClock_Green_Part.png", kHandZ);
 }
 
 void ClockAndFillScene::StartClock() {

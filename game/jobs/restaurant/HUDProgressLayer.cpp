@@ -37,12 +37,6 @@ constexpr float kLevelDelay = 0.3f, kLevelFadeSeconds = 0.1f;
 constexpr float kRoundFadeSeconds = 0.5f;
 constexpr const char* kWindowClose = "pop up Window close.mp3";
 
-// A missing picture leaves an empty sprite (never hit), so the accessors are never null.
-engine::Sprite* spriteOf(const char* image) {
-  engine::Sprite* sprite = engine::Sprite::create(image);
-  return sprite ? sprite : engine::Sprite::create();
-}
-
 bool contains(const engine::Node* node, engine::Vec2 point) { return node->getBoundingBox().containsPoint(point); }
 
 // The scene the Previous button opens, or null (none, or not built yet).
@@ -64,28 +58,28 @@ bool HUDProgressLayer::init() {
   const float fx = ScreenFactorX(), fy = ScreenFactorY();
   const float rowY = kRowY * fy + kRowInsets * static_cast<float>(I5_Height);
 
-  levelButton_ = spriteOf("SettingLevel.png");
+  levelButton_ = SpriteOrEmpty("SettingLevel.png");
   levelButton_->setPosition(kLevelX * fx, rowY);
   levelButton_->setScale(fx, fy);
   addChild(levelButton_);
 
-  nextButton_ = spriteOf("SettingNext.png");
+  nextButton_ = SpriteOrEmpty("SettingNext.png");
   nextButton_->setPosition(kNextX, kRowY + kRowInsets * static_cast<float>(I5_Height));
   if (!nextLevel()) nextButton_->setVisible(false);
   addChild(nextButton_);
 
-  previousButton_ = spriteOf("SettingPrevious.png");
+  previousButton_ = SpriteOrEmpty("SettingPrevious.png");
   previousButton_->setPosition(kPreviousX, kRowY + kRowInsets * static_cast<float>(I5_Height));
   if (!previousLevel()) previousButton_->setVisible(false);
   addChild(previousButton_);
 
-  barBack_ = spriteOf("Common_Progress_Progress-bar-back.png");
+  barBack_ = SpriteOrEmpty("Common_Progress_Progress-bar-back.png");
   barBack_->setPosition(kBarBackX * fx + kBarBackShiftX,
                         kBarBackY * fy + kBarBackShiftY + kBarBackInsets * static_cast<float>(I5_Height));
   barBack_->setScale(fx, fy);
   addChild(barBack_);
 
-  bar_ = engine::ProgressTimer::create(spriteOf("Common_Progress_Green-Progress-bar.png"));
+  bar_ = engine::ProgressTimer::create(SpriteOrEmpty("Common_Progress_Green-Progress-bar.png"));
   if (!bar_) return false;
   bar_->setType(engine::ProgressTimer::Type::Bar);
   bar_->setMidpoint({0, 0});

@@ -70,7 +70,6 @@ constexpr const char* kHintButtonImage = "Phase2_Small_Btn.png";
 constexpr const char* kHintIconImage = "Phase2_scr_Hint_Icon.png";
 constexpr const char* kHintOverlayImage = "Phase2_Hintup.png";
 constexpr int kHintPartsZ = 2;
-constexpr uint8_t kOverlayOpacity = 150;
 constexpr float kOverlaySeconds = 5.0f;
 constexpr float kHintCooldown = 5.5f;
 // The object pointed at swells and shrinks five times, 1 s each.
@@ -171,15 +170,8 @@ void Phase2_FindObject::CreateHintAndCounter() {
   const engine::Size size = hintButton_->getContentSize();
   const Vec2 centre(size.width / 2, size.height / 2);
   createSpriteOrEmpty(hintButton_, kHintIconImage, centre, kHintPartsZ);
-  engine::Sprite* overlayPicture = engine::Sprite::create(kHintOverlayImage);
-  hintOverlay_ = engine::ProgressTimer::create(overlayPicture ? overlayPicture : engine::Sprite::create());
-  hintOverlay_->setType(engine::ProgressTimer::Type::Radial);
-  hintOverlay_->setPercentage(100);
-  hintOverlay_->setPosition(centre);
-  hintOverlay_->setScale(-1, 1);
-  hintOverlay_->setOpacity(kOverlayOpacity);
+  hintOverlay_ = createShadePie(hintButton_, kHintOverlayImage, kHintPartsZ);
   hintOverlay_->setVisible(false);
-  hintButton_->addChild(hintOverlay_, kHintPartsZ);
 
   createSpriteOrEmpty(this, kCounterBackImage, placed(kCounterBackPlace), kPanelZ);
   counter_ = createSpriteOrEmpty(this, getFormatedString(kCounterImage, 0), kCounterPlace, kPanelZ);

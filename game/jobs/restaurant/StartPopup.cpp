@@ -109,8 +109,7 @@ bool StartPopup::init() {
   menu_ = engine::Menu::create(tapItem_);  // at the window centre
   addChild(menu_);
 
-  board_ = engine::Sprite::create(kBoardImage);
-  if (!board_) board_ = engine::Sprite::create();  // the latch lives in its opacity
+  board_ = SpriteOrEmpty(kBoardImage);  // the latch lives in its opacity
   const engine::Size win = engine::Director::instance().getWinSize();
   board_->setPosition(win.width / 2, kBoardStartY * fy);
   board_->setScale(fx, fy);

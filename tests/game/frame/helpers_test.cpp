@@ -157,6 +157,26 @@ TEST(CreateFillLevelTest, TheBarFillsFromTheLeft) {
   EXPECT_FLOAT_EQ(shown.size.height, 1) << "always the whole height";
 }
 
+TEST(CreateFillLevelTest, TheShadeIsAFullMirroredPieOverItsParentsMiddle) {
+  ToolkitScene s;
+  Sprite* button = createSpriteOrEmpty(s.layer, "frame_0.png", {100, 200});
+  ProgressTimer* shade = createShadePie(button, "frame_0.png", 2);
+  ASSERT_NE(shade, nullptr);
+  EXPECT_EQ(shade->getParent(), button);
+  EXPECT_EQ(shade->getLocalZOrder(), 2);
+  const Size size = button->getContentSize();
+  EXPECT_EQ(shade->getPosition(), Vec2(size.width / 2, size.height / 2));
+  EXPECT_EQ(shade->getType(), ProgressTimer::Type::Radial);
+  EXPECT_EQ(shade->getPercentage(), 100);
+  EXPECT_EQ(shade->getScaleX(), -1) << "mirrored: it empties the other way round";
+  EXPECT_EQ(shade->getScaleY(), 1);
+  EXPECT_EQ(shade->getOpacity(), 150);
+
+  ProgressTimer* missing = createShadePie(button, "no_such_picture.png", 0);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->getContentSize(), Size());
+}
+
 TEST(AddParticlesTest, PlacesAnEmittingSystemOrAddsNothingForAMissingDescription) {
   ToolkitScene s;
   engine::FileUtils::instance().addSearchPath(TEST_FIXTURES_DIR "/particles");
