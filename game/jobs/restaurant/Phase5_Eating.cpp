@@ -540,18 +540,11 @@ void Phase5_Eating::setToIdelAnimation(float /*dt*/) {
   ScheduleIdle();
 }
 
-void Phase5_Eating::Eye_Rotation_Began() {
-  if (looking_) return;
-  looking_ = true;
-  schedule(&Phase5_Eating::Eye_Rotation_Move, 0);
-}
-
-void Phase5_Eating::Eye_Rotation_Move(float /*dt*/) {}
+void Phase5_Eating::Eye_Rotation_Began() { looking_ = true; }
 
 void Phase5_Eating::Eye_Rotation_End() {
   if (!looking_) return;
   looking_ = false;
-  unschedule(&Phase5_Eating::Eye_Rotation_Move);
   if (!boy_) return;
   boy_->stopAllActions();
   boy_->clearTracks();

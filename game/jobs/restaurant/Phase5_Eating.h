@@ -57,7 +57,6 @@ class Phase5_Eating : public RestaurantSceneOf<Phase5_Eating> {
   void setToIdelAnimation(float dt = 0);
   // The look flag while a tool is held (the eyes do not follow the finger).
   void Eye_Rotation_Began();
-  void Eye_Rotation_Move(float dt = 0);
   void Eye_Rotation_End();
 
   void ShowHint();
