@@ -439,6 +439,9 @@ void Phase1_GetReady::PickTool(int tool) {
   Tap_Sound();
   selectedTool = tool;
   engine::Sprite* carried = toolSprites_[tool];
+  // It may still be flying home from the last use (the toothbrush does until 0.8 s after the
+  // close-up opened): that flight would pull it out of the finger and hide it.
+  carried->stopAllActions();
   carried->setLocalZOrder(kCarriedZ);
   carried->setVisible(true);
   carried->setPosition(touchPoint());

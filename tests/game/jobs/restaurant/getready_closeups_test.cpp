@@ -147,6 +147,29 @@ TEST_F(GetReadyMouthTest, TheBrushTakesEachBitWhereItIsDrawnOnceAndTheThirdClose
   EXPECT_EQ(scene->getSelectedTool(), Tool::kNoTool);
 }
 
+// The carried toothbrush is still flying home (until 0.8 s after the opening) when a quick child
+// has closed the close-up and picks it up again: it stays in the finger, seen.
+TEST_F(GetReadyMouthTest, TheToothbrushPickedAgainAtOnceStaysInTheFinger) {
+  ASSERT_NE(openScene(), nullptr);
+  pick(Tool::kToothbrush);
+  finger().move({300, 700});
+  finger().move(kBrushAtMouth);
+  ASSERT_TRUE(scene->isMouthPopupOpen());
+  finger().up(kBrushAtMouth);
+  h().advance(0.12);
+  tapOn(scene->mouthCloseButton());
+  h().advance(0.52);
+  pick(Tool::kToothbrush);
+  ASSERT_EQ(scene->getSelectedTool(), Tool::kToothbrush);
+  h().advance(0.3);
+  engine::Sprite* carried = scene->toolSprite(Tool::kToothbrush);
+  EXPECT_TRUE(carried->isVisible());
+  finger().move({300, 700});
+  EXPECT_NEAR(carried->getPositionX(), 300, 1e-3);
+  EXPECT_NEAR(carried->getPositionY(), 700, 1e-3);
+  EXPECT_TRUE(carried->isVisible());
+}
+
 TEST_F(GetReadyMouthTest, HerIdleWaitsForTheNextReleaseAfterTheCloseUp) {
   ASSERT_NE(openScene(), nullptr);
   openMouth();
