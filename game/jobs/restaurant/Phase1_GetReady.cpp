@@ -505,24 +505,34 @@ void Phase1_GetReady::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*
 }
 
 void Phase1_GetReady::ReturnTool(int tool) {
-  using namespace engine;
   HideHint();
-  GirlPlays(kTapped, kIdleLoop);
-  RestartIdle();
-  DisableTouchFor(kReleaseLock);
-  toolSprites_[tool]->runAction(
-      Sequence::create(MoveTo::create(kReturnSeconds, icons_[tool]->getPosition()), Hide::create()));
-  icons_[tool]->runAction(Sequence::create(DelayTime::create(kReturnSeconds), Show::create()));
+  ReactToRelease();
+  SendToolHome(tool);
   selectedTool = kNoTool;
 }
 
 void Phase1_GetReady::ReturnGlass() {
+  ReactToRelease();
+  SendGlassHome();
+  selectedTool = kNoTool;
+  HideHint();
+}
+
+void Phase1_GetReady::ReactToRelease() {
   GirlPlays(kTapped, kIdleLoop);
   RestartIdle();
   DisableTouchFor(kReleaseLock);
+}
+
+void Phase1_GetReady::SendToolHome(int tool) {
+  using namespace engine;
+  toolSprites_[tool]->runAction(
+      Sequence::create(MoveTo::create(kReturnSeconds, icons_[tool]->getPosition()), Hide::create()));
+  icons_[tool]->runAction(Sequence::create(DelayTime::create(kReturnSeconds), Show::create()));
+}
+
+void Phase1_GetReady::SendGlassHome() {
   panelGlass_->runAction(engine::MoveTo::create(kReturnSeconds, OnStage(kPanelGlassHome)));
-  selectedTool = kNoTool;
-  HideHint();
 }
 
 // ---- the comb ----------------------------------------------------------------------------------
@@ -603,9 +613,8 @@ void Phase1_GetReady::MoveGlass(Vec2 t) {
 
 void Phase1_GetReady::CompleteDrink(float /*dt*/) {
   using namespace engine;
-  GirlPlays(kTapped, kIdleLoop);
-  DisableTouchFor(kReleaseLock);
-  panelGlass_->runAction(MoveTo::create(kReturnSeconds, OnStage(kPanelGlassHome)));
+  ReactToRelease();
+  SendGlassHome();
   selectedTool = kNoTool;
   PlayEffect(kTasty);
   // The slot stays shown (for its tick) but can no longer be picked.
@@ -616,7 +625,6 @@ void Phase1_GetReady::CompleteDrink(float /*dt*/) {
   ticks_[kGlass]->runAction(Sequence::create(DelayTime::create(kReturnSeconds), Show::create()));
   for (Sprite* juice : {glassJuiceTop_, glassJuiceBottom_})
     juice->runAction(Sequence::create(DelayTime::create(kReturnSeconds), ScaleTo::create(0, 1)));
-  RestartIdle();
   scheduleOnce(&Phase1_GetReady::CompleteChecker, kCheckAfterDrink);
   toolDone[kGlass] = 1;
 }
@@ -660,9 +668,7 @@ void Phase1_GetReady::ToolCompleted() {
   ShowHudButtons(true);
   DisableTouchFor(kCompletedLock);
   const int tool = selectedTool;
-  toolSprites_[tool]->runAction(
-      Sequence::create(MoveTo::create(kReturnSeconds, icons_[tool]->getPosition()), Hide::create()));
-  icons_[tool]->runAction(Sequence::create(DelayTime::create(kReturnSeconds), Show::create()));
+  SendToolHome(tool);
   ticks_[tool]->runAction(Sequence::create(DelayTime::create(kReturnSeconds), Show::create()));
   icons_[tool]->setOpacity(kDone);
   selectedTool = kNoTool;

@@ -139,6 +139,12 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   // A tool let go before its work was done goes back to the panel.
   void ReturnTool(int tool);
   void ReturnGlass();
+  // The girl's answer to a tool let go or drunk from: a tap, her idle restarted, input paused.
+  void ReactToRelease();
+  // The carried tool flies back onto its icon and hides, the icon shows again; the panel glass
+  // flies back into its slot.
+  void SendToolHome(int tool);
+  void SendGlassHome();
   void MoveComb(engine::Vec2 t);
   void MoveToothbrush(engine::Vec2 t);
   void MoveTowel(engine::Vec2 t);
@@ -158,6 +164,8 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   // The juicer: opened from the glass slot, its taps (four tests of their own, then the chain of
   // the switch, the glass, the cone and the straw), the recipe.
   void OpenFruitPopup();
+  // It shrinks away (by its close button or once the juice is made), the scene free again.
+  void CloseFruitPopup();
   void FruitPopupTapped(engine::Vec2 p);
   void TapCap(engine::Vec2 p);
   void TapFruit(int k);

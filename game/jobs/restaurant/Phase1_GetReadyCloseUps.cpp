@@ -464,15 +464,7 @@ void Phase1_GetReady::OpenFruitPopup() {
 }
 
 void Phase1_GetReady::FruitPopupTapped(Vec2 p) {
-  if (Hits(fruitClose_, p)) {
-    FadeLevelButtonIn();
-    PlayEffect(kWindowClose);
-    selectedTool = kNoTool;
-    fruitPopupOpen = 0;
-    popupopen = false;
-    fruitPopup->runAction(engine::ScaleTo::create(kPopupSeconds, 0));
-    DisableTouchFor(kPopupSeconds);
-  }
+  if (Hits(fruitClose_, p)) CloseFruitPopup();
   TapCap(p);
   for (int k = 0; k < 6; ++k) {
     engine::Sprite* f = fruits_[k];
@@ -485,6 +477,16 @@ void Phase1_GetReady::FruitPopupTapped(Vec2 p) {
   else if (Hits(glass_, p) && glass_->getOpacity() == kArmed) TapGlass();
   else if (Hits(cone_, p) && cone_->getOpacity() == kArmed) TapCone();
   else if (Hits(straw_, p) && straw_->getOpacity() == kArmed) TapStraw();
+}
+
+void Phase1_GetReady::CloseFruitPopup() {
+  FadeLevelButtonIn();
+  PlayEffect(kWindowClose);
+  selectedTool = kNoTool;
+  fruitPopupOpen = 0;
+  popupopen = false;
+  fruitPopup->runAction(engine::ScaleTo::create(kPopupSeconds, 0));
+  DisableTouchFor(kPopupSeconds);
 }
 
 void Phase1_GetReady::TapCap(Vec2 p) {
@@ -658,16 +660,9 @@ void Phase1_GetReady::TapStraw() {
 }
 
 void Phase1_GetReady::FruitPopupComplete(float /*dt*/) {
-  using namespace engine;
-  popupopen = false;
   ShowHudButtons(true);
-  FadeLevelButtonIn();
   PlayEffect(kWow);
-  fruitPopupOpen = 0;
-  selectedTool = kNoTool;
-  fruitPopup->runAction(ScaleTo::create(kPopupSeconds, 0));
-  PlayEffect(kWindowClose);
-  DisableTouchFor(kPopupSeconds);
+  CloseFruitPopup();
   // The panel glass takes the juice of the same colour.
   glassCream_->setTexture(getFormatedString(kCreamImages, juiceColour));
   glassCream_->setVisible(true);
