@@ -271,12 +271,8 @@ void Phase1_GetReady::CreateTool() {
     toolSprites_[tool] = createSpriteOrEmpty(this, line.sprite, OnStage(line.parkedAt));
     toolSprites_[tool]->setAnchorPoint(line.spriteAnchor);
   }
-  combSparkle_ = engine::ParticleSystem::create(kCombSparkle);
-  if (combSparkle_) {
-    const engine::Size comb = toolSprites_[kComb]->getContentSize();
-    combSparkle_->setPosition(comb.width * 0.25f, comb.height);
-    toolSprites_[kComb]->addChild(combSparkle_, -1);
-  }
+  const engine::Size comb = toolSprites_[kComb]->getContentSize();
+  combSparkle_ = AddParticles(toolSprites_[kComb], kCombSparkle, {comb.width * 0.25f, comb.height}, -1);
   for (int tool = kComb; tool <= kDress; ++tool) {
     const engine::Size icon = icons_[tool]->getContentSize();
     ticks_[tool] = createSpriteOrEmpty(icons_[tool], kTickImage, {icon.width / 2, icon.height / 2});
