@@ -26,14 +26,14 @@ Vec2 fingerForBit(Vec2 bit) { return bit - Vec2(180, -10); }
 
 class GetReadyMouthTest : public GetReadyTest {
  protected:
-  // The toothbrush picked and carried to her mouth: the close-up opens and has grown.
-  void openMouth() {
+  // The toothbrush picked and carried to her mouth: the close-up opens and (by default) has grown.
+  void openMouth(double settle = 0.6) {
     pick(Tool::kToothbrush);
     finger().move({300, 700});
     finger().move(kBrushAtMouth);
     ASSERT_TRUE(scene->isMouthPopupOpen());
     finger().up(kBrushAtMouth);
-    h().advance(0.6);
+    h().advance(settle);
   }
   // The close-up's brush picked up.
   void holdBrush() {
@@ -151,12 +151,7 @@ TEST_F(GetReadyMouthTest, TheBrushTakesEachBitWhereItIsDrawnOnceAndTheThirdClose
 // has closed the close-up and picks it up again: it stays in the finger, seen.
 TEST_F(GetReadyMouthTest, TheToothbrushPickedAgainAtOnceStaysInTheFinger) {
   ASSERT_NE(openScene(), nullptr);
-  pick(Tool::kToothbrush);
-  finger().move({300, 700});
-  finger().move(kBrushAtMouth);
-  ASSERT_TRUE(scene->isMouthPopupOpen());
-  finger().up(kBrushAtMouth);
-  h().advance(0.12);
+  openMouth(0.12);
   tapOn(scene->mouthCloseButton());
   h().advance(0.52);
   pick(Tool::kToothbrush);
