@@ -39,7 +39,7 @@ constexpr const char* kWindowClose = "pop up Window close.mp3";
 
 bool contains(const engine::Node* node, engine::Vec2 point) { return node->getBoundingBox().containsPoint(point); }
 
-// The scene the Previous button opens, or null (none, or not built yet).
+// The scene the Previous button opens, or null (none, or not part of the build).
 const char* previousScene() {
   const LevelRoute* route = findLevelRoute(previousLevel());
   if (!route || !findSceneFactory(route->scene)) return nullptr;

@@ -1,6 +1,5 @@
 // The restaurant scenes the frame opens by class name: the scenes of levels 6 to 10 (the
-// introduction, the HUD and the result popup reach them by name). One line a scene as it lands,
-// with its header included here.
+// introduction, the HUD and the result popup reach them by name), one line a scene.
 #include "jobs/JobScenes.h"
 #include "jobs/restaurant/Phase1_GetReady.h"
 #include "jobs/restaurant/Phase2_FindObject.h"
