@@ -9,16 +9,17 @@
 #include "engine/scene/Director.h"
 #include "state/Globals.h"
 
-namespace {
-
-// A stopped action may change the tree (its stop may remove a node): walk a copy.
-void stopActionsOfTree(engine::Node* node) {
+// A stopped action may change the tree (its stop may remove a node): walk a copy. A layer on this
+// base under the leaving one (a HUD, a popup, a close-up) leaves with it, so none of its own
+// timers starts anything under the scene change; plain nodes keep theirs (a pending burst).
+void SceneLayer::stopActionsOfTree(engine::Node* node) {
   node->stopAllActions();
   std::vector<engine::RefPtr<engine::Node>> children(node->getChildren().begin(), node->getChildren().end());
-  for (auto& child : children) stopActionsOfTree(child.get());
+  for (auto& child : children) {
+    auto* layer = dynamic_cast<SceneLayer*>(child.get());
+    if (!layer || !layer->StartLeaving()) stopActionsOfTree(child.get());
+  }
 }
-
-}  // namespace
 
 bool SceneLayer::init() { return Layer::init(); }
 

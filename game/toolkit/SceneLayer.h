@@ -7,8 +7,9 @@
 //    (EnableKeyBack is the same step) the scene's delay after it starts;
 //  - the one way to leave: StartLeaving switches the layer's listeners off, stops the sound
 //    effects (voice lines included) and cancels the layer's timers and the actions of the layer
-//    and of everything under it; LeaveTo then changes the scene exactly once, however many taps
-//    or timers ask for it in the meantime.
+//    and of everything under it; the layers on this base under it (a HUD, a popup, a close-up)
+//    leave with it; LeaveTo then changes the scene exactly once, however many taps or timers ask
+//    for it in the meantime.
 //
 //   class BathView : public SceneLayerOf<BathView> {
 //    public:
@@ -99,6 +100,8 @@ class SceneLayer : public engine::Layer {
   bool LeaveTo(const std::function<engine::Scene*()>& next, SceneFade fade = SceneFade::Cut, float seconds = 0);
 
  private:
+  static void stopActionsOfTree(engine::Node* node);
+
   engine::TouchListener* touchListener_ = nullptr;
   engine::KeyListener* keyListener_ = nullptr;
   engine::Vec2 touchPoint_;

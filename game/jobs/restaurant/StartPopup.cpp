@@ -181,9 +181,8 @@ void StartPopup::Button_TouchMethod(engine::Ref* /*sender*/) {
 
 void StartPopup::StartPhase(float /*dt*/) {
   unschedule(&StartPopup::randmAnim);
-  // Only a restaurant scene has a phase to start; the popup stays, invisible. A scene left in the
-  // second since the tap (its HUD's buttons are live once the veil is down) starts nothing: its
-  // play would lock input and start the countdown under the scene change.
+  // Only a restaurant scene has a phase to start; the popup stays, invisible. (A scene left in
+  // the second since the tap takes this timer with it: the popup leaves with its scene.)
   auto* scene = dynamic_cast<RestaurantScene*>(getParent());
-  if (scene && !scene->isLeaving() && startsAScene(WhichPhase)) scene->ToolEntry();
+  if (scene && startsAScene(WhichPhase)) scene->ToolEntry();
 }

@@ -206,6 +206,36 @@ TEST_F(SceneLayerTest, LeavingSilencesAndStopsTheLayerAndEverythingUnderIt) {
   EXPECT_FALSE(probe->StartLeaving()) << "once";
 }
 
+TEST_F(SceneLayerTest, ALayerOnTheBaseUnderTheLeavingOneLeavesWithIt) {
+  // A popup inside a HUD inside the scene: each with a timer that would start play later.
+  ProbeLayer* hud = ProbeLayer::create();
+  ProbeLayer* popup = ProbeLayer::create();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(popup, nullptr);
+  probe->child->addChild(hud);
+  hud->addChild(popup);
+  int hudTicks = 0, popupTicks = 0, plainTicks = 0;
+  hud->schedule([&](float) { ++hudTicks; }, 0, "tick");
+  popup->scheduleOnce([&](float) { ++popupTicks; }, 0.5f, "start");
+  popup->child->schedule([&](float) { ++plainTicks; }, 0, "burst");
+  popup->grandchild->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+  h().step(2);
+
+  ASSERT_TRUE(probe->StartLeaving());
+  for (ProbeLayer* layer : {hud, popup}) {
+    EXPECT_TRUE(layer->isLeaving());
+    EXPECT_FALSE(layer->getTouchListener()->isEnabled());
+    EXPECT_FALSE(layer->getKeyListener()->isEnabled());
+  }
+  EXPECT_EQ(popup->grandchild->getNumberOfRunningActions(), 0u);
+  const int hudAt = hudTicks, plainAt = plainTicks;
+  h().advance(1.0);
+  EXPECT_EQ(hudTicks, hudAt) << "the HUD's timers are cancelled";
+  EXPECT_EQ(popupTicks, 0) << "the popup's pending start never comes";
+  EXPECT_GT(plainTicks, plainAt) << "a plain node's own timer goes on, as under the scene";
+  EXPECT_FALSE(popup->StartLeaving()) << "already on its way out";
+}
+
 TEST_F(SceneLayerTest, ExactlyOneSceneChangeHoweverManyAskForIt) {
   ASSERT_TRUE(probe->StartLeaving());
   // A bounce's end, a timer of a child and a second call in the same frame all ask.
