@@ -26,8 +26,8 @@ constexpr Vec2 kArrowBob[] = {
     {0, -15}, {0, 15}, {15, 0}, {-15, 0}, {-15, -15}, {15, 15}, {15, -15}, {-15, 15},
 };
 
-// A missing image leaves an empty sprite (logged by the texture cache), so the hints still run.
-Sprite* spriteOrEmpty(Sprite* sprite) { return sprite ? sprite : Sprite::create(); }
+// The hand's picture, shown by the dragging and blinking hand and by the tapping one.
+constexpr const char* kHandImage = "Common_Indication_Hand.png";
 
 }  // namespace
 
@@ -39,31 +39,27 @@ bool HintAnimation::init() {
   if (!Layer::init()) return false;
   const float m = ScreenFactorMean();
 
-  hand_ = spriteOrEmpty(Sprite::create("Common_Indication_Hand.png"));
+  // A missing picture leaves an empty sprite (logged once by the texture cache), so the hints
+  // still run.
+  hand_ = SpriteOrEmpty(kHandImage);
   hand_->setScale(m);
   hand_->setPosition(kCreatedAt);
   hand_->setOpacity(0);
   addChild(hand_, 0);
 
-  ring_ = spriteOrEmpty(Sprite::create("Common_Indication_Round.png"));
+  ring_ = SpriteOrEmpty("Common_Indication_Round.png");
   ring_->setScale(m);
   ring_->setPosition(kCreatedAt);
   ring_->setOpacity(0);
   addChild(ring_, 0);
 
-  tapHand_ = spriteOrEmpty(Sprite::createWithTexture(hand_->getTexture()));
+  tapHand_ = SpriteOrEmpty(kHandImage);
   tapHand_->setAnchorPoint({0, 1});
   tapHand_->setScale(m);
   tapHand_->setVisible(false);
   addChild(tapHand_, 0);
 
-  arrow_ = createSprite(this, "Common_ArrowIndication.png", kParkedAt, kArrowZOrder);
-  if (!arrow_) {
-    arrow_ = Sprite::create();
-    arrow_->setPosition(kParkedAt);
-    arrow_->setScale(ScreenFactorX(), ScreenFactorY());
-    addChild(arrow_, kArrowZOrder);
-  }
+  arrow_ = createSpriteOrEmpty(this, "Common_ArrowIndication.png", kParkedAt, kArrowZOrder);
   return true;
 }
 

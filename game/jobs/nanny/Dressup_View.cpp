@@ -173,15 +173,9 @@ engine::ActionInterval* slide(float dx, float seconds) {
   return engine::EaseElasticOut::create(engine::MoveBy::create(seconds, Vec2(dx * ScreenFactorX(), 0)), kSlidePeriod);
 }
 
-// A picture the scene cannot do without: a missing file is logged by the texture cache and an
-// empty sprite stands in its place, so the scene goes on.
-engine::Sprite* sprite(const std::string& file) {
-  engine::Sprite* s = engine::Sprite::create(file);
-  return s ? s : engine::Sprite::create();
-}
-
+// Placed and added unscaled, whatever the parent; a missing picture leaves an empty sprite.
 engine::Sprite* addSprite(engine::Node* parent, const std::string& file, Vec2 position, int z = 0) {
-  engine::Sprite* s = sprite(file);
+  engine::Sprite* s = SpriteOrEmpty(file);
   s->setPosition(position);
   parent->addChild(s, z);
   return s;

@@ -162,7 +162,6 @@ constexpr Hint kTowelHints[] = {{0, {500, 821 - 30}}, {1, {580, 565}}, {2, {623,
 constexpr Hint kDressHints[] = {{0, {688, 579}}};
 
 // The girl's idle: 6 to 8 s apart, one of four moves then idles and blinks.
-constexpr float kIdleEvery = 6, kIdleSpread = 2;
 constexpr const char* kIdleChains[4][5] = {{"Down", "Idle", "Idle", "Idle_EB", "Idle"},
                                            {"Right", "Idle", "Idle", "Idle_EB", "Idle"},
                                            {"Idle", "Idle", "Idle", "Idle_EB", "Idle"},
@@ -192,10 +191,6 @@ Vec2 OnStage(Vec2 design) { return {design.x * ScreenFactorX(), design.y * Scree
 // A piece of the stage: its position is in design units.
 engine::Sprite* Place(engine::Node* layer, const ScenePiece& piece) {
   return AddPiece(layer, {piece.image, OnStage(piece.position), piece.z});
-}
-
-float IdleInterval() {
-  return static_cast<float>(kIdleEvery + kIdleSpread * static_cast<double>(engine::random32()) / 4294967296.0);
 }
 
 }  // namespace
@@ -324,7 +319,7 @@ void Phase1_GetReady::StopIdle() { unschedule(&Phase1_GetReady::IdelAnimation); 
 
 void Phase1_GetReady::RestartIdle() {
   StopIdle();
-  schedule(&Phase1_GetReady::IdelAnimation, IdleInterval());
+  schedule(&Phase1_GetReady::IdelAnimation, RestaurantIdleInterval());
 }
 
 bool Phase1_GetReady::isIdleRunning() const { return isScheduled(&Phase1_GetReady::IdelAnimation); }

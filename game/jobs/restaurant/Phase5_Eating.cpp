@@ -141,7 +141,6 @@ constexpr HintLine kHints[] = {
 
 constexpr float kEntryInputOff = 2.0f;
 constexpr float kIconEntryStagger = 0.1f, kIconEntrySeconds = 0.5f, kIconEntryElasticPeriod = 2.0f;
-constexpr float kIdleMinSeconds = 6, kIdleRandomSeconds = 2;
 constexpr float kReleaseInputOff = 0.5f;
 constexpr float kBackToIconSeconds = 0.3f;
 constexpr float kDrinkSeconds = 3.0f;
@@ -184,12 +183,6 @@ Sprite* addGlassPart(Node* parent, const GlassPart& part) {
   Sprite* sprite = createSpriteOrEmpty(parent, part.image, part.position);
   sprite->setAnchorPoint(part.anchor);
   return sprite;
-}
-
-// The repeating idle's interval: 6 to 8 s, drawn afresh at each (re)scheduling.
-float idleInterval() {
-  const double u = static_cast<double>(random32()) / 4294967296.0;
-  return kIdleMinSeconds + kIdleRandomSeconds * static_cast<float>(u);
 }
 
 }  // namespace
@@ -511,7 +504,7 @@ void Phase5_Eating::Leveldone(float /*dt*/) {
 
 void Phase5_Eating::ScheduleIdle() {
   unschedule(&Phase5_Eating::IdelAnimation);
-  schedule(&Phase5_Eating::IdelAnimation, idleInterval());
+  schedule(&Phase5_Eating::IdelAnimation, RestaurantIdleInterval());
 }
 
 void Phase5_Eating::IdelAnimation(float /*dt*/) {

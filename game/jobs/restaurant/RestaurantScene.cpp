@@ -2,6 +2,7 @@
 
 #include "bridge/GoogleAnalytics.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "state/Globals.h"
 #include "toolkit/ParticleSetup.h"
@@ -24,6 +25,11 @@ const RestaurantLevel* FindRestaurantLevel(int level) {
   for (const RestaurantLevel& line : kRestaurantLevels)
     if (line.level == level) return &line;
   return nullptr;
+}
+
+float RestaurantIdleInterval() {
+  constexpr double kLeast = 6, kSpread = 2;
+  return static_cast<float>(kLeast + kSpread * static_cast<double>(engine::random32()) / 4294967296.0);
 }
 
 int RestaurantLevelOfView(int view) {

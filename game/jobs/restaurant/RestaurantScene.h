@@ -43,6 +43,10 @@ const RestaurantLevel* FindRestaurantLevel(int level);
 // HUD and the result popup find the levels beside the running one through it.
 int RestaurantLevelOfView(int view);
 
+// Seconds until a level's next random idle: 6 to 8, one draw of the game's random source each
+// time it is (re)scheduled.
+float RestaurantIdleInterval();
+
 class RestaurantScene : public SceneLayer {
  public:
   // The local z-order the scene's own popup layers drop to when the level fails, beneath the
