@@ -487,3 +487,25 @@ TEST_F(Pack, NoFontIsAnError) {
 }
 
 }  // namespace
+
+// Text is drawn on several threads at once: the game's own lists must still give the same files
+// every time, or shots taken from two builds of one commit would differ (some small cards with
+// long names came out different from run to run).
+TEST_F(Pack, SeveralJobsDrawTheGamesPicturesTheSameEveryTime) {
+  const fs::path games = CAREER_ASSETS_DIR;
+  auto drawInto = [&](const fs::path& where) {
+    const PackReport r = buildPack({games, where, {font}, 8});
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_GT(r.rendered, 100);
+  };
+  drawInto(dir.path / "first");
+  drawInto(dir.path / "again");
+  int compared = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path / "first")) {
+    if (!e.is_regular_file()) continue;
+    const fs::path name = fs::relative(e.path(), dir.path / "first");
+    EXPECT_EQ(readText(e.path()), readText(dir.path / "again" / name)) << name << " differs";
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+}

@@ -223,6 +223,11 @@ void drawName(cairo_t* cr, const ImageSpec& img, double pad) {
   const double availH = img.height - 2 * pad;
   if (availW < 4 || availH < 4) return;
 
+  // The font maps are per thread, but the font caches under them are not: names drawn at once on
+  // several threads came out different from run to run. One name at a time; the cards still are
+  // drawn and written in parallel.
+  static std::mutex textLock;
+  std::lock_guard<std::mutex> hold(textLock);
   PangoContext* context = pango_font_map_create_context(threadFontMap());
   pango_cairo_update_context(cr, context);
   PangoLayout* layout = pango_layout_new(context);
