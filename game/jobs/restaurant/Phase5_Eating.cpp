@@ -295,6 +295,8 @@ void Phase5_Eating::CreateHintArrows() {
 void Phase5_Eating::LowerPopupLayers() {
   rocketLayer_->setLocalZOrder(kBeneathResultZ);
   burgerLayer_->setLocalZOrder(kBeneathResultZ);
+  // The bun's hint, lifted over the burger popup while a slice is held, goes beneath with it.
+  arrows_[0]->setLocalZOrder(kArrowZ);
 }
 
 Sprite* Phase5_Eating::dirt(int t, int spot) const {

@@ -125,6 +125,21 @@ TEST_F(ServingBurgerTest, PickingARecipeIngredientPulsesItsPictureAndShowsTheBun
   EXPECT_FALSE(hint->isVisible());
 }
 
+TEST_F(ServingBurgerTest, TheBunHintHeldWhenTheLevelFailsIsNotDrawnOverTheResult) {
+  ASSERT_NE(openScene(), nullptr);
+  openPopup(Phase5_Eating::kBurger);
+  finger().down(scene->ingredient(recipeIngredient(0))->getPosition());
+  ASSERT_TRUE(scene->arrow(0)->isVisible());
+  hud()->GetBar()->setPercentage(4.02f);
+  h().advance(0.15);
+  ASSERT_TRUE(hud()->hasResult());
+  // The finger still down: the hint goes beneath the result with the popup it points into.
+  EXPECT_LT(scene->arrow(0)->getLocalZOrder(), hud()->getLocalZOrder());
+  EXPECT_LT(scene->arrow(0)->getLocalZOrder(), scene->GetBurgerLayer()->getLocalZOrder());
+  finger().up(kOnTheBun);
+  EXPECT_FALSE(scene->arrow(0)->isVisible());
+}
+
 TEST_F(ServingBurgerTest, TheFillingsStack15ApartOnTheBunAndAt45_55_65OnThePlateBurger) {
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kBurger);
