@@ -58,7 +58,11 @@ using NannyViewFlags = std::array<int, 10>;
   X(int, Selected_Shock, 0)             \
   X(int, Selected_Shoes, 0)             \
   X(int, Selected_Glass, 0)             \
-  X(int, Selected_Toy, 0)
+  X(int, Selected_Toy, 0)               \
+  /* Fire-fighting: the number in */    \
+  /* "Character_%d_Side" and the */     \
+  /* other fireman skeletons */         \
+  X(int, which_fireman, 0)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)
