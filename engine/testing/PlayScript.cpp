@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Capture.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/testing/Harness.h"
 
 namespace engine::testing {
@@ -267,7 +268,7 @@ struct LineParser {
       return true;
     }
     if (cmd == "expect") {
-      if (t.size() < 2) return fail("expect what? screen, sound, scene, node or global");
+      if (t.size() < 2) return fail("expect what? screen, sound, scene, node, global or input");
       const std::string& what = t[1].text;
       if (what == "screen" || what == "sound") {
         if (!count(3, what == "screen" ? "expect screen \"NAME\"" : "expect sound \"FILE\"")) return false;
@@ -301,7 +302,15 @@ struct LineParser {
         if (!name(2, c.text, "the global")) return false;
         return true;  // the value is read from the raw line by the caller
       }
-      return fail("expect screen, sound, scene, node or global, not \"" + shown(t[1]) + "\"");
+      if (what == "input") {
+        if (!count(3, "expect input on|off")) return false;
+        c.kind = K::ExpectInput;
+        if (t[2].quoted || (t[2].text != "on" && t[2].text != "off"))
+          return fail("input is on or off, not \"" + shown(t[2]) + "\"");
+        c.on = t[2].text == "on";
+        return true;
+      }
+      return fail("expect screen, sound, scene, node, global or input, not \"" + shown(t[1]) + "\"");
     }
     return fail("unknown command \"" + shown(t[0]) + "\"");
   }
@@ -629,6 +638,11 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       if (c.state == S::Still && runsRepeatingAction(n))
         return failed("the front-most node showing " + quoted(c.text) + " runs a repeating action (" + describeNode(n) +
                       ")");
+      break;
+    }
+    case K::ExpectInput: {
+      const bool on = Director::instance().getEventDispatcher().isEnabled();
+      if (on != c.on) return failed(std::string("input is ") + (on ? "on" : "off"));
       break;
     }
     case K::ExpectGlobal: {

@@ -19,6 +19,7 @@
 //                                expect scene
 //   expect node @IMAGE visible|hidden|busy|pulsing|still
 //   expect global NAME VALUE     VALUE as the dump prints it (JSON)
+//   expect input on|off          the engine's input dispatch (the one switch over all of it)
 //
 // Points are design units, origin bottom-left. `#` outside quotes starts a comment. Quoted
 // strings are JSON strings (spaces, escapes and any UTF-8 text); @"IMAGE" quotes an image name.
@@ -61,6 +62,7 @@ struct PlayCommand {
     ExpectScene,
     ExpectNode,
     ExpectGlobal,
+    ExpectInput,
   };
   enum class NodeState { Visible, Hidden, Busy, Pulsing, Still };
 
@@ -73,6 +75,7 @@ struct PlayCommand {
   std::string text;  // file, screen, sound, scene, image or global name
   NodeState state = NodeState::Visible;
   nlohmann::json value;  // expect global
+  bool on = false;  // expect input
 };
 
 struct PlayScript {

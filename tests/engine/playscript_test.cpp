@@ -69,7 +69,11 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"shot screen.jpg", 1, "ends in .png"},
       {"dump scene.png", 1, "ends in .json"},
       {"expect", 1, "expect what"},
-      {"expect colour red", 1, "expect screen, sound, scene, node or global"},
+      {"expect colour red", 1, "expect screen, sound, scene, node, global or input"},
+      {"expect input", 1, "too few arguments"},
+      {"expect input maybe", 1, "input is on or off, not \"maybe\""},
+      {"expect input \"on\"", 1, "input is on or off"},
+      {"expect input on off", 1, "too many arguments"},
       {"expect screen", 1, "too few arguments"},
       {"expect scene", 1, "too few arguments"},
       {"expect scene Main Menu", 1, "too many arguments"},
@@ -501,6 +505,19 @@ TEST_F(PlayScriptRun, TiltIsTheReadingEveryFrameButDoesNotSwitchTheAccelerometer
   events().setAccelerometerEnabled(true);
   ASSERT_EQ(run("wait 0.05\ntilt 0.25 0 0\nwait 0.05").exitCode(), 0);
   EXPECT_EQ(xs, (std::vector<double>{-0.5, -0.5, -0.5, 0.25, 0.25, 0.25}));
+}
+
+TEST_F(PlayScriptRun, ExpectInputReadsTheEngineWideSwitch) {
+  PlayResult r = run("expect input on");
+  EXPECT_EQ(r.exitCode(), 0) << r.message;
+  r = run("expect input off");
+  EXPECT_TRUE(says(r, "expect input off: input is on")) << r.message;
+  events().setEnabled(false);
+  r = run("expect input off");
+  EXPECT_EQ(r.exitCode(), 0) << r.message;
+  r = run("expect input on");
+  EXPECT_TRUE(says(r, "expect input on: input is off")) << r.message;
+  events().setEnabled(true);
 }
 
 TEST_F(PlayScriptRun, KeyBackIsPressedAndReleased) {
