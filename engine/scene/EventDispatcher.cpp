@@ -99,11 +99,12 @@ void EventDispatcher::queueKey(KeyCode key, bool pressed) {
   queue_.push_back(q);
 }
 
-bool EventDispatcher::listenerLive(EventListener* l) const {
-  if (!l->registered_ || !l->enabled_) return false;
-  if (!l->node_) return true;
-  return l->node_->isActive() && inRunningTree(l->node_);
+bool EventDispatcher::claimHolds(EventListener* l) const {
+  if (!l->registered_) return false;
+  return !l->node_ || (l->node_->isActive() && inRunningTree(l->node_));
 }
+
+bool EventDispatcher::listenerLive(EventListener* l) const { return l->enabled_ && claimHolds(l); }
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
   auto matches = [type](EventListener* l) {
@@ -155,7 +156,9 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
   Vec2 design = view ? view->windowToDesign(q.pixels) : Vec2(q.pixels.x, kStageSize.height - q.pixels.y);
 
   if (q.kind == Queued::Began) {
-    if (auto old = touches_.find(q.id); old != touches_.end()) touches_.erase(old);
+    // The finger is pressed again without its release having arrived (lost outside the window):
+    // whoever tracks its earlier touch lets it go first.
+    if (touches_.count(q.id)) deliverToClaimers(q.id, Queued::Cancelled);
     if (!enabled_) return;
     ActiveTouch& active = touches_[q.id];
     active.touch.id_ = q.id;
@@ -193,24 +196,34 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
 
   auto it = touches_.find(q.id);
   if (it == touches_.end()) return;
-  bool ending = q.kind == Queued::Ended || q.kind == Queued::Cancelled;
   Touch& touch = it->second.touch;
-  bool moved = !(design == touch.location_);
-  if (q.kind == Queued::Moved && !moved) return;  // a finger held still sends nothing
+  if (q.kind == Queued::Moved && design == touch.location_) return;  // a finger held still sends nothing
   touch.previous_ = touch.location_;
   touch.location_ = design;
   touch.viewLocation_ = q.pixels;
+  deliverToClaimers(q.id, q.kind);
+}
+
+void EventDispatcher::deliverToClaimers(int id, Queued::Kind kind) {
+  auto it = touches_.find(id);
+  if (it == touches_.end()) return;
+  const bool ending = kind == Queued::Ended || kind == Queued::Cancelled;
   std::vector<RefPtr<EventListener>> claimers = it->second.claimers;
-  if (ending) it->second.claimers.clear();
-  Touch copy = touch;
+  Touch copy = it->second.touch;
   if (ending) touches_.erase(it);
   Event event;
   for (auto& lp : claimers) {
     EventListener* l = lp.get();
-    if (!enabled_ || !listenerLive(l)) continue;
+    Queued::Kind heard = kind;
+    if (!enabled_ || !listenerLive(l)) {
+      // A move is dropped and the claim kept; an end that would be dropped would leave the
+      // claimer holding a touch that never ends, so it hears the touch cancelled.
+      if (!ending || !claimHolds(l)) continue;
+      heard = Queued::Cancelled;
+    }
     // A claim dropped meanwhile (listener removed, node left the scene) ends delivery.
     if (!ending) {
-      auto again = touches_.find(q.id);
+      auto again = touches_.find(id);
       if (again == touches_.end()) return;
       auto& cl = again->second.claimers;
       if (std::find(cl.begin(), cl.end(), l) == cl.end()) continue;
@@ -219,15 +232,15 @@ void EventDispatcher::dispatchTouch(const Queued& q) {
     Touch* t = &copy;
     if (l->type() == EventListener::Type::Touches) {
       auto* tl = static_cast<TouchesListener*>(l);
-      auto& fn = q.kind == Queued::Moved   ? tl->onTouchesMoved
-                 : q.kind == Queued::Ended ? tl->onTouchesEnded
-                                           : tl->onTouchesCancelled;
+      auto& fn = heard == Queued::Moved   ? tl->onTouchesMoved
+                 : heard == Queued::Ended ? tl->onTouchesEnded
+                                          : tl->onTouchesCancelled;
       if (fn) fn({t}, &event);
     } else {
       auto* tl = static_cast<TouchListener*>(l);
-      auto& fn = q.kind == Queued::Moved   ? tl->onTouchMoved
-                 : q.kind == Queued::Ended ? tl->onTouchEnded
-                                           : tl->onTouchCancelled;
+      auto& fn = heard == Queued::Moved   ? tl->onTouchMoved
+                 : heard == Queued::Ended ? tl->onTouchEnded
+                                          : tl->onTouchCancelled;
       if (fn) fn(t, &event);
     }
     if (event.stopped_) break;

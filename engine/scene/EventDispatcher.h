@@ -5,7 +5,10 @@
 // (origin bottom-left). Queued input is dispatched at the start of the next frame. Scene-graph
 // listeners are asked front to back in drawing order; a claiming listener that swallows stops the
 // touch there. One global switch turns all dispatch off and on; a switched-off listener hears
-// nothing.
+// nothing. A touch never stays claimed past its finger: an end its claimer will not hear (input
+// off, the listener off) reaches it as a cancel, and a new press of a finger that is already
+// down cancels that finger's earlier touch first.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,8 +137,14 @@ class EventDispatcher {
   void removeAllEventListeners();
 
   // The global switch (touch, keys, accelerometer). Off takes effect at once.
-  void setEnabled(bool on) { enabled_ = on; }
+  void setEnabled(bool on) {
+    enabled_ = on;
+    ++switches_;
+  }
   bool isEnabled() const { return enabled_; }
+  // How many times the switch has been set, on or off: whoever set it can tell later whether
+  // theirs is still the latest word.
+  std::uint64_t switchCount() const { return switches_; }
 
   // Input from the platform, queued until the next frame. Positions in window pixels.
   void queueTouchBegan(int id, Vec2 windowPixels);
@@ -173,14 +182,20 @@ class EventDispatcher {
     std::vector<RefPtr<EventListener>> claimers;
   };
   void dispatchTouch(const Queued& q);
+  // A touch's move, end or cancel to those that claimed it; an end or cancel also ends the touch.
+  // A claimer that would not hear an end (input off, its listener off) hears it cancelled.
+  void deliverToClaimers(int id, Queued::Kind kind);
   void dispatchKey(const Queued& q);
   void dispatchAccel();
   bool listenerLive(EventListener* l) const;
+  // Registered, and its node (if any) active in the running scene: its claims hold.
+  bool claimHolds(EventListener* l) const;
   std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
   std::vector<RefPtr<EventListener>> listeners_;  // in the order they were added
   std::vector<Queued> queue_;
   std::map<int, ActiveTouch> touches_;
   bool enabled_ = true;
+  std::uint64_t switches_ = 0;
   bool accelOn_ = false;
   bool haveAccel_ = false;
   Acceleration accel_;

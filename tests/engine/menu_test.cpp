@@ -2,6 +2,8 @@
 // director's frame, hit-tested against the items' boxes.
 #include "engine/nodes/Menu.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Director.h"
@@ -24,12 +26,14 @@ class MenuTest : public engine_test::MediaTest {
     // A layer behind the menu that hears every touch that is not swallowed before it.
     behind = Layer::create();
     scene->addChild(behind, -1);
-    auto* listener = TouchListener::create();
-    listener->onTouchBegan = [this](Touch*, Event*) {
+    behindListener = TouchListener::create();
+    behindListener->onTouchBegan = [this](Touch*, Event*) {
       ++behindTouches;
       return true;
     };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, behind);
+    behindListener->onTouchEnded = [this](Touch*, Event*) { ++behindEnds; };
+    behindListener->onTouchCancelled = [this](Touch*, Event*) { ++behindCancels; };
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(behindListener, behind);
 
     item = MenuItemImage::create("quadrants_48x32.png", "frame_0.png", [this](Ref* sender) {
       ++fired;
@@ -45,11 +49,14 @@ class MenuTest : public engine_test::MediaTest {
 
   Scene* scene = nullptr;
   Layer* behind = nullptr;
+  TouchListener* behindListener = nullptr;
   Node* holder = nullptr;
   Menu* menu = nullptr;
   MenuItemImage* item = nullptr;
   int fired = 0;
   int behindTouches = 0;
+  int behindEnds = 0;
+  int behindCancels = 0;
   Ref* lastSender = nullptr;
 };
 
@@ -126,6 +133,56 @@ TEST_F(MenuTest, FiresOnlyWhenTheTouchEndsOnTheItem) {
     harness.touchUp(c.up);
     harness.step();
     EXPECT_EQ(fired, c.fires);
+  }
+}
+
+// A touch whose end would never reach its claimer (input off when the finger lifts, or the same
+// finger pressed again with its release lost) is cancelled for it: the menu lets its item go and
+// takes the next tap, a layer's listener hears the cancel instead of holding the touch for good.
+TEST_F(MenuTest, ATouchWhoseEndIsLostIsCancelledForWhoeverClaimedIt) {
+  EventDispatcher& events = Director::instance().getEventDispatcher();
+  auto liftWhile = [this](const std::function<void(bool)>& off) {
+    return [this, off](Vec2 at) {
+      off(true);
+      harness.touchUp(at);
+      harness.step();
+      off(false);
+    };
+  };
+  auto liftWithInputOff = liftWhile([&events](bool off) { events.setEnabled(!off); });
+  auto liftWithListenerOff = liftWhile([this](bool off) { behindListener->setEnabled(!off); });
+  auto pressAgainElsewhere = [this](Vec2) {
+    harness.touchDown(kOffItem + Vec2(20, 0));
+    harness.step();
+    harness.touchUp(kOffItem + Vec2(20, 0));
+    harness.step();
+  };
+  struct Case {
+    const char* name;
+    Vec2 at;  // where the lost touch begins: the menu or the layer behind claims it
+    std::function<void(Vec2)> lose;
+    int behindEnds, behindCancels;  // what the layer heard of both touches
+  };
+  const Case cases[] = {
+      {"menu, lifted while input is off", kOnItem, liftWithInputOff, 0, 0},
+      {"menu, pressed again elsewhere", kOnItem, pressAgainElsewhere, 1, 0},
+      {"layer, lifted while input is off", kOffItem, liftWithInputOff, 0, 1},
+      {"layer, lifted while its listener is off", kOffItem, liftWithListenerOff, 0, 1},
+      {"layer, pressed again elsewhere", kOffItem, pressAgainElsewhere, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fired = behindEnds = behindCancels = 0;
+    harness.touchDown(c.at);
+    harness.step();
+    c.lose(c.at);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    EXPECT_EQ(behindEnds, c.behindEnds);
+    EXPECT_EQ(behindCancels, c.behindCancels);
+    harness.tap(kOnItem);
+    EXPECT_EQ(fired, 1) << "the menu takes the next tap";
   }
 }
 
