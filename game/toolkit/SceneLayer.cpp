@@ -37,7 +37,11 @@ void SceneLayer::EnabledKeyBack(float /*dt*/) {
 
 void SceneLayer::Touch_Enable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(true); }
 
-void SceneLayer::Touch_Disable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(false); }
+void SceneLayer::Touch_Disable(float /*dt*/) {
+  auto& events = engine::Director::instance().getEventDispatcher();
+  events.setEnabled(false);
+  inputOffAt_ = events.switchCount();
+}
 
 void SceneLayer::ListenToTilt() { setAccelerometerEnabled(true); }
 
@@ -48,6 +52,8 @@ void SceneLayer::SwitchDeviceTilt(bool on) {
 
 void SceneLayer::onExit() {
   if (deviceTiltOn_) SwitchDeviceTilt(false);
+  auto& events = engine::Director::instance().getEventDispatcher();
+  if (inputOffAt_ != 0 && inputOffAt_ == events.switchCount()) events.setEnabled(true);
   Layer::onExit();
 }
 

@@ -19,6 +19,7 @@
 //   ...
 //   if (!StartLeaving()) return;  // a way out: what the exit itself shows comes after this
 //   LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, 1.0f);
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -53,7 +54,9 @@ class SceneLayer : public engine::Layer {
   void Touch_Disable(float dt = 0);
 
   // Leaving the running scene (replaced, or removed as a child layer) switches the device's
-  // accelerometer off if this layer left it on.
+  // accelerometer off if this layer left it on, and the engine's input on if the last word on it
+  // was this layer's Touch_Disable: the switch back on that it kept in a timer or an action of
+  // its own goes with it.
   void onExit() override;
 
   engine::Vec2 touchPoint() const { return touchPoint_; }
@@ -108,6 +111,8 @@ class SceneLayer : public engine::Layer {
   bool leaving_ = false;
   bool changedScene_ = false;
   bool deviceTiltOn_ = false;
+  // The engine's switch count just after this layer's latest Touch_Disable (0: none).
+  std::uint64_t inputOffAt_ = 0;
 };
 
 // createScene() and create() for a scene layer class L (class L : public SceneLayerOf<L>).

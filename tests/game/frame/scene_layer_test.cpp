@@ -3,6 +3,7 @@
 // scene change), the scene-change call and the voice-over sequence.
 #include "toolkit/SceneLayer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "helpers/GameFixture.h"
+#include "screens/SettingPanel.h"
+#include "state/Globals.h"
 #include "toolkit/SceneChange.h"
 #include "toolkit/VoiceOver.h"
 
@@ -158,6 +161,101 @@ TEST_F(SceneLayerTest, LeavingWithTheTiltOnSwitchesItOff) {
   h().step();
   other->removeFromParent();
   EXPECT_TRUE(deviceTiltOn()) << "not this layer's to switch off";
+}
+
+// ---- input left off by a layer that leaves -----------------------------------------------------
+
+// A child layer switches all input off and keeps the switch back on in an action of its own; it
+// leaves the running scene before that comes, in each way a layer leaves. Input does not stay
+// off behind it.
+TEST_F(SceneLayerTest, ALayerLeavingWithItsInputLockPendingSwitchesInputOn) {
+  struct Case {
+    const char* name;
+    // Locks input through `lock` (the child's switch-off, pending switch-on) and makes the child
+    // leave within a second.
+    std::function<void(ProbeLayer* hub, ProbeLayer* child, const std::function<void()>& lock)> leave;
+  };
+  const Case cases[] = {
+      {"removed by its panel's back item, during the item's bounce",
+       [this](ProbeLayer*, ProbeLayer* child, const std::function<void()>& lock) {
+         Which_level = 3;  // the bedtime hub: the back item closes the child layer over it
+         child->addChild(SettingPanel::createForSubView(), 50);
+         h().step();
+         ASSERT_TRUE(h().tapImage("SettingBack.png"));
+         lock();
+       }},
+      {"removed at its own end",
+       [](ProbeLayer*, ProbeLayer* child, const std::function<void()>& lock) {
+         lock();
+         child->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
+                                                   engine::CallFunc::create([child] { child->removeFromParent(); })));
+       }},
+      {"its scene replaced at once",
+       [](ProbeLayer*, ProbeLayer*, const std::function<void()>& lock) {
+         lock();
+         ASSERT_TRUE(ReplaceScene(sceneWith(StandInLayer::create("NextScene"))));
+       }},
+      {"its scene replaced through a fade",
+       [](ProbeLayer*, ProbeLayer*, const std::function<void()>& lock) {
+         lock();
+         ASSERT_TRUE(ReplaceScene(sceneWith(StandInLayer::create("NextScene")), SceneFade::Fade, 0.5f));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* hub = open<ProbeLayer>(ProbeLayer::createScene());
+    ASSERT_NE(hub, nullptr);
+    engine::RefPtr<ProbeLayer> child(ProbeLayer::create());
+    hub->addChild(child.get(), 100);
+    h().step();
+    ASSERT_TRUE(inputOn());
+    c.leave(hub, child.get(), [&child] {
+      child->Touch_Disable();
+      child->runAction(engine::Sequence::create(engine::DelayTime::create(5.0f),
+                                                engine::CallFunc::create([&child] { child->Touch_Enable(); })));
+    });
+    EXPECT_FALSE(inputOn());
+    h().advance(1.0);
+    EXPECT_FALSE(child->isRunning()) << "it has left";
+    EXPECT_TRUE(inputOn());
+  }
+}
+
+// Only a layer whose switch-off is still the last word switches input on as it leaves.
+TEST_F(SceneLayerTest, ALayerWhoseLockWasOverriddenLeavesTheSwitchAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(ProbeLayer* hub)> after;  // what the hub does after the child's switch-off
+    bool on;  // input once the child has gone
+  };
+  const Case cases[] = {
+      {"the hub switched it off too", [](ProbeLayer* hub) { hub->Touch_Disable(); }, false},
+      {"the hub switched it on and off again",
+       [](ProbeLayer* hub) {
+         hub->Touch_Enable();
+         hub->Touch_Disable();
+       },
+       false},
+      {"the hub switched it on", [](ProbeLayer* hub) { hub->Touch_Enable(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe->Touch_Enable();
+    auto* child = ProbeLayer::create();
+    probe->addChild(child, 100);
+    h().step();
+    child->Touch_Disable();
+    c.after(probe);
+    child->removeFromParent();
+    EXPECT_EQ(inputOn(), c.on);
+  }
+  // A layer that never switched input off leaves it off too.
+  auto* bystander = ProbeLayer::create();
+  probe->addChild(bystander);
+  h().step();
+  probe->Touch_Disable();
+  bystander->removeFromParent();
+  EXPECT_FALSE(inputOn());
 }
 
 TEST_F(SceneLayerTest, TheBackKeyIsHeardOnlyAfterTheScenesDelay) {
