@@ -126,6 +126,11 @@ bool SceneLayer::StartLeaving() {
 bool SceneLayer::LeaveTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
   if (changedScene_) return false;
   StartLeaving();
+  return ChangeSceneOnce(next, fade, seconds);
+}
+
+bool SceneLayer::ChangeSceneOnce(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
+  if (changedScene_) return false;
   if (!ReplaceScene(next ? next() : nullptr, fade, seconds)) return false;
   changedScene_ = true;
   return true;

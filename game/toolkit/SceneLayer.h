@@ -101,6 +101,10 @@ class SceneLayer : public engine::Layer {
   // return false. A `next` that makes no scene (not built) changes nothing, and a later call
   // may still change.
   bool LeaveTo(const std::function<engine::Scene*()>& next, SceneFade fade = SceneFade::Cut, float seconds = 0);
+  // The scene change of LeaveTo, under the same once-only rule, without StartLeaving: the layer
+  // keeps running (its actions go on through the transition; its timers, listeners and sounds are
+  // the caller's to stop) until the scene is replaced. A later LeaveTo changes nothing.
+  bool ChangeSceneOnce(const std::function<engine::Scene*()>& next, SceneFade fade = SceneFade::Cut, float seconds = 0);
 
  private:
   static void stopActionsOfTree(engine::Node* node);

@@ -42,6 +42,7 @@ class ProbeLayer : public SceneLayerOf<ProbeLayer> {
     if (key == engine::KeyCode::Back) ++backKeys;
   }
   void onAcceleration(engine::Acceleration* acc, engine::Event* /*event*/) override { tilts.push_back(acc->x); }
+  using SceneLayer::ChangeSceneOnce;
   using SceneLayer::LeaveTo;
   using SceneLayer::ListenToTilt;
   using SceneLayer::ReportLevelScreen;
@@ -371,6 +372,21 @@ TEST_F(SceneLayerTest, ASceneThatIsNotMadeChangesNothingAndALaterOneStillCan) {
   EXPECT_TRUE(probe->LeaveTo(&nextScene));
   h().step();
   EXPECT_EQ(h().runningLayerName(), "NextScene");
+}
+
+TEST_F(SceneLayerTest, AChangeThatKeepsTheLayerRunningCountsAsItsOneChange) {
+  probe->child->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+  ASSERT_TRUE(probe->ChangeSceneOnce(&nextScene, SceneFade::RoundFade, 0.5f));
+  EXPECT_FALSE(probe->isLeaving());
+  EXPECT_TRUE(probe->getTouchListener()->isEnabled()) << "the caller switches off what it wants off";
+  h().advance(0.2);
+  EXPECT_EQ(probe->child->getNumberOfRunningActions(), 1u) << "its actions go on through the transition";
+  EXPECT_FALSE(probe->ChangeSceneOnce(&nextScene));
+  EXPECT_FALSE(probe->LeaveTo(&nextScene, SceneFade::Fade, 0.1f));
+  h().advance(0.5);
+  EXPECT_EQ(g_nextScenesMade, 1);
+  EXPECT_EQ(h().runningLayerName(), "NextScene");
+  EXPECT_EQ(transitionName(), "");
 }
 
 // ---- the scene change -------------------------------------------------------------------------

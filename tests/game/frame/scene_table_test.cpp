@@ -9,6 +9,7 @@
 
 #include "app/SceneTable.h"
 #include "helpers/GameFixture.h"
+#include "jobs/fashion_model/SettingPanelNew.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "screens/LevelRoutes.h"
 #include "screens/SettingPanel.h"
@@ -25,6 +26,7 @@ std::vector<std::string> namesTheFrameOpens() {
   }
   for (const char* name : SettingPanel::SceneTargets()) names.push_back(name);
   for (const char* name : HUDProgressLayer::SceneTargets()) names.push_back(name);
+  for (const char* name : SettingPanelNew::SceneTargets()) names.push_back(name);
   return names;
 }
 
