@@ -15,30 +15,39 @@
 namespace {
 
 // Previous item: the scene of the level before, by `Which_level`. The first level of a job
-// (6 the bath, 11 the rock) has none.
+// (the bath, the rock) has none.
 struct PreviousRoute {
-  int whichLevel;
+  PanelCode code;
   const char* scene;
 };
 constexpr PreviousRoute kPreviousRoutes[] = {
-    {1, "BathView"},          {2, "Dressup_View"},    {3, "FeedView_Selection"},   {4, "SleepView"},
-    {5, "SleepView"},         {12, "Ph6_RockOnRoad"}, {13, "Ph5_WoodOnRoad"},      {14, "ph8_truckView"},
-    {15, "ph9_buildingView"}, {16, "ph3_wash_view"},  {17, "Ph10_TruckRepairing"},
+    {PanelCode::kDressup, "BathView"},
+    {PanelCode::kFeedingHub, "Dressup_View"},
+    {PanelCode::kBedtimeHub, "FeedView_Selection"},
+    {PanelCode::kPictureChoice, "SleepView"},
+    {PanelCode::kPainting, "SleepView"},
+    {PanelCode::kLog, "Ph6_RockOnRoad"},
+    {PanelCode::kTruck, "Ph5_WoodOnRoad"},
+    {PanelCode::kBuilding, "ph8_truckView"},
+    {PanelCode::kTruckWash, "ph9_buildingView"},
+    {PanelCode::kTruckRepair, "ph3_wash_view"},
+    {PanelCode::kTreeRescue, "Ph10_TruckRepairing"},
 };
 
 // Next item: the introduction of the next level, except from the truck wash, which opens the
 // truck repair directly and leaves `Introductionlevel` as it is (0 below). The last level of a
-// job (4, 5 the painting, 17 the tree rescue) has none.
+// job (the picture choice and the painting, the tree rescue) has none.
 struct NextRoute {
-  int whichLevel;
+  PanelCode code;
   int introductionLevel;
   const char* scene;
 };
 constexpr NextRoute kNextRoutes[] = {
-    {6, 2, "IntroductionScreen"},   {1, 3, "IntroductionScreen"},   {2, 4, "IntroductionScreen"},
-    {3, 5, "IntroductionScreen"},   {11, 12, "IntroductionScreen"}, {12, 13, "IntroductionScreen"},
-    {13, 14, "IntroductionScreen"}, {14, 15, "IntroductionScreen"}, {15, 0, "Ph10_TruckRepairing"},
-    {16, 16, "IntroductionScreen"},
+    {PanelCode::kBath, 2, "IntroductionScreen"},       {PanelCode::kDressup, 3, "IntroductionScreen"},
+    {PanelCode::kFeedingHub, 4, "IntroductionScreen"}, {PanelCode::kBedtimeHub, 5, "IntroductionScreen"},
+    {PanelCode::kRock, 12, "IntroductionScreen"},      {PanelCode::kLog, 13, "IntroductionScreen"},
+    {PanelCode::kTruck, 14, "IntroductionScreen"},     {PanelCode::kBuilding, 15, "IntroductionScreen"},
+    {PanelCode::kTruckWash, 0, "Ph10_TruckRepairing"}, {PanelCode::kTruckRepair, 16, "IntroductionScreen"},
 };
 
 constexpr float kRowY = 974.0f;  // + 2.9 x I5_Height
@@ -47,8 +56,6 @@ constexpr float kBounceDown = 0.2f, kBounceUp = 0.1f;  // 0.3 s in all
 constexpr float kRoundFadeSeconds = 1.0f;
 constexpr float kLevelSelectionFadeSeconds = 0.1f;
 constexpr const char* kHubScene = "FeedView_Selection";
-constexpr int kBedtimeWhichLevel = 3;
-constexpr unsigned kForever = 4294967295u;
 
 // A scene opened by class name, made only when the panel leaves for it.
 std::function<engine::Scene*()> sceneNamed(const char* className) {
@@ -56,6 +63,10 @@ std::function<engine::Scene*()> sceneNamed(const char* className) {
 }
 
 }  // namespace
+
+PanelCode CurrentPanelCode() { return static_cast<PanelCode>(Which_level); }
+
+void SetPanelCode(PanelCode code) { Which_level = static_cast<int>(code); }
 
 // ---- creation ----------------------------------------------------------------------------------
 
@@ -76,9 +87,10 @@ bool SettingPanel::init() {
   musicItem = addItem(music == 0 ? "SettingMusicOff.png" : "SettingMusicOn.png", kMusicTag, {150, y0});
   musicItem->setScale(0);
   levelItem = addItem(createdInSubView_ ? "SettingBack.png" : "SettingLevel.png", kLevelTag, {50, y0});
-  if (Which_level == 1 || Which_level == 5) {
+  const PanelCode code = CurrentPanelCode();
+  if (code == PanelCode::kDressup || code == PanelCode::kPainting) {
     doneItem = addItem("SettingDone.png", kDoneTag, {718, y0 - 100});
-    if (Which_level == 1) {
+    if (code == PanelCode::kDressup) {
       // The dress-up shows it once every category has been chosen.
       doneItem->setScale(0);
       doneItem->setEnabled(false);
@@ -170,7 +182,7 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
 }
 
 void SettingPanel::BackToHub() {
-  if (Which_level == kBedtimeWhichLevel) {
+  if (CurrentPanelCode() == PanelCode::kBedtimeHub) {
     // A child layer of the bedtime hub: it closes over the hub, which stays.
     Bounce(levelItem, engine::CallFunc::create([this] { RemoveParent(); }));
     menu->setEnabled(false);
@@ -221,10 +233,10 @@ void SettingPanel::PulseItem(engine::Node* item, float delay, float upSeconds, f
   auto* pulse =
       engine::Sequence::create(engine::ScaleTo::create(upSeconds, peak), engine::ScaleTo::create(downSeconds, 1.0f));
   if (delay > 0) {
-    item->runAction(
-        engine::Sequence::create(engine::DelayTime::create(delay), engine::Repeat::create(pulse, kForever)));
+    item->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                             engine::Repeat::create(pulse, engine::Repeat::kForever)));
   } else {
-    item->runAction(engine::Repeat::create(pulse, kForever));
+    item->runAction(engine::Repeat::create(pulse, engine::Repeat::kForever));
   }
 }
 
@@ -267,11 +279,11 @@ void SettingPanel::Navigation() {
 void SettingPanel::OpenByRoute() {
   if (navigationMode == kToPrevious) {
     for (const PreviousRoute& r : kPreviousRoutes)
-      if (r.whichLevel == Which_level) LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
+      if (r.code == CurrentPanelCode()) LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
     return;
   }
   for (const NextRoute& r : kNextRoutes) {
-    if (r.whichLevel != Which_level || !findSceneFactory(r.scene)) continue;
+    if (r.code != CurrentPanelCode() || !findSceneFactory(r.scene)) continue;
     // The introduction reads the level it introduces while it is built.
     if (r.introductionLevel != 0) Introductionlevel = r.introductionLevel;
     LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);

@@ -1,9 +1,10 @@
 #pragma once
 // The row of buttons along the top of the nanny, fire and workshop scenes: back to the level
 // selection (or to the hub inside a nanny sub-view), previous level, next level and, in the
-// dress-up and the painting, done. The scene sets `Which_level` before it creates the panel,
-// adds the panel as a child and hides the items that make no sense for it. The panel calls its
-// scene back through PanelOwner (done, and the bedtime hub's completion test).
+// dress-up and the painting, done. The scene writes its code to `Which_level` before it creates
+// the panel (the scene base, screens/PanelScene.h, does both from the scene's line), adds the
+// panel as a child and hides the items that make no sense for it. The panel calls its scene back
+// through PanelOwner (done, and the bedtime hub's completion test).
 #include <string>
 #include <vector>
 
@@ -14,6 +15,28 @@
 namespace engine {
 class FiniteTimeAction;
 }  // namespace engine
+
+// The code a scene writes to `Which_level` for the panel: the panel's previous and next routes,
+// its done item and its back item go by it. A nanny sub-view keeps its hub's code.
+enum class PanelCode : int {
+  kNone = 0,  // no scene has written one yet
+  kDressup = 1,  // Dressup_View, level 2
+  kFeedingHub = 2,  // FeedView_Selection and its sub-scenes, level 3
+  kBedtimeHub = 3,  // SleepView and its child layers, level 4
+  kPictureChoice = 4,  // Paintselection, level 5 (no panel)
+  kPainting = 5,  // Design_Portrait, level 5
+  kBath = 6,  // BathView, level 1
+  kRock = 11,  // Ph6_RockOnRoad, level 11
+  kLog = 12,  // Ph5_WoodOnRoad, level 12
+  kTruck = 13,  // ph8_truckView, level 13
+  kBuilding = 14,  // ph9_buildingView, level 14
+  kTruckWash = 15,  // ph3_wash_view and the workshop chooser LevelScreen_New (no panel), level 15
+  kTruckRepair = 16,  // Ph10_TruckRepairing, level 15
+  kTreeRescue = 17,  // Ph12_Kite_Saving and Ph12_Cat_Saving, level 16
+};
+// `Which_level` as a code, and written from one.
+PanelCode CurrentPanelCode();
+void SetPanelCode(PanelCode code);
 
 class SettingPanel : public SceneLayer {
  public:
@@ -51,7 +74,7 @@ class SettingPanel : public SceneLayer {
   // The dress-up's done item wakes up: after 0.5 s it pulses for good and takes taps.
   void autoOpenSettingPanel();
   // The call to go on once a level is done: after `delay` the item grows to `peak` over
-  // `upSeconds` and back to 1 over `downSeconds`, 4294967295 times (for good). Stopped only by
+  // `upSeconds` and back to 1 over `downSeconds`, for good (engine::Repeat::kForever). Stopped only by
   // stopping the item's actions. The scenes pulse the next (or level) item with it.
   static void PulseItem(engine::Node* item, float delay, float upSeconds, float downSeconds, float peak = 1.1f);
   // An item that makes no sense in the scene: scale 0 and disabled, so it is neither seen nor hit.
@@ -66,8 +89,8 @@ class SettingPanel : public SceneLayer {
   engine::MenuItemImage* musicItem = nullptr;
   engine::MenuItemImage* vocalItem = nullptr;
   engine::MenuItemImage* shareItem = nullptr;
-  engine::MenuItemImage* doneItem = nullptr;  // only when `Which_level` is 1 or 5
-  engine::MenuItemImage* saveItem = nullptr;  // only when `Which_level` is 1 or 5
+  engine::MenuItemImage* doneItem = nullptr;  // only in the dress-up and the painting
+  engine::MenuItemImage* saveItem = nullptr;  // only in the dress-up and the painting
   engine::MenuItemImage* previousItem = nullptr;
   engine::MenuItemImage* nextItem = nullptr;
   int navigationMode = 0;

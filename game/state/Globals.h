@@ -10,6 +10,12 @@
 // Entries 1 bottle, 2 juice, 3 meal: 1 = prepared in a nanny sub-scene and waiting to be fed.
 using NannyViewFlags = std::array<int, 10>;
 
+// The level globals, each with what it counts and who writes it:
+//   Introductionlevel  the level introduced or played, 1 to 27 (0: the job list); level tiles, panels, restaurant HUD
+//   Which_level        the nanny, fire or workshop scene's PanelCode for the settings panel; the panel scene base
+//   WhichLevel         the fashion-model scene, 1 to 11, for its panel; each fashion-model scene
+//   WhichPhase         the restaurant level's phase (the HUD's mode, the best-stars key); the restaurant base
+//   waitressview       the restaurant level's scene index, 1 to 5 for levels 6 to 10; the restaurant base
 #define CAREER_GAME_GLOBALS(X)          \
   /* Screen */                          \
   X(int, LanguageID, 10)                \

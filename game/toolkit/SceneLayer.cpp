@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "state/Globals.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
 
 // A stopped action may change the tree (its stop may remove a node): walk a copy. A layer on this
 // base under the leaving one (a HUD, a popup, a close-up) leaves with it, so none of its own
@@ -56,6 +58,21 @@ void SceneLayer::onExit() {
   if (inputOffAt_ != 0 && inputOffAt_ == events.switchCount()) events.setEnabled(true);
   Layer::onExit();
 }
+
+void SceneLayer::AddOverlayNode(engine::Node* layer, int z, const char* what) {
+  if (!layer) {
+    engine::logPrint(engine::LogPriority::Error, className().c_str(),
+                     "%s could not be made: the scene plays without it", what);
+    return;
+  }
+  addChild(layer, z);
+}
+
+ParticleSetup* SceneLayer::AddParticleLayer(int z) {
+  return AddOverlay(ParticleSetup::create(), z, "the particle layer");
+}
+
+HintAnimation* SceneLayer::AddHintLayer(int z) { return AddOverlay(HintAnimation::create(), z, "the hint layer"); }
 
 void SceneLayer::ListenToTouches() {
   if (touchListener_) return;

@@ -11,11 +11,13 @@
 //    leave with it; LeaveTo then changes the scene exactly once, however many taps or timers ask
 //    for it in the meantime.
 //
-//   class BathView : public SceneLayerOf<BathView> {
+//   class StoryView : public SceneLayerOf<StoryView> {
 //    public:
 //     bool init() override;  // SceneLayer::init(), the nodes, SetUpSceneInput(1.0f)
 //     bool onTouchesBegan(engine::Touch* touch, engine::Event* event) override;
 //   };
+//
+// A level scene stands on its job's base instead (game/jobs/README.md).
 //   ...
 //   if (!StartLeaving()) return;  // a way out: what the exit itself shows comes after this
 //   LeaveTo(&LevelScreen::createScene, SceneFade::RoundFade, 1.0f);
@@ -26,6 +28,9 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "toolkit/SceneChange.h"
+
+class HintAnimation;
+class ParticleSetup;
 
 class SceneLayer : public engine::Layer {
  public:
@@ -87,6 +92,19 @@ class SceneLayer : public engine::Layer {
   // Tells the Java side to hide the home-screen promotion popup and the more-games button.
   static void HidePromotions();
 
+  // A layer the scene carries over its own nodes (its panel, its bursts, its hints), added at
+  // z-order `z` and returned as it is. One that could not be made (null) is logged under the
+  // scene's class, once, as `what`; the scene plays on without it, as it does without a missing
+  // picture, so whoever keeps the pointer checks it before use.
+  template <class L>
+  L* AddOverlay(L* layer, int z, const char* what) {
+    AddOverlayNode(layer, z, what);
+    return layer;
+  }
+  // The completion-particle layer and the hint layer, made and added that way.
+  ParticleSetup* AddParticleLayer(int z);
+  HintAnimation* AddHintLayer(int z);
+
   // Tilting: readings reach onAcceleration through the layer's own accelerometer listener
   // (ListenToTilt), and only while the device's accelerometer is on (SwitchDeviceTilt). A layer
   // that leaves with it on switches it off (onExit), however it leaves.
@@ -108,6 +126,7 @@ class SceneLayer : public engine::Layer {
 
  private:
   static void stopActionsOfTree(engine::Node* node);
+  void AddOverlayNode(engine::Node* layer, int z, const char* what);
 
   engine::TouchListener* touchListener_ = nullptr;
   engine::KeyListener* keyListener_ = nullptr;

@@ -11,17 +11,21 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "jobs/nanny/NannyGirl.h"
-#include "screens/SettingPanel.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/VoiceOver.h"
 
 using engine::Vec2;
 
 namespace {
+
+// Input comes on 2 s after the start (the fade that brings the bath in switches it on earlier).
+constexpr PanelFrame kFrame = {.code = PanelCode::kBath,
+                               .screenView = "tundermoss : BathView",
+                               .overlays = {{{Overlay::kPanel, 50}, {Overlay::kParticles, 50}, {Overlay::kHints, 50}}},
+                               .inputOff = 2.0f};
 
 // Where the drops and the soap foam sit on their bones: drop k and soap foam k share entry k.
 // Entry 0 is not used.
@@ -118,8 +122,6 @@ constexpr float kReturnFlight = 0.3f;
 constexpr float kTiltSeconds = 0.1f;
 constexpr float kTiltLatch = 0.3f;
 constexpr float kIdleEvery = 2.0f;
-constexpr float kTouchLock = 2.0f;
-constexpr float kKeyBackDelay = 1.0f;
 
 // Opacities that say a button or zone is live (255) or not (150 for buttons, 254 for zones).
 constexpr uint8_t kLive = 255;
@@ -162,31 +164,15 @@ int Shown(Sprites sprites) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool BathView::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : BathView");
-
-  Which_level = 6;  // the panel reads it while it builds its items
-  panel_ = SettingPanel::create();
-  if (!panel_) return false;
-  addChild(panel_, 50);
-  SettingPanel::HideItem(panel_->previousItem);
-  particleLayer_ = ParticleSetup::create();
-  if (!particleLayer_) return false;
-  addChild(particleLayer_, 50);
-  hintLayer_ = HintAnimation::create();
-  if (!hintLayer_) return false;
-  addChild(hintLayer_, 50);
+  if (!InitFrame(kFrame)) return false;
+  SettingPanel::HideItem(panelItem(SettingPanel::kPreviousTag));  // the job's first level
 
   BuildNodes();
   BuildFoamAndDrops();
   StartFoamAndDropAnimations();
 
   schedule(&BathView::Random_animation, kIdleEvery);
-  Touch_Disable();
-  scheduleOnce(&BathView::Touch_Enable, kTouchLock);
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
-  SquashForTallPhone();
+  FinishFrame();
   return true;
 }
 
@@ -397,7 +383,7 @@ void BathView::LockTaps(float seconds) {
 void BathView::ParkContactArea() { contactArea_->setPosition(kParked); }
 
 void BathView::ToolBurst(Vec2 at) {
-  particleLayer_->ResetParticle(false, {at.x * ScreenFactorX(), at.y * ScreenFactorY()}, kToolBurstDelay);
+  if (particles()) particles()->ResetParticle(false, {at.x * ScreenFactorX(), at.y * ScreenFactorY()}, kToolBurstDelay);
 }
 
 // ---- hit tests ---------------------------------------------------------------------------------
@@ -440,7 +426,7 @@ bool BathView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
         engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.9f * m), engine::ScaleTo::create(0.1f, m)));
     currentTool_ = kShower;
     showerShadow_->setVisible(false);
-    panel_->setVisible(false);
+    ShowPanel(false);
     Restart(shower_particle);
     toolSound_ = engine::AudioPlayer::instance().playEffect("Shower.mp3", true);
     Say(kShowerPrompt);
@@ -473,7 +459,7 @@ void BathView::PickTool(int tool) {
   const VoiceLine& prompt = kToolPrompts[tool];
   if (!done_[tool] && prompt.file) Say(prompt);
 
-  panel_->setVisible(false);
+  ShowPanel(false);
   PlayEffect("Tap button.mp3");
   currentTool_ = tool;
   Tool_Animation();
@@ -661,7 +647,7 @@ void BathView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/
     ReturnTool(currentTool_);
   } else if (currentTool_ == kShower) {
     sprayArea_->setPosition(kParked);
-    panel_->setVisible(true);
+    ShowPanel(true);
     Tool_Idel();
     ReturnShower();
   }
@@ -670,7 +656,7 @@ void BathView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/
   Stop(soap_particle);
   Stop(spray_particle);
   Stop(Powder_particle);
-  panel_->setVisible(true);
+  ShowPanel(true);
   currentTool_ = kNoTool;
   auto& audio = engine::AudioPlayer::instance();
   audio.stopEffect(toolSound_);
@@ -765,7 +751,8 @@ void BathView::Phase_Complete() {
   engine::AudioPlayer::instance().playEffect((engine::random32() & 1u) ? "thank you so much.mp3"
                                                                        : "thank you for help.mp3");
   background_->setOpacity(kLevelDone);
-  particleLayer_->ResetParticle(true, {kPhaseBurst.x * ScreenFactorX(), kPhaseBurst.y * ScreenFactorY()},
-                                kPhaseBurstDelay);
-  SettingPanel::PulseItem(panel_->nextItem, 0.5f, 0.3f, 0.2f);
+  if (particles())
+    particles()->ResetParticle(true, {kPhaseBurst.x * ScreenFactorX(), kPhaseBurst.y * ScreenFactorY()},
+                               kPhaseBurstDelay);
+  SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), 0.5f, 0.3f, 0.2f);
 }

@@ -10,15 +10,11 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 #include "toolkit/SkeletonSprite.h"
 #include "toolkit/VoiceOver.h"
 
-class SettingPanel;
-class ParticleSetup;
-class HintAnimation;
-
-class BathView : public SceneLayerOf<BathView> {
+class BathView : public PanelSceneOf<BathView> {
  public:
   // The tool in the finger. 1 to 5 are the bar's tools; the shower head has no bar item.
   enum Tool { kNoTool = 0, kSoap = 1, kShampoo = 2, kTowel = 3, kPowder = 4, kSpray = 5, kShower = 6 };
@@ -69,8 +65,6 @@ class BathView : public SceneLayerOf<BathView> {
   engine::Sprite* showerShadow() const { return showerShadow_; }
   engine::Sprite* background() const { return background_; }
   engine::SkeletonNode* girl() const { return girl_; }
-  SettingPanel* settingPanel() const { return panel_; }
-  ParticleSetup* particles() const { return particleLayer_; }
   int currentTool() const { return currentTool_; }
   bool isDone(Tool tool) const { return tool >= kSoap && tool <= kSpray && done_[tool]; }
   bool isTapLocked() const { return tapLock_; }
@@ -114,9 +108,6 @@ class BathView : public SceneLayerOf<BathView> {
   bool inside(const engine::Node* sprite, const engine::Node* area) const;
   bool anyUnderContact(std::span<SkeletonSprite* const> sprites) const;
 
-  SettingPanel* panel_ = nullptr;
-  ParticleSetup* particleLayer_ = nullptr;
-  HintAnimation* hintLayer_ = nullptr;
   engine::Sprite* background_ = nullptr;
   engine::Sprite* water_ = nullptr;
   engine::SkeletonNode* girl_ = nullptr;

@@ -5,7 +5,6 @@
 #include "engine/core/Random.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "state/Globals.h"
-#include "toolkit/ParticleSetup.h"
 
 namespace {
 
@@ -50,9 +49,9 @@ bool RestaurantScene::InitFrame(int level) {
   HidePromotions();
   WhichPhase = level_->phase;
 
-  particles_ = ParticleSetup::create();
+  // A restaurant level does not play without its bursts: the level's scene is not made.
+  particles_ = AddParticleLayer(level_->particleZ);
   if (!particles_) return false;
-  addChild(particles_, level_->particleZ);
   // The HUD reads `waitressview` and `WhichPhase` while it is built.
   hud_ = HUDProgressLayer::create();
   if (!hud_) return false;

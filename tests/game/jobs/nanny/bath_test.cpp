@@ -176,10 +176,10 @@ TEST_F(BathViewTest, SoapShowsOneBubbleAMoveWhereItRubsAndHidesTheDrops) {
   EXPECT_EQ(timesPlayed("soap rub.mp3"), 1);  // its latch holds for 1.3 s
   EXPECT_EQ(timesPlayed("apply the soap.mp3"), 1);
   EXPECT_EQ(timesPlayed("Girl_Apply_Soap.mp3"), 1);
-  EXPECT_FALSE(bath->settingPanel()->isVisible());
+  EXPECT_FALSE(bath->panel()->isVisible());
 
   letGo();
-  EXPECT_TRUE(bath->settingPanel()->isVisible());
+  EXPECT_TRUE(bath->panel()->isVisible());
   EXPECT_TRUE(bath->barItem(BathView::kSoap)->isVisible());
   EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
   EXPECT_GE(effectsOf("Girl_Apply_Soap.mp3").back().stopTime, 0);
@@ -402,7 +402,7 @@ TEST_F(BathViewTest, TheLevelEndsOnceOnTheFiveBarToolsAlone) {
   EXPECT_EQ(thanks, 1);
   h().advance(1.1);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(bath->settingPanel()->nextItem));
+  EXPECT_TRUE(engine::testing::runsRepeatingAction(bath->panel()->nextItem));
 
   // Every tool can still be used afterwards; the end is not repeated.
   pick(BathView::kSpray);
@@ -418,12 +418,12 @@ TEST_F(BathViewTest, TheLevelEndsOnceOnTheFiveBarToolsAlone) {
   h().advance(1.5);
   EXPECT_EQ(timesPlayed("thank you so much.mp3") + timesPlayed("thank you for help.mp3"), 1);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);
-  EXPECT_EQ(bath->settingPanel()->nextItem->getNumberOfRunningActions(), 1u);
+  EXPECT_EQ(bath->panel()->nextItem->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(BathViewTest, NextAfterTheEndOpensLevelTwosIntroduction) {
   EXPECT_EQ(Which_level, 6);
-  EXPECT_EQ(bath->settingPanel()->previousItem->getScale(), 0.0f);
+  EXPECT_EQ(bath->panel()->previousItem->getScale(), 0.0f);
   ASSERT_TRUE(h().tapImage("SettingNext.png"));
   h().advance(1.5);
   EXPECT_EQ(Introductionlevel, 2);
