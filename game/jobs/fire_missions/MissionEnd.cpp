@@ -1,7 +1,7 @@
 #include "jobs/fire_missions/MissionEnd.h"
 
 #include "jobs/fire_missions/Achiment_screen.h"
-#include "screens/SettingPanel.h"
+#include "screens/PanelScene.h"
 
 namespace {
 
@@ -9,13 +9,21 @@ constexpr float kPulsePeak = 1.1f, kPulseHalf = 0.5f;
 
 }  // namespace
 
-Achiment_screen* MissionEnd::Call(engine::Node* scene, SettingPanel* panelToHide, const AwardPlacement& placement) {
-  if (panelToHide) panelToHide->setVisible(false);
-  Achiment_screen* screen = scene ? Achiment_screen::create() : nullptr;
+Achiment_screen* MissionEnd::Call(PanelScene& scene, const AwardPlacement& placement, PanelDuringAward panel) {
+  if (panel == PanelDuringAward::kHidden) scene.ShowPanel(false);
+  return Add(scene, placement);
+}
+
+Achiment_screen* MissionEnd::CallWithoutPanel(engine::Node& scene, const AwardPlacement& placement) {
+  return Add(scene, placement);
+}
+
+Achiment_screen* MissionEnd::Add(engine::Node& scene, const AwardPlacement& placement) {
+  Achiment_screen* screen = Achiment_screen::create();
   if (!screen) return nullptr;
   if (placement.scaleX != 1) screen->setScaleX(placement.scaleX);
   if (placement.x) screen->setPositionX(*placement.x);
-  scene->addChild(screen, placement.z);
+  scene.addChild(screen, placement.z);
   screen_ = screen;
   return screen;
 }
@@ -26,8 +34,7 @@ void MissionEnd::Remove() {
   screen_->boardLayer->setPosition(kParkedAt, kParkedAt);
 }
 
-void MissionEnd::ShowPanel(SettingPanel* panel, engine::Node* item) {
-  if (!panel) return;
-  panel->setVisible(true);
-  if (item) SettingPanel::PulseItem(item, 0, kPulseHalf, kPulseHalf, kPulsePeak);
+void MissionEnd::ShowPanel(PanelScene& scene, int pulsingTag) {
+  scene.ShowPanel(true);
+  if (pulsingTag) SettingPanel::PulseItem(scene.panelItem(pulsingTag), 0, kPulseHalf, kPulseHalf, kPulsePeak);
 }

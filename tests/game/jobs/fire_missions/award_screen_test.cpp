@@ -3,6 +3,7 @@
 // scene, and the end-of-mission steps a scene runs with it.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "helpers/GameFixture.h"
 #include "jobs/fire_missions/Achiment_screen.h"
 #include "jobs/fire_missions/MissionEnd.h"
+#include "screens/PanelScene.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
 
@@ -29,23 +31,16 @@ constexpr Vec2 kCentre{384, 512};
 constexpr Vec2 kParked{100000, 100000};
 constexpr const char* kSparkleSound = "medals give sparkle.mp3";
 
-// A scene as small as a mission: its own touch listener (counting what reaches it) and, when
-// asked, the settings panel of level 11 at the panel's usual place over the scene.
-class AwardHost : public SceneLayerOf<AwardHost> {
+// A scene as small as a mission, on the panel scene base: its own touch listener (counting what
+// reaches it) and, when asked, the settings panel of level 11 over it.
+class AwardHost : public PanelSceneOf<AwardHost> {
  public:
-  static constexpr int kPanelZ = 100;
-  static bool& withPanel() {
-    static bool on = false;
-    return on;
-  }
+  static constexpr PanelFrame kBare = {.code = PanelCode::kRock};
+  static constexpr PanelFrame kWithPanel = {.code = PanelCode::kRock, .overlays = {{{Overlay::kPanel, 100}}}};
+  static inline bool withPanel = false;
   bool init() override {
-    if (!SceneLayer::init()) return false;
-    if (withPanel()) {
-      Which_level = 11;
-      panel = SettingPanel::create();
-      addChild(panel, kPanelZ);
-    }
-    SetUpSceneInput(1.0f);
+    if (!InitFrame(withPanel ? kWithPanel : kBare)) return false;
+    FinishFrame();
     return true;
   }
   std::string className() const override { return "AwardHost"; }
@@ -54,7 +49,6 @@ class AwardHost : public SceneLayerOf<AwardHost> {
     return true;
   }
 
-  SettingPanel* panel = nullptr;
   MissionEnd missionEnd;
   int touches = 0;
 };
@@ -63,10 +57,10 @@ class AwardScreenTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    AwardHost::withPanel() = false;
+    AwardHost::withPanel = false;
   }
   void openHost(bool panel = false) {
-    AwardHost::withPanel() = panel;
+    AwardHost::withPanel = panel;
     host = open<AwardHost>(AwardHost::createScene());
     ASSERT_NE(host, nullptr);
   }
@@ -96,7 +90,7 @@ class AwardScreenTest : public GameTest {
   Achiment_screen* callScreen(int award, const AwardPlacement& placement = {}) {
     seedForAward(award);
     screenAt = h().now();
-    return host->missionEnd.Call(host, host->panel, placement);
+    return host->missionEnd.Call(*host, placement);
   }
   // Runs the clock until `seconds` after the screen was added.
   void runTo(double seconds) { h().advance(screenAt + seconds - h().now()); }
@@ -301,7 +295,7 @@ TEST_F(AwardScreenTest, PopupKeepsTouchesOnItFromTheSceneUntilParked) {
 struct EndCase {
   const char* name;
   AwardPlacement placement;
-  bool hidesPanel;
+  std::optional<PanelDuringAward> panel;  // none: a scene without the settings panel
   int pulsingTag;  // 0: none
 };
 
@@ -309,14 +303,17 @@ class MissionEndTest : public AwardScreenTest, public testing::WithParamInterfac
 
 TEST_P(MissionEndTest, HidesThePanelParksTheScreenAndPulsesTheItemForGood) {
   const EndCase& c = GetParam();
-  openHost(true);
-  SettingPanel* panel = host->panel;
-  ASSERT_NE(panel, nullptr);
+  openHost(c.panel.has_value());
+  SettingPanel* panel = host->panel();
+  ASSERT_EQ(panel != nullptr, c.panel.has_value());
   seedForAward(1);
-  Achiment_screen* screen = host->missionEnd.Call(host, c.hidesPanel ? panel : nullptr, c.placement);
+  Achiment_screen* screen = c.panel ? host->missionEnd.Call(*host, c.placement, *c.panel)
+                                    : host->missionEnd.CallWithoutPanel(*host, c.placement);
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(host->missionEnd.screen(), screen);
-  EXPECT_EQ(panel->isVisible(), !c.hidesPanel);
+  if (panel) {
+    EXPECT_EQ(panel->isVisible(), c.panel == PanelDuringAward::kKept);
+  }
   EXPECT_EQ(screen->getParent(), host);
   EXPECT_EQ(screen->getLocalZOrder(), c.placement.z);
   EXPECT_EQ(screen->getScaleX(), c.placement.scaleX);
@@ -328,12 +325,13 @@ TEST_P(MissionEndTest, HidesThePanelParksTheScreenAndPulsesTheItemForGood) {
   EXPECT_EQ(screen->popupLayer->getPosition(), kParked);
   EXPECT_EQ(screen->boardLayer->getPosition(), kParked);
   EXPECT_EQ(screen->getParent(), host) << "parked, never removed";
+  if (!panel) return;
 
   h().advance(1);
-  engine::Node* item = c.pulsingTag ? panel->menu->getChildByTag(c.pulsingTag) : nullptr;
-  MissionEnd::ShowPanel(panel, item);
+  MissionEnd::ShowPanel(*host, c.pulsingTag);
   EXPECT_TRUE(panel->isVisible());
   const double shownAt = h().now();
+  engine::Node* item = host->panelItem(c.pulsingTag);
   for (engine::MenuItemImage* other : {panel->levelItem, panel->previousItem, panel->nextItem}) {
     if (other == item) continue;
     EXPECT_FALSE(engine::testing::runsRepeatingAction(other));
@@ -347,12 +345,14 @@ TEST_P(MissionEndTest, HidesThePanelParksTheScreenAndPulsesTheItemForGood) {
   EXPECT_TRUE(engine::testing::runsRepeatingAction(item)) << "it pulses until the player leaves";
 }
 
+constexpr auto kHidden = PanelDuringAward::kHidden;
 INSTANTIATE_TEST_SUITE_P(
     Scenes, MissionEndTest,
-    testing::Values(EndCase{"next_pulses", {10000000}, true, SettingPanel::kNextTag},
-                    EndCase{"stretched_level_pulses", {0, 1.3f}, true, SettingPanel::kLevelTag},
-                    EndCase{"panel_kept_nothing_pulses", {1215752192}, false, 0},
-                    EndCase{"placed_on_a_scrolled_stage", {10000000, 1, 1920.0f}, true, SettingPanel::kNextTag}),
+    testing::Values(EndCase{"next_pulses", {10000000}, kHidden, SettingPanel::kNextTag},
+                    EndCase{"stretched_level_pulses", {0, 1.3f}, kHidden, SettingPanel::kLevelTag},
+                    EndCase{"panel_kept_nothing_pulses", {1215752192}, PanelDuringAward::kKept, 0},
+                    EndCase{"placed_on_a_scrolled_stage", {10000000, 1, 1920.0f}, kHidden, SettingPanel::kNextTag},
+                    EndCase{"scene_without_panel", {1000000, 1.3f}, std::nullopt, 0}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
