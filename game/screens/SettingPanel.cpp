@@ -141,12 +141,14 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
     case kLevelTag:
       if (createdInSubView_) {
         isSubView = false;
+        StopSceneInput();
         StartLeaving();
         TapSound();
         BackToHub();
         return;
       }
       if (ispaintviewopen) return;
+      StopSceneInput();
       StartLeaving();
       TapSound();
       Bounce(item, nullptr);
@@ -158,6 +160,7 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
     case kPreviousTag:
     case kNextTag:
       if (ispaintviewopen) return;
+      StopSceneInput();
       TapSound();
       Bounce(item, engine::CallFunc::create([this] { Navigation(); }));
       navigationMode = item->getTag() == kPreviousTag ? kToPrevious : kToNext;
@@ -179,6 +182,13 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
     default:
       return;  // music, vocal, share and save are never shown
   }
+}
+
+// The scene (or the hub's child layer) is left once the bounce is over: until then it plays on,
+// but takes no more taps, so nothing of it opens or starts under the way out (a painting popup
+// opened now would leave `ispaintviewopen` set for every scene after it).
+void SettingPanel::StopSceneInput() {
+  if (auto* scene = dynamic_cast<SceneLayer*>(getParent())) scene->StopTakingInput();
 }
 
 void SettingPanel::BackToHub() {
@@ -254,9 +264,10 @@ void SettingPanel::Navigation() {
   textures.removeUnusedTextures();
   textures.removeAllTextures();
 
-  // Every level of the nanny job starts afresh when it is entered again, with no sub-view open
-  // (an icon of the bedtime hub tapped during this item's bounce has already set it).
+  // Every level of the nanny job starts afresh when it is entered again, with no sub-view or
+  // painting popup open.
   isSubView = false;
+  ispaintviewopen = false;
   IsPoemRead = IsBabySlept = IsTeethCleaned = false;
   IsFeedingComplete = IsJuiceDrunk = IsMealEaten = IsMilkDrunk = false;
   isviewcomplete[1] = isviewcomplete[2] = isviewcomplete[3] = 0;

@@ -101,6 +101,7 @@ class SettingPanel : public SceneLayer {
  private:
   engine::MenuItemImage* addItem(const std::string& image, int tag, engine::Vec2 position);
   void Bounce(engine::Node* item, engine::FiniteTimeAction* then);
+  void StopSceneInput();
   void BackToHub();
   void OpenByRoute();
 

@@ -6,6 +6,7 @@
 #include "bridge/demoClass.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/Menu.h"
 #include "engine/scene/Director.h"
 #include "state/Globals.h"
 #include "toolkit/HintAnimation.h"
@@ -34,7 +35,7 @@ void SceneLayer::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event
 void SceneLayer::onKeyReleased(engine::KeyCode /*key*/, engine::Event* /*event*/) {}
 
 void SceneLayer::EnabledKeyBack(float /*dt*/) {
-  if (keyListener_ && !leaving_) keyListener_->setEnabled(true);
+  if (keyListener_ && !inputStopped_) keyListener_->setEnabled(true);
 }
 
 void SceneLayer::Touch_Enable(float /*dt*/) { engine::Director::instance().getEventDispatcher().setEnabled(true); }
@@ -78,10 +79,12 @@ void SceneLayer::ListenToTouches() {
   if (touchListener_) return;
   touchListener_ = engine::TouchListener::create();
   touchListener_->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    if (refusingTouches_) return false;
     touchPoint_ = convertToNodeSpace(t->getLocation());
     return onTouchesBegan(t, e);
   };
   touchListener_->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
+    if (refusingTouches_) return;
     touchPoint_ = convertToNodeSpace(t->getLocation());
     onTouchesMoved(t, e);
   };
@@ -129,11 +132,27 @@ void SceneLayer::HidePromotions() {
   demoClass::YubPromotion_HideMoreButton();
 }
 
+void SceneLayer::StopTakingInput() {
+  inputStopped_ = true;
+  if (touchListener_) touchListener_->setEnabled(false);
+  if (keyListener_) keyListener_->setEnabled(false);
+  for (engine::Node* child : getChildren()) stopInputOfTree(child);
+}
+
+// A menu held under the finger fires nothing once disabled: its release is refused too.
+void SceneLayer::stopInputOfTree(engine::Node* node) {
+  if (auto* layer = dynamic_cast<SceneLayer*>(node)) {
+    layer->StopTakingInput();
+    return;
+  }
+  if (auto* menu = dynamic_cast<engine::Menu*>(node)) menu->setEnabled(false);
+  for (engine::Node* child : node->getChildren()) stopInputOfTree(child);
+}
+
 bool SceneLayer::StartLeaving() {
   if (leaving_) return false;
   leaving_ = true;
-  if (touchListener_) touchListener_->setEnabled(false);
-  if (keyListener_) keyListener_->setEnabled(false);
+  StopTakingInput();
   engine::AudioPlayer::instance().stopAllEffects();
   unscheduleAllCallbacks();
   stopActionsOfTree(this);

@@ -5,11 +5,11 @@
 //    layer's own space (touchPoint()), the touch end logged under the class name by default;
 //  - the back-key listener, created switched off and switched on by the one-shot EnabledKeyBack
 //    (EnableKeyBack is the same step) the scene's delay after it starts;
-//  - the one way to leave: StartLeaving switches the layer's listeners off, stops the sound
-//    effects (voice lines included) and cancels the layer's timers and the actions of the layer
-//    and of everything under it; the layers on this base under it (a HUD, a popup, a close-up)
-//    leave with it; LeaveTo then changes the scene exactly once, however many taps or timers ask
-//    for it in the meantime.
+//  - the one way to leave: StartLeaving closes the layer's input (StopTakingInput: its listeners
+//    off, every menu under it disabled), stops the sound effects (voice lines included) and
+//    cancels the layer's timers and the actions of the layer and of everything under it; the
+//    layers on this base under it (a HUD, a popup, a close-up) leave with it; LeaveTo then changes
+//    the scene exactly once, however many taps or timers ask for it in the meantime.
 //
 //   class StoryView : public SceneLayerOf<StoryView> {
 //    public:
@@ -69,6 +69,20 @@ class SceneLayer : public engine::Layer {
   engine::KeyListener* getKeyListener() const { return keyListener_; }
   bool isLeaving() const { return leaving_; }
   bool hasChangedScene() const { return changedScene_; }
+  bool isTakingInput() const { return !inputStopped_; }
+
+  // The layer claims no new touch and hears no more moves, for good; the end of a touch it holds
+  // still reaches it, so what the finger carries is let go as ever. Its other input, the layers
+  // under it and its timers go on (the restaurant's scene once its level's result is decided).
+  void RefuseTouches() { refusingTouches_ = true; }
+  bool isRefusingTouches() const { return refusingTouches_; }
+
+  // The layer takes no more input, for good: its touch and back-key listeners go off, every menu
+  // under it is disabled and the layers on this base under it stop taking input too. Its timers
+  // and actions go on. StartLeaving begins with it; a way out that lets the scene play on a moment
+  // before it goes (the settings panel's 0.3 s bounce) calls it at the tap, so that nothing under
+  // the leaving scene starts or opens meanwhile.
+  void StopTakingInput();
 
   // The layer's vertical scale on the tall phone (every device after the launch).
   static constexpr float kTallPhoneScaleY = 0.8f;
@@ -126,12 +140,15 @@ class SceneLayer : public engine::Layer {
 
  private:
   static void stopActionsOfTree(engine::Node* node);
+  static void stopInputOfTree(engine::Node* node);
   void AddOverlayNode(engine::Node* layer, int z, const char* what);
 
   engine::TouchListener* touchListener_ = nullptr;
   engine::KeyListener* keyListener_ = nullptr;
   engine::Vec2 touchPoint_;
   bool leaving_ = false;
+  bool inputStopped_ = false;
+  bool refusingTouches_ = false;
   bool changedScene_ = false;
   bool deviceTiltOn_ = false;
   // The engine's switch count just after this layer's latest Touch_Disable (0: none).

@@ -11,6 +11,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "helpers/GameFixture.h"
 #include "screens/SettingPanel.h"
@@ -38,6 +39,10 @@ class ProbeLayer : public SceneLayerOf<ProbeLayer> {
     return SceneLayer::onTouchesBegan(touch, event);
   }
   void onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) override { moved.push_back(touchPoint()); }
+  void onTouchesEnded(engine::Touch* touch, engine::Event* event) override {
+    ended.push_back(touchPoint());
+    SceneLayer::onTouchesEnded(touch, event);
+  }
   void onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) override {
     if (key == engine::KeyCode::Back) ++backKeys;
   }
@@ -51,7 +56,7 @@ class ProbeLayer : public SceneLayerOf<ProbeLayer> {
 
   engine::Node* child = nullptr;
   engine::Node* grandchild = nullptr;
-  std::vector<engine::Vec2> began, moved;
+  std::vector<engine::Vec2> began, moved, ended;
   std::vector<double> tilts;
   int backKeys = 0;
 };
@@ -303,6 +308,97 @@ TEST_F(SceneLayerTest, LeavingSilencesAndStopsTheLayerAndEverythingUnderIt) {
   EXPECT_TRUE(probe->began.empty());
   EXPECT_EQ(probe->backKeys, 0);
   EXPECT_FALSE(probe->StartLeaving()) << "once";
+}
+
+// The two ways a layer stops taking input: StartLeaving (it goes now) and StopTakingInput (it
+// plays on a moment before it goes, as a scene under the settings panel's bounce does). Either
+// way no menu under it fires, wherever the menu hangs and even when it is held under the finger,
+// and its listeners and those of the layers on the base under it are off; only leaving stops
+// its timers and actions.
+TEST_F(SceneLayerTest, NoMenuUnderALayerThatStopsTakingInputFires) {
+  struct Case {
+    const char* how;
+    bool leaves;
+  };
+  for (const Case c : {Case{"StartLeaving", true}, Case{"StopTakingInput", false}}) {
+    SCOPED_TRACE(c.how);
+    probe = open<ProbeLayer>(ProbeLayer::createScene());
+    ASSERT_NE(probe, nullptr);
+    ProbeLayer* popup = ProbeLayer::create();
+    ASSERT_NE(popup, nullptr);
+    probe->addChild(popup);
+    std::vector<int> fired;
+    // A menu item centred on `at` (the window's point), in a menu of its own under `parent`.
+    auto addItem = [&](engine::Node* parent, int id, Vec2 at) {
+      auto* item = engine::MenuItemImage::create("SettingLevel.png", "SettingLevel.png",
+                                                 [&fired, id](engine::Ref*) { fired.push_back(id); });
+      engine::Menu* menu = engine::Menu::create(item);
+      parent->addChild(menu);
+      menu->setPosition(parent->convertToNodeSpace(at));
+      item->setPosition(0, 0);
+    };
+    addItem(probe, 1, {100, 300});  // on the layer
+    addItem(probe->grandchild, 2, {300, 300});  // under plain nodes
+    addItem(popup, 3, {500, 300});  // in a layer on the base under it
+    addItem(probe, 4, {700, 300});  // held under the finger as the layer stops
+    h().step();
+    h().tap({100, 300});
+    ASSERT_EQ(fired, std::vector<int>{1}) << "the menus take taps before";
+    fired.clear();
+    int ticks = 0;
+    probe->schedule([&ticks](float) { ++ticks; }, 0, "tick");
+    probe->child->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+    h().touchDown({700, 300});
+    h().step();
+
+    if (c.leaves) {
+      ASSERT_TRUE(probe->StartLeaving());
+    } else {
+      probe->StopTakingInput();
+      EXPECT_FALSE(probe->isLeaving());
+    }
+    EXPECT_FALSE(probe->isTakingInput());
+    EXPECT_FALSE(popup->isTakingInput());
+    const int ticksAtStop = ticks;
+    h().touchUp({700, 300});
+    h().step();
+    for (Vec2 at : {Vec2(100, 300), Vec2(300, 300), Vec2(500, 300), Vec2(384, 700)}) h().tap(at);
+    h().advance(1.5);  // past the back key's one-shot
+    h().backKey();
+    EXPECT_TRUE(fired.empty());
+    for (ProbeLayer* layer : {probe, popup}) {
+      EXPECT_FALSE(layer->getTouchListener()->isEnabled());
+      EXPECT_FALSE(layer->getKeyListener()->isEnabled()) << "its back-key one-shot does not switch it on";
+      EXPECT_EQ(layer->backKeys, 0);
+    }
+    EXPECT_TRUE(probe->began.empty());
+    EXPECT_EQ(ticks > ticksAtStop, !c.leaves) << "a layer that plays on keeps its timers";
+    EXPECT_EQ(probe->child->getNumberOfRunningActions() > 0, !c.leaves);
+  }
+}
+
+// A layer that refuses touches (a restaurant level once its result is decided) claims no new one
+// and hears no moves, but the touch it holds still ends for it: what the finger carries is let go.
+TEST_F(SceneLayerTest, ARefusingLayerClaimsNoNewTouchButHearsTheEndOfTheOneItHolds) {
+  h().touchDown({100, 300});
+  h().step();
+  ASSERT_EQ(probe->began.size(), 1u);
+  probe->RefuseTouches();
+  h().touchMove({200, 300});
+  h().step();
+  h().touchUp({300, 300});
+  h().step();
+  EXPECT_TRUE(probe->moved.empty());
+  ASSERT_EQ(probe->ended.size(), 1u);
+  EXPECT_NEAR(probe->ended[0].x, 300, 1e-3);
+  h().tap({100, 300});
+  h().drag({100, 300}, {400, 300}, 0.2);
+  EXPECT_EQ(probe->began.size(), 1u);
+  EXPECT_EQ(probe->ended.size(), 1u);
+  EXPECT_TRUE(probe->isTakingInput()) << "its other input is its own";
+  h().advance(1.0);
+  h().backKey();
+  EXPECT_EQ(probe->backKeys, 1);
 }
 
 TEST_F(SceneLayerTest, ALayerOnTheBaseUnderTheLeavingOneLeavesWithIt) {

@@ -23,6 +23,7 @@
 #include "helpers/GameFixture.h"
 #include "screens/PanelOwner.h"
 #include "state/Globals.h"
+#include "toolkit/SceneLayer.h"
 
 using namespace engine;
 namespace et = engine::testing;
@@ -332,6 +333,86 @@ TEST_F(SettingPanelTest, LevelItemStopsTheSceneAfterTheBounceAndFadesToTheLevelS
   EXPECT_EQ(h.runningLayerName(), "LevelScreen");
   EXPECT_EQ(ticks, ticksAfter);
 }
+
+// ---- the scene on its way out -----------------------------------------------------------------
+
+// A nanny scene on the scene layer base: a tool button in a menu of its own (as the painting's pen
+// button is) and its own touches, each counted.
+class ToolScene : public SceneLayerOf<ToolScene>, public PanelOwner {
+ public:
+  static constexpr Vec2 kToolAt{384, 512};  // at the layer's squash centre: the same on the window
+  bool init() override {
+    if (!SceneLayer::init()) return false;
+    auto* tool = MenuItemImage::create("DVPblankBtn.png", "DVPblankBtn.png", [this](Ref*) { ++toolTaps; });
+    Menu* tools = Menu::create(tool);
+    tools->setPosition(kToolAt);
+    addChild(tools);
+    ListenToTouches();
+    return true;
+  }
+  bool onTouchesBegan(Touch* /*touch*/, Event* /*event*/) override {
+    ++touches;
+    return true;
+  }
+  int toolTaps = 0;
+  int touches = 0;
+};
+
+struct WayOut {
+  const char* item;
+  int whichLevel;
+  bool subView;  // the back item of a feeding sub-scene, which leaves at once
+};
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.item << " at Which_level " << w.whichLevel; }
+
+class SceneOnItsWayOutTest : public SettingPanelTest, public ::testing::WithParamInterface<WayOut> {};
+
+// From the tap on a way out until the scene is replaced, the scene takes no more taps (a painting
+// popup opened now would leave `ispaintviewopen` set, and every panel after it deaf), though its
+// timers run on through the bounce. Navigation clears `ispaintviewopen` with the nanny's flags.
+TEST_P(SceneOnItsWayOutTest, TakesNoMoreTapsAndLeavesNoPaintingPopupOpen) {
+  const WayOut w = GetParam();
+  isSubView = w.subView;
+  Which_level = w.whichLevel;
+  auto* tools = ToolScene::create();
+  ASSERT_NE(tools, nullptr);
+  tools->setScaleY(kLayerScaleY);
+  tools->addChild(w.subView ? SettingPanel::createForSubView() : SettingPanel::create(), 50);
+  Director::instance().runWithScene(sceneWith(tools));
+  h.step();
+  int ticks = 0;
+  tools->schedule([&ticks](float) { ++ticks; }, 0, "tick");
+  h.tap(ToolScene::kToolAt);
+  h.tap({100, 200});
+  ASSERT_EQ(tools->toolTaps, 1);
+  ASSERT_EQ(tools->touches, 1);
+
+  ASSERT_TRUE(h.tapImage(w.item));
+  h.tap(ToolScene::kToolAt);  // inside the bounce
+  h.tap({100, 200});
+  EXPECT_EQ(tools->toolTaps, 1);
+  EXPECT_EQ(tools->touches, 1);
+  EXPECT_FALSE(tools->isTakingInput());
+  if (w.subView) {
+    h.advance(1.2);
+    EXPECT_EQ(h.runningLayerName(), "FeedView_Selection");
+    return;
+  }
+  const int ticksInBounce = ticks;
+  ispaintviewopen = true;  // as a popup of the scene would have it
+  h.advance(0.1);
+  EXPECT_GT(ticks, ticksInBounce) << "the scene plays on through the bounce";
+  EXPECT_EQ(h.runningScene()->getChildren().front(), tools);
+  h.advance(0.2);
+  EXPECT_FALSE(ispaintviewopen);
+  h.advance(1.2);
+  EXPECT_NE(h.runningLayerName(), "ToolScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SceneOnItsWayOutTest,
+                         ::testing::Values(WayOut{"SettingLevel.png", 5, false},
+                                           WayOut{"SettingPrevious.png", 5, false}, WayOut{"SettingNext.png", 6, false},
+                                           WayOut{"SettingBack.png", 2, true}));
 
 // The frame's own screens, as built (no stand-ins): the level selection and the introduction.
 struct FrameScreenCase {

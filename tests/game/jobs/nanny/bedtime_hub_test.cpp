@@ -251,8 +251,8 @@ TEST_P(SleepViewPanelDuringOpeningTest, ItemsAreIgnoredUntilTheChildOpens) {
 INSTANTIATE_TEST_SUITE_P(Items, SleepViewPanelDuringOpeningTest,
                          ::testing::Values("SettingLevel.png", "SettingPrevious.png", "SettingNext.png"));
 
-// An icon tapped during the bounce of the hub panel's Level, Previous or Next: the panel leaves
-// anyway and the next scene starts with no sub-view open.
+// An icon tapped during the bounce of the hub panel's Level, Previous or Next: the hub, on its
+// way out, opens nothing, and the next scene starts with no sub-view open.
 struct LeaveCase {
   const char* item;
   const char* next;
@@ -265,7 +265,8 @@ TEST_P(SleepViewIconDuringNavigationTest, TheNextSceneStartsWithoutASubView) {
   ASSERT_TRUE(h().tapImage(c.item));
   h().step(5);  // within the item's 0.3 s bounce
   finger().tap(kMilkIcon);
-  EXPECT_TRUE(isSubView);
+  EXPECT_FALSE(isSubView);
+  EXPECT_EQ(milkChild(), nullptr);
   h().advance(1.5);
   EXPECT_EQ(h().runningLayerName(), c.next);
   EXPECT_FALSE(isSubView);
