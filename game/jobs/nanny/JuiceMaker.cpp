@@ -107,6 +107,9 @@ bool JuiceMaker::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
 
 void JuiceMaker::Blend() {
   blending_ = true;
+  // Input stays off until the hub: neither the voice nor its switch-on may still come.
+  unschedule(&JuiceMaker::Start_Vocal);
+  unschedule(&JuiceMaker::Touch_Enable);
   Touch_Disable();
   hint_->HideArrowHint();
   PlayEffect(kSwitchSound);

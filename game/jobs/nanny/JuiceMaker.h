@@ -33,7 +33,6 @@ class JuiceMaker : public SceneLayerOf<JuiceMaker> {
   engine::Sprite* juiceStream_ = nullptr;
   engine::Sprite* fruit_ = nullptr;
   engine::ProgressTimer* juiceLevel_ = nullptr;
-  // The switch blends once: input comes back on behind a first tap (the fade's end, the voice's
-  // own switch-on), and a second tap must not blend again.
+  // The switch blends once; from its tap on, input stays off until the hub.
   bool blending_ = false;
 };

@@ -170,32 +170,51 @@ TEST_F(JuiceTest, TheBlenderFadesInHalfASecondAfterTheLastCut) {
 
 // ---- the blender ---------------------------------------------------------------------------------
 
-// The fade's end switches input on before the voice does, and the voice switches it on again
-// behind a first tap: the switch blends once all the same.
-TEST_F(JuiceTest, TheSwitchBlendsOnceWhateverInputDoes) {
-  JuiceMaker* maker = toBlender();
-  ASSERT_NE(maker, nullptr);
-  ASSERT_TRUE(inputOn());
-  LayerFinger blender{h(), maker};
-  blender.tap({200, 300});  // the blender's table, not the switch
-  EXPECT_FALSE(maker->isBlending());
-  blender.tap({383, 525});
-  EXPECT_TRUE(maker->isBlending());
-  const double tapped = h().now();
-  h().advance(3.0);
-  EXPECT_TRUE(inputOn()) << "the voice's switch-on";
-  blender.tap({383, 525});
-  h().step();
-  EXPECT_EQ(timesPlayed("switch on off.mp3"), 1);
-  EXPECT_EQ(timesPlayed("Juicer Mixer Sound.mp3"), 1);
-  EXPECT_NEAR(maker->juiceLevel()->getPercentage(), 55, 1e-3);
-  EXPECT_GT(runUntilLeft("JuiceMaker", 4), 0);
-  EXPECT_NEAR(h().now(), tapped + 6.5, 0.05) << "6.5 s after the first tap, not pushed back";
-  EXPECT_EQ(h().runningLayerName(), "FeedView_Selection");
-  EXPECT_EQ(isviewcomplete[2], 1);
-  EXPECT_FALSE(isSubView);
-  EXPECT_TRUE(inputOn()) << "the hub takes input";
-  EXPECT_NE(engine::testing::findImage("FV_iconstraw.png"), nullptr) << "the cup waits with its straw";
+// The fade's end switches input on before the voice does, so the switch can be tapped before the
+// voice, while it plays, or after its own switch-on. From the tap on input stays off until the
+// hub: the voice does not start over the blender, the back item cannot throw the juice away, and
+// the switch blends once.
+TEST_F(JuiceTest, FromTheSwitchOnInputStaysOffUntilTheHub) {
+  struct Case {
+    const char* when;
+    double afterFade;  // seconds from the fade's end to the tap
+    int voices;  // times the voice has played by the end
+  };
+  // The scene came in 0.25 s before the fade's end; the voice starts 1 s, input 3.16 s after it.
+  for (const Case c : {Case{"at once, before the voice", 0, 0}, Case{"while the voice plays", 1.5, 1},
+                       Case{"after the voice's switch-on", 3.2, 1}}) {
+    SCOPED_TRACE(c.when);
+    resetGameState();
+    standInForUnbuiltScenes();
+    JuiceMaker* maker = toBlender();
+    ASSERT_NE(maker, nullptr);
+    ASSERT_TRUE(inputOn());
+    const int voicesBefore = timesPlayed("lets make some fruit  juice.mp3");
+    const int switchesBefore = timesPlayed("switch on off.mp3");
+    h().advance(c.afterFade);
+    LayerFinger blender{h(), maker};
+    blender.tap({200, 300});  // the blender's table, not the switch
+    EXPECT_FALSE(maker->isBlending());
+    blender.tap({383, 525});
+    ASSERT_TRUE(maker->isBlending());
+    const double tapped = h().now();
+    h().advance(4.0);
+    EXPECT_FALSE(inputOn()) << "mid-blend";
+    h().tapImage("SettingBack.png");
+    blender.tap({383, 525});
+    h().step();
+    EXPECT_EQ(h().runningLayerName(), "JuiceMaker") << "the back item is not heard";
+    EXPECT_EQ(timesPlayed("switch on off.mp3") - switchesBefore, 1);
+    EXPECT_NEAR(maker->juiceLevel()->getPercentage(), 55, 1e-3);
+    EXPECT_GT(runUntilLeft("JuiceMaker", 3), 0);
+    EXPECT_NEAR(h().now(), tapped + 6.5, 0.05) << "6.5 s after the tap, not pushed back";
+    EXPECT_EQ(timesPlayed("lets make some fruit  juice.mp3") - voicesBefore, c.voices);
+    EXPECT_EQ(h().runningLayerName(), "FeedView_Selection");
+    EXPECT_EQ(isviewcomplete[2], 1);
+    EXPECT_FALSE(isSubView);
+    EXPECT_TRUE(inputOn()) << "the hub takes input";
+    EXPECT_NE(engine::testing::findImage("FV_iconstraw.png"), nullptr) << "the cup waits with its straw";
+  }
 }
 
 TEST_F(JuiceTest, OpenedDirectlyTheBlenderTakesInputAfterItsVoice) {
