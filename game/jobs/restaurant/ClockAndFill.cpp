@@ -81,6 +81,7 @@ void ClockAndFillScene::EndOfClock() {
   unschedule(&ClockAndFillScene::Update);
   StopMovingNodes();
   if (stars > 0) {
+    hud()->TasksDone();
     const engine::Size win = engine::Director::instance().getWinSize();
     particles()->ResetParticle(true, {win.width / 2, win.height / 2}, 0);
     scheduleOnce(&ClockAndFillScene::RunCompletionStep, kCompletionDelay);

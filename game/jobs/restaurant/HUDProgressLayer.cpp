@@ -126,22 +126,34 @@ void HUDProgressLayer::ProgressIncrease(float points) { bar_->setPercentage(bar_
 
 // ---- the end of the level -----------------------------------------------------------------------
 
+void HUDProgressLayer::TasksDone() {
+  if (tasksDone_ || resultShown_ || isLeaving()) return;
+  tasksDone_ = true;
+  ResultDecided();
+}
+
 void HUDProgressLayer::Levelcompleted(float /*dt*/) {
   if (resultShown_ || isLeaving()) return;
+  ResultDecided();
   levelButton_->setVisible(false);
-  unschedule(&HUDProgressLayer::DecreasePer);
   isLevlCompleted = true;
   NoOfStar = stars_;
   OpenResult();
 }
 
 void HUDProgressLayer::LevelFailed(float /*dt*/) {
-  if (resultShown_ || isLeaving()) return;
+  // A level whose tasks are done waits only for its completion delay.
+  if (resultShown_ || tasksDone_ || isLeaving()) return;
+  ResultDecided();
   if (RestaurantScene* scene = FindRestaurantScene(getParent())) scene->LowerPopupLayers();
   levelButton_->setVisible(false);
-  unschedule(&HUDProgressLayer::DecreasePer);
   isLevlCompleted = false;  // `NoOfStar` keeps the last completed level's count
   OpenResult();
+}
+
+void HUDProgressLayer::ResultDecided() {
+  unschedule(&HUDProgressLayer::DecreasePer);
+  if (RestaurantScene* scene = FindRestaurantScene(getParent())) scene->RefuseTouches();
 }
 
 void HUDProgressLayer::OpenResult() {

@@ -55,11 +55,20 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   void ProgressDecrease(float points);
   void ProgressIncrease(float points);
 
+  // The scene's tasks are all done; it asks for Levelcompleted after its completion delay. From
+  // now on the level cannot fail: the countdown stops where it is (the bar and the star counter
+  // keep their values, and Levelcompleted reports them) and LevelFailed does nothing.
+  void TasksDone();
+  bool areTasksDone() const { return tasksDone_; }
+
   // Ends the level with the result popup: success (`NoOfStar` = the star counter) or failure
   // (the scene's popup layers lowered beneath it). The first of the two wins: once the popup is
   // open, later calls of either do nothing. Both stop the countdown and hide the Level button.
   // They take the timer's argument so that a scene can schedule them on the HUD:
   // hud()->scheduleOnce(&HUDProgressLayer::Levelcompleted, 1.5f).
+  // Once the result is decided (TasksDone, or either of these) the scene refuses new touches
+  // (SceneLayer::RefuseTouches): nothing starts under the result popup while it grows. The HUD
+  // and the popup take theirs as before.
   void Levelcompleted(float dt = 0);
   void LevelFailed(float dt = 0);
   bool hasResult() const { return resultShown_; }
@@ -89,6 +98,8 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   bool NextButtonHit();
   bool PreviousButtonHit();
   void OpenResult();
+  // The level's result is decided: no countdown, no touches of the scene.
+  void ResultDecided();
   // Leaving through the scene the HUD sits in (its own way out when it sits in none).
   bool BeginLeaving();
   bool Leave(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds);
@@ -101,5 +112,6 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   float drainRate_ = 0;
   int stars_ = 0;
   bool resultShown_ = false;
+  bool tasksDone_ = false;
   LevelCompleteFail* result_ = nullptr;
 };

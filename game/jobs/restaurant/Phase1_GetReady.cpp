@@ -546,7 +546,7 @@ void Phase1_GetReady::MoveComb(Vec2 t) {
   GirlLoops(next.girlLoops);
   if (++combStage < kCombStages) return;
   ToolBurst(kCombBurst);
-  toolDone[kComb] = 1;
+  ToolDone(kComb);
   ToolCompleted();
 }
 
@@ -584,7 +584,7 @@ void Phase1_GetReady::RubSpot(int k) {
   PlayEffect(kWellDone);
   ToolBurst(kTowelBurst);
   ToolCompleted();
-  toolDone[kTowel] = 1;
+  ToolDone(kTowel);
 }
 
 // ---- the glass ---------------------------------------------------------------------------------
@@ -617,7 +617,7 @@ void Phase1_GetReady::CompleteDrink(float /*dt*/) {
   for (Sprite* juice : {glassJuiceTop_, glassJuiceBottom_})
     juice->runAction(Sequence::create(DelayTime::create(kReturnSeconds), ScaleTo::create(0, 1)));
   scheduleOnce(&Phase1_GetReady::CompleteChecker, kCheckAfterDrink);
-  toolDone[kGlass] = 1;
+  ToolDone(kGlass);
 }
 
 // ---- the dress ---------------------------------------------------------------------------------
@@ -648,7 +648,7 @@ void Phase1_GetReady::setDress() {
   icons_[kDress]->setVisible(true);
   ticks_[kDress]->setVisible(true);
   scheduleOnce(&Phase1_GetReady::CompleteChecker, kCheckAfterTool);
-  toolDone[kDress] = 1;
+  ToolDone(kDress);
   RestartIdle();
 }
 
@@ -668,9 +668,21 @@ void Phase1_GetReady::ToolCompleted() {
   scheduleOnce(&Phase1_GetReady::CompleteChecker, kCheckAfterTool);
 }
 
-void Phase1_GetReady::CompleteChecker(float /*dt*/) {
+bool Phase1_GetReady::AllToolsDone() const {
   for (int tool = kComb; tool <= kDress; ++tool)
-    if (!toolDone[tool]) return;
+    if (!toolDone[tool]) return false;
+  return true;
+}
+
+// The moment the fifth is done the level is won: its completion (the checker's wait, then 1.5 s)
+// can no longer turn into a failure.
+void Phase1_GetReady::ToolDone(int tool) {
+  toolDone[tool] = 1;
+  if (AllToolsDone()) hud()->TasksDone();
+}
+
+void Phase1_GetReady::CompleteChecker(float /*dt*/) {
+  if (!AllToolsDone()) return;
   particles()->ResetParticle(true, OnStage(kDressOn), 0);
   hud()->scheduleOnce(&HUDProgressLayer::Levelcompleted, kLevelCompletedDelay);
 }

@@ -151,6 +151,9 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   void MoveGlass(engine::Vec2 t);
   void MoveDress(engine::Vec2 t);
   void RubSpot(int k);
+  // Marks a tool done; the fifth tells the HUD that the level's tasks are done.
+  void ToolDone(int tool);
+  bool AllToolsDone() const;
 
   // The mouth close-up: opened by the carried toothbrush at her mouth, its taps (the close button,
   // the close-up's brush), the brushing and the brush let go; the two faces it shows.

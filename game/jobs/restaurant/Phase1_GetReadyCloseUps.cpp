@@ -342,7 +342,7 @@ void Phase1_GetReady::BrushTeeth(Vec2 t) {
     popupopen = false;
     mouthPopupOpen = 0;
     ToolBurst(kTeethBurst, kTeethBurstDelay);
-    toolDone[kToothbrush] = 1;
+    ToolDone(kToothbrush);
     selectedTool = kToothbrush;
     ToolCompleted();
   }

@@ -236,6 +236,7 @@ void Phase2_FindObject::FoundObject(int n) {
   ticks_[thumbnailOf(n)]->setVisible(true);
 
   if (found_ == kTargets) {
+    hud()->TasksDone();
     particles()->ResetParticle(true, touchPoint(), kBurstDelay);
     scheduleOnce(&Phase2_FindObject::ViewComplete, kCompleteDelay);
   }

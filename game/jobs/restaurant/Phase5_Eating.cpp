@@ -492,6 +492,7 @@ void Phase5_Eating::ToolCompleted(float /*dt*/) {
 
   for (const ToolState& s : tools_)
     if (!s.done) return;
+  hud()->TasksDone();
   particles()->ResetParticle(true, Vec2(0, 0), kPhaseBurstDelay);
   scheduleOnce(&Phase5_Eating::Leveldone, kLeveldoneDelay);
 }

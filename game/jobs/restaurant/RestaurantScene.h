@@ -11,9 +11,11 @@
 //   }
 //
 // The HUD (hud()) runs the bar, the stars and the three buttons and ends the level with its
-// result popup; the scene calls hud()->StartProgress() (countdown levels) and, when its tasks are
-// done, hud()->Levelcompleted(). The HUD and the result popup are the only ways out of a
-// restaurant level: they leave through StartLeavingLevel / LeaveLevelTo below.
+// result popup; the scene calls hud()->StartProgress() (countdown levels) and, the moment its
+// tasks are all done, hud()->TasksDone() (the level can no longer fail), then, after its
+// completion delay, hud()->Levelcompleted(). Once the result is decided the scene claims no new
+// touch. The HUD and the result popup are the only ways out of a restaurant level: they leave
+// through StartLeavingLevel / LeaveLevelTo below.
 #include <functional>
 #include <initializer_list>
 

@@ -32,6 +32,7 @@ class ClockAndFillTest : public GameTest {
     auto& store = engine::KeyValueStore::instance();
     EXPECT_EQ(hud->GetStars(), stars);
     if (stars == 0) {
+      EXPECT_FALSE(hud->areTasksDone());
       EXPECT_TRUE(hud->hasResult());
       EXPECT_FALSE(isLevlCompleted);
       h().advance(1.5);
@@ -39,6 +40,10 @@ class ClockAndFillTest : public GameTest {
       EXPECT_EQ(store.getInt(starsKey, -1), -1) << "a failure stores nothing";
       return;
     }
+    EXPECT_FALSE(hud->hasResult());
+    // Won: the last second before the popup cannot fail it.
+    EXPECT_TRUE(hud->areTasksDone());
+    hud->LevelFailed();
     EXPECT_FALSE(hud->hasResult());
     h().step();
     EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);

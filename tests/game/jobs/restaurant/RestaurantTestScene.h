@@ -2,7 +2,7 @@
 // A restaurant level as small as it gets, for the tests of the frame, the HUD and the popups: it
 // is built as any of the levels 6 to 10 (set RestaurantTestScene::nextLevel() before creating
 // it), has a background and two popup layers of its own (as levels 6 and 9 do), starts the HUD's
-// countdown in ToolEntry on the countdown levels and counts its ToolEntry calls. With
+// countdown in ToolEntry on the countdown levels and counts its ToolEntry calls and touches. With
 // startsItself() false its init leaves ToolEntry to a phase start popup.
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Scene.h"
@@ -45,6 +45,10 @@ class RestaurantTestScene : public RestaurantSceneOf<RestaurantTestScene> {
     ++touchesBegan;
     return RestaurantScene::onTouchesBegan(touch, event);
   }
+  void onTouchesEnded(engine::Touch* touch, engine::Event* event) override {
+    ++touchesEnded;
+    RestaurantScene::onTouchesEnded(touch, event);
+  }
   void LowerPopupLayers() override {
     popupA->setLocalZOrder(kBeneathResultZ);
     popupB->setLocalZOrder(kBeneathResultZ);
@@ -55,6 +59,7 @@ class RestaurantTestScene : public RestaurantSceneOf<RestaurantTestScene> {
   engine::Layer* popupB = nullptr;
   int toolEntries = 0;
   int touchesBegan = 0;
+  int touchesEnded = 0;
 };
 
 // The fixture of the restaurant tests: the launched game, and a test scene built as a level.

@@ -337,7 +337,7 @@ TEST_F(FindObjectTest, AfterTheEighthFindTouchesDoNothingAndTheResultOpens2sLate
   EXPECT_FALSE(hud->hasResult());
   ASSERT_EQ(effectsOf("PhaseComplete.mp3").size(), 1u);
   EXPECT_NEAR(effectsOf("PhaseComplete.mp3")[0].startTime - lastFind, 0.5, 0.05);
-  EXPECT_LT(hud->GetProgress(), bar) << "the countdown runs on until the result";
+  EXPECT_EQ(hud->GetProgress(), bar) << "the countdown stopped at the last find";
   h().advance(0.15);
   ASSERT_TRUE(hud->hasResult());
   EXPECT_TRUE(isLevlCompleted);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GetReadyFixture.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "jobs/restaurant/LevelCompleteFail.h"
@@ -498,53 +499,76 @@ TEST_F(GetReadyJuicerTest, TheJuiceMadeTheGlassGoesToHerAndTheFivesToolsEndTheLe
 
 // ---- the whole level ----------------------------------------------------------------------------
 
+// The fifth tool wins the level the moment it is done: with the bar nearly out, the countdown
+// would run out inside the completion delay (2.0 s, then 1.5 s); it stops instead, with its star.
 TEST_F(GetReadyJuicerTest, TheLastToolBurstsThePhaseAndTheResultComesOneAndAHalfSecondsLater) {
-  ASSERT_NE(openScene(), nullptr);
-  // The comb, the towel, the dress, the teeth, then the drink last.
-  pick(Tool::kComb);
-  rubAt({550, 870}, 150);
-  h().advance(0.6);
-  letGo({550, 870});
-  pick(Tool::kTowel);
-  for (int k = 0; k < Phase1_GetReady::kSpots; ++k) rubAt(towelUnder(scene->spotPoint(k)), 53);
-  ASSERT_TRUE(scene->isToolDone(Tool::kTowel));
-  h().advance(0.6);
-  letGo({550, 870});
-  pick(Tool::kDress);
-  finger().move({500, 570});
-  finger().up({500, 570});
-  h().advance(0.6);
-  pick(Tool::kToothbrush);
-  finger().move({560, 779});
-  finger().up({560, 779});
-  h().advance(0.6);
-  finger().down(centreOf(scene->popupBrush()));
-  for (int i = 0; i < 3; ++i) finger().move(scene->bit(i)->getPosition() - Vec2(180, -10));
-  finger().up({300, 300});
-  h().advance(1.1);
-  for (int tool : {Tool::kComb, Tool::kToothbrush, Tool::kTowel, Tool::kDress})
-    ASSERT_TRUE(scene->isToolDone(tool)) << tool;
-  EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);
+  struct Case {
+    const char* when;
+    float barAtTheDrink;  // 0: as the play left it
+    int stars;
+  };
+  for (const Case c : {Case{"in good time", 0, 3}, Case{"with 1.3 s of countdown left after it", 4.9f, 1}}) {
+    SCOPED_TRACE(c.when);
+    engine::AudioPlayer::instance().resetForTesting();
+    ASSERT_NE(openScene(), nullptr);
+    HUDProgressLayer* hud = scene->hud();
+    // The comb, the towel, the dress, the teeth, then the drink last.
+    pick(Tool::kComb);
+    rubAt({550, 870}, 150);
+    h().advance(0.6);
+    letGo({550, 870});
+    pick(Tool::kTowel);
+    for (int k = 0; k < Phase1_GetReady::kSpots; ++k) rubAt(towelUnder(scene->spotPoint(k)), 53);
+    ASSERT_TRUE(scene->isToolDone(Tool::kTowel));
+    h().advance(0.6);
+    letGo({550, 870});
+    pick(Tool::kDress);
+    finger().move({500, 570});
+    finger().up({500, 570});
+    h().advance(0.6);
+    pick(Tool::kToothbrush);
+    finger().move({560, 779});
+    finger().up({560, 779});
+    h().advance(0.6);
+    finger().down(centreOf(scene->popupBrush()));
+    for (int i = 0; i < 3; ++i) finger().move(scene->bit(i)->getPosition() - Vec2(180, -10));
+    finger().up({300, 300});
+    h().advance(1.1);
+    for (int tool : {Tool::kComb, Tool::kToothbrush, Tool::kTowel, Tool::kDress})
+      ASSERT_TRUE(scene->isToolDone(tool)) << tool;
+    EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);
+    EXPECT_FALSE(hud->areTasksDone());
 
-  makeJuice();
-  finger().down(kGlassSlot);
-  finger().move({476, 697});
-  finger().up({476, 697});
-  // The completion test 2.0 s after the drink: the phase burst, then the result 1.5 s later.
-  double resultAt = -1;
-  for (int frame = 0; frame < 6 * 60 && resultAt < 0; ++frame) {
-    h().step();
-    if (scene->hud()->hasResult()) resultAt = h().now();
+    makeJuice();
+    if (c.barAtTheDrink > 0) {
+      hud->GetBar()->setPercentage(c.barAtTheDrink);
+      hud->SetStars(1);
+    }
+    finger().down(kGlassSlot);
+    finger().move({476, 697});
+    finger().up({476, 697});
+    // The completion test 2.0 s after the drink: the phase burst, then the result 1.5 s later.
+    double resultAt = -1;
+    float barAtTasty = -1;
+    for (int frame = 0; frame < 6 * 60 && resultAt < 0; ++frame) {
+      h().step();
+      if (barAtTasty < 0 && timesPlayed("Hmmm it was Tasty.mp3") == 1) {
+        barAtTasty = hud->GetProgress();
+        EXPECT_TRUE(hud->areTasksDone());
+      }
+      if (hud->hasResult()) resultAt = h().now();
+    }
+    ASSERT_GT(resultAt, 0);
+    ASSERT_EQ(effectsOf("Hmmm it was Tasty.mp3").size(), 1u);
+    ASSERT_EQ(effectsOf("PhaseComplete.mp3").size(), 1u);
+    const double drank = effectsOf("Hmmm it was Tasty.mp3")[0].startTime;
+    const double burst = effectsOf("PhaseComplete.mp3")[0].startTime;
+    EXPECT_NEAR(burst - drank, 2.0, 0.05);
+    EXPECT_NEAR(resultAt - burst, 1.5, 0.05);
+    EXPECT_EQ(hud->GetProgress(), barAtTasty) << "the countdown stopped at the drink";
+    EXPECT_TRUE(isLevlCompleted);
+    EXPECT_EQ(NoOfStar, c.stars);
   }
-  ASSERT_GT(resultAt, 0);
-  ASSERT_EQ(effectsOf("Hmmm it was Tasty.mp3").size(), 1u);
-  ASSERT_EQ(effectsOf("PhaseComplete.mp3").size(), 1u);
-  const double drank = effectsOf("Hmmm it was Tasty.mp3")[0].startTime;
-  const double burst = effectsOf("PhaseComplete.mp3")[0].startTime;
-  EXPECT_NEAR(burst - drank, 2.0, 0.05);
-  EXPECT_NEAR(resultAt - burst, 1.5, 0.05);
-  EXPECT_TRUE(isLevlCompleted);
-  EXPECT_EQ(NoOfStar, 3);
 }
 
 TEST_F(GetReadyJuicerTest, ACountdownRunningOutWhileTheJuicerIsOpenShowsTheResultAboveIt) {

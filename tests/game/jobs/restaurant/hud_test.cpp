@@ -14,6 +14,7 @@
 #include "RestaurantTestScene.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Journal.h"
+#include "engine/platform/KeyValueStore.h"
 #include "jobs/restaurant/LevelCompleteFail.h"
 #include "screens/LevelRoutes.h"
 #include "state/Globals.h"
@@ -244,15 +245,90 @@ TEST_F(HudResultTest, TheFirstResultWinsAndLaterCallsOpenNothing) {
   }
 }
 
-TEST_F(HudResultTest, ACountdownFailingInsideTheCompletionDelayKeepsItsFailure) {
-  ASSERT_NE(openLevel(6), nullptr);
-  hud->GetBar()->setPercentage(4.1f);
-  // The last task is done: the scene asks for Levelcompleted 1.5 s later, as level 6 does.
-  hud->scheduleOnce(&HUDProgressLayer::Levelcompleted, 1.5f);
-  h().advance(2.0);
-  EXPECT_EQ(resultPopups(hud), 1);
-  EXPECT_FALSE(isLevlCompleted);
-  EXPECT_EQ(hud->GetStars(), 0);
+// The last task done, the scene asks for Levelcompleted 1.5 s later (as level 6 does). A scene
+// that has told the HUD its tasks are done cannot fail any more: the countdown stops where it is,
+// the stars with it, and the success keeps them. Without that word the HUD cannot know: the
+// countdown runs on, and fails the level when it gets there first.
+TEST_F(HudResultTest, TasksDoneStopTheCountdownSoTheCompletionDelayCannotFail) {
+  struct Case {
+    const char* what;
+    float bar;  // when the last task is done
+    bool toldDone;
+    bool completed;
+    int stars;  // the count at the end
+  };
+  const Case cases[] = {
+      {"done 1 s before the failure", 4.4f, true, true, 1},
+      {"done just above two stars", 66.1f, true, true, 3},
+      {"the HUD not told, fails first", 4.1f, false, false, 0},
+      {"the HUD not told, steps down first", 66.1f, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::KeyValueStore::instance().setInt("Level_Star_0", 0);
+    ASSERT_NE(openLevel(6), nullptr);
+    hud->GetBar()->setPercentage(c.bar);
+    hud->SetStars(c.bar > 66 ? 3 : 1);
+    if (c.toldDone) hud->TasksDone();
+    EXPECT_EQ(hud->areTasksDone(), c.toldDone);
+    hud->scheduleOnce(&HUDProgressLayer::Levelcompleted, 1.5f);
+    h().advance(2.0);
+    EXPECT_EQ(resultPopups(hud), 1);
+    EXPECT_EQ(isLevlCompleted, c.completed);
+    EXPECT_EQ(hud->GetStars(), c.stars);
+    if (c.toldDone) {
+      EXPECT_EQ(hud->GetProgress(), c.bar) << "no tick after the tasks are done";
+    }
+    if (c.completed) {
+      EXPECT_EQ(NoOfStar, c.stars);
+    }
+    h().advance(4.0);  // the popup stores the best stars as it opens
+    EXPECT_EQ(engine::KeyValueStore::instance().getInt("Level_Star_0", -1), c.completed ? c.stars : 0);
+    hud->LevelFailed();
+    EXPECT_EQ(resultPopups(hud), 1);
+  }
+}
+
+// Once the result is decided (the tasks done, the level completed or failed) the scene claims no
+// new touch: a tap meant for it while the result popup grows starts nothing under the popup. A
+// touch it already holds still ends for it, and the HUD's buttons and the popup's stay live.
+TEST_F(HudResultTest, OnceTheResultIsDecidedTheSceneClaimsNoNewTouch) {
+  struct Case {
+    const char* how;
+    std::function<void(HUDProgressLayer*)> decide;
+    bool popup;
+  };
+  const Case cases[] = {
+      {"tasks done", [](HUDProgressLayer* h) { h->TasksDone(); }, false},
+      {"completed", [](HUDProgressLayer* h) { h->Levelcompleted(); }, true},
+      {"failed", [](HUDProgressLayer* h) { h->LevelFailed(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_NE(openLevel(7), nullptr);
+    h().advance(0.1);
+    h().tap({600, 400});
+    ASSERT_EQ(scene->touchesBegan, 1);
+    h().touchDown({600, 400});
+    h().step();
+    c.decide(hud);
+    EXPECT_TRUE(scene->isRefusingTouches());
+    h().touchUp({620, 400});
+    h().step();
+    EXPECT_EQ(scene->touchesEnded, 2) << "the touch held ends for it";
+    h().tap({600, 400});  // while the popup grows from the middle of the stage
+    h().tap({60, 300});
+    EXPECT_EQ(scene->touchesBegan, 2);
+    EXPECT_EQ(hud->GetResultPopup() != nullptr, c.popup);
+    if (c.popup) {
+      h().advance(0.6);
+      ASSERT_TRUE(h().tapImage("Setting_replay.png"));
+    } else {
+      tapNode(h(), hud->GetNextButton());
+    }
+    h().advance(2.0);  // the popup's squash, and the round fade
+    EXPECT_EQ(h().runningLayerName(), "IntroductionScreen") << "its ways out still lead out";
+  }
 }
 
 // ---- the buttons ----------------------------------------------------------------------------------

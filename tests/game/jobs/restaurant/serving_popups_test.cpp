@@ -422,11 +422,16 @@ TEST_F(ServingTest, TheLevelEndsOnTheFifthToolInAnyOrder) {
   finger().up(kAwayFromEverything);
   h().advance(0.6);
   EXPECT_FALSE(hud()->hasResult());
+  EXPECT_FALSE(hud()->areTasksDone());
   drinkTheJuice();
   h().advance(3.05);
   EXPECT_TRUE(scene->isDone(Phase5_Eating::kGlass));
   EXPECT_FALSE(hud()->hasResult());
+  // Won at the fifth tool: the 1.5 s before the result can no longer fail.
+  EXPECT_TRUE(hud()->areTasksDone());
+  const float bar = hud()->GetProgress();
   h().advance(1.5);
+  EXPECT_EQ(hud()->GetProgress(), bar);
   ASSERT_TRUE(hud()->hasResult());
   EXPECT_TRUE(isLevlCompleted);
   EXPECT_EQ(scene->particles()->getLocalZOrder(), RestaurantScene::kBeneathResultZ);
