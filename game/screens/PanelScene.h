@@ -69,8 +69,8 @@ class PanelScene : public SceneLayer, public PanelOwner {
  public:
   SettingPanel* panel() const { return panel_; }
   // The k-th particle or hint layer of the line (0: the first); null past the last.
-  ParticleSetup* particles(std::size_t k = 0) const { return k < particles_.size() ? particles_[k] : nullptr; }
-  HintAnimation* hints(std::size_t k = 0) const { return k < hints_.size() ? hints_[k] : nullptr; }
+  ParticleSetup* particles(int k = 0) const { return layerAt(particles_, k); }
+  HintAnimation* hints(int k = 0) const { return layerAt(hints_, k); }
   // The panel's item with that tag (SettingPanel::kLevelTag, kPreviousTag, kNextTag, kDoneTag);
   // null without a panel or without that item. SettingPanel::HideItem and PulseItem take null.
   engine::MenuItemImage* panelItem(int tag) const;
@@ -87,6 +87,11 @@ class PanelScene : public SceneLayer, public PanelOwner {
   void FinishFrame();
 
  private:
+  template <class L>
+  static L* layerAt(const std::vector<L*>& layers, int k) {
+    return k >= 0 && static_cast<std::size_t>(k) < layers.size() ? layers[static_cast<std::size_t>(k)] : nullptr;
+  }
+
   PanelFrame frame_;
   SettingPanel* panel_ = nullptr;
   std::vector<ParticleSetup*> particles_;

@@ -22,7 +22,13 @@ using namespace engine;
 
 namespace {
 
-constexpr int kOverlayZ = 50;  // panel, bursts and hints
+// A child layer of the bedtime hub: its panel's level item is the back item to the hub, it shares
+// the hub's squash and leaves input as the hub left it.
+constexpr PanelFrame kFrame = {.screenView = "tundermoss : BookStoryView",
+                               .overlays = {{{Overlay::kPanel, 50}, {Overlay::kParticles, 50}, {Overlay::kHints, 50}}},
+                               .inputOff = kInputAsItIs,
+                               .subView = true,
+                               .squash = false};
 
 constexpr ScenePiece kClosedBook = {"Sleeping_Book.png", {384, 220}, 0};
 constexpr ScenePiece kOpenBook = {"BV_Book_Animation1.png", {384, 290}, 0};
@@ -57,7 +63,6 @@ constexpr const char* kBookSound = "Book Open.mp3";
 constexpr const char* kSmileSound = "Baby_Smile.mp3";
 constexpr const char* kLaughSound = "Baby_Happy.mp3";
 constexpr const char* kTapSound = "Tap button.mp3";
-constexpr float kKeyBackDelay = 1.0f;
 
 int restingFrame(int page) { return 1 + kFramesPerTurn * (page - 1); }
 
@@ -78,16 +83,7 @@ Animation* turnFrames(int fromPage, int toPage) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool BookStoryView::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : BookStoryView");
-
-  // Its panel's level item is the back item to the hub.
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kOverlayZ);
-  particle_ = ParticleSetup::create();
-  addChild(particle_, kOverlayZ);
-  hint_ = HintAnimation::create();
-  addChild(hint_, kOverlayZ);
+  if (!InitFrame(kFrame)) return false;
 
   AddPiece(this, bedroom::kBackground);
   AddPiece(this, bedroom::kBed);
@@ -106,9 +102,8 @@ bool BookStoryView::init() {
   openBook_->setScale(kOpenBookScale);
   openBook_->setVisible(false);
 
-  hint_->ShowTapHintHand(kTapHintAt, kTapHintRotation, kTapHintDelay);
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
+  if (hints()) hints()->ShowTapHintHand(kTapHintAt, kTapHintRotation, kTapHintDelay);
+  FinishFrame();
   return true;
 }
 
@@ -142,13 +137,13 @@ void BookStoryView::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
 }
 
 void BookStoryView::OpenBook() {
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   closedBook_->setOpacity(kOpened);
   Tap_Sound();
   closedBook_->runAction(Sequence::create(ScaleTo::create(kBookBounceSeconds, kBookBounceScale),
                                           ScaleTo::create(kBookBounceSeconds, 1.0f), Hide::create()));
   openBook_->runAction(Sequence::create(DelayTime::create(kOpenBookShowDelay), Show::create()));
-  particle_->ResetParticle(false, openBook_->getPosition(), kOpenBurstDelay);
+  if (particles()) particles()->ResetParticle(false, openBook_->getPosition(), kOpenBurstDelay);
   PlayEffect(kBookSound);
   Happy_Animation();
   page_ = 1;
@@ -159,7 +154,7 @@ void BookStoryView::TurnPage(int step) {
   unschedule(&BookStoryView::Play_Rhyms);
   AudioPlayer::instance().stopAllEffects();
   Tap_Sound();
-  particle_->ResetParticle(false, openBook_->getPosition(), kTurnBurstDelay);
+  if (particles()) particles()->ResetParticle(false, openBook_->getPosition(), kTurnBurstDelay);
   openBook_->runAction(
       Sequence::create(Animate::create(turnFrames(page_, page_ + step)), DelayTime::create(kAfterTurn)));
   PlayEffect(kBookSound);

@@ -3,17 +3,14 @@
 // shelf. A tap opens it; the right half of the open book turns to the next of its three pages,
 // the left half back, and each page is followed by its nursery rhyme. The first rhyme marks the
 // rhyme read. It never closes by itself: its panel's back item takes the player back to the hub.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class SkeletonNode;
 class Sprite;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 
-class BookStoryView : public SceneLayerOf<BookStoryView> {
+class BookStoryView : public PanelSceneOf<BookStoryView> {
  public:
   static constexpr int kPages = 3;
   // The closed book's opacity says whether it has been opened.
@@ -36,7 +33,6 @@ class BookStoryView : public SceneLayerOf<BookStoryView> {
   void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
   // ---- what the tests look at ------------------------------------------------------------
-  SettingPanel* settingPanel() const { return setting_; }
   engine::SkeletonNode* baby() const { return baby_; }
   engine::Sprite* closedBook() const { return closedBook_; }
   engine::Sprite* openBook() const { return openBook_; }
@@ -47,10 +43,6 @@ class BookStoryView : public SceneLayerOf<BookStoryView> {
   void OpenBook();
   // One page on (+1) or back (-1): its frames, then the rhyme.
   void TurnPage(int step);
-
-  SettingPanel* setting_ = nullptr;
-  ParticleSetup* particle_ = nullptr;
-  HintAnimation* hint_ = nullptr;
 
   engine::SkeletonNode* baby_ = nullptr;
   engine::Sprite* closedBook_ = nullptr;

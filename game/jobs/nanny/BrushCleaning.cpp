@@ -20,7 +20,15 @@ using namespace engine;
 
 namespace {
 
-constexpr int kOverlayZ = 50;  // panel, bursts and hints
+// A child layer of the bedtime hub: its panel's level item is the back item to the hub, it shares
+// the hub's squash and leaves input as the hub left it. One particle layer per end burst.
+constexpr int kEndBurstCount = 3;
+constexpr PanelFrame kFrame = {
+    .screenView = "tundermoss : BrushCleaning",
+    .overlays = {{{Overlay::kPanel, 50}, {Overlay::kParticles, 50, kEndBurstCount}, {Overlay::kHints, 50}}},
+    .inputOff = kInputAsItIs,
+    .subView = true,
+    .squash = false};
 
 // The bathroom behind the close-up.
 constexpr ScenePiece kBackground = {"BVbg.jpg", {384, 512}, 0};
@@ -92,14 +100,13 @@ constexpr int kHintSeconds = 3;
 constexpr float kFoamFadeOutDelay = 1.0f, kFoamFadeOut = 0.3f;
 constexpr float kBurstDelay = 0.1f;
 constexpr float kPhaseCompleteDelay = 2.5f;
-constexpr Vec2 kEndBursts[3] = {{475, 585}, {371, 486}, {254, 597}};
+constexpr Vec2 kEndBursts[kEndBurstCount] = {{475, 585}, {371, 486}, {254, 597}};
 constexpr float kLeaveDelay = 3.0f;
 
 constexpr float kBrushingSoundGuard = 1.0f;
 constexpr const char* kBrushingSound = "teeth brush.mp3";
 constexpr const char* kProperlyVoice = "brush it properly.mp3";
 constexpr const char* kTapSound = "Tap button.mp3";
-constexpr float kKeyBackDelay = 1.0f;
 constexpr unsigned kForever = 4294967295u;
 
 FiniteTimeAction* toothbrushPulse() {
@@ -115,18 +122,7 @@ float randomPulseHalf() { return (random32() & 1) ? kFoamPulseLong : kFoamPulseS
 // ---- creation ----------------------------------------------------------------------------------
 
 bool BrushCleaning::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : BrushCleaning");
-
-  // Its panel's level item is the back item to the hub.
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kOverlayZ);
-  for (ParticleSetup*& particles : particles_) {
-    particles = ParticleSetup::create();
-    addChild(particles, kOverlayZ);
-  }
-  hint_ = HintAnimation::create();
-  addChild(hint_, kOverlayZ);
+  if (!InitFrame(kFrame)) return false;
 
   AddPiece(this, kBackground);
   baby_ = SkeletonNode::createWithFile(kGirlSkeletonJson, kGirlSkeletonAtlas, 1);
@@ -139,11 +135,10 @@ bool BrushCleaning::init() {
   AddPiece(this, kBackdrop);
   BuildCloseUp();
 
-  hint_->HandRotation = static_cast<int>(kHintHandRotation);
+  if (hints()) hints()->HandRotation = static_cast<int>(kHintHandRotation);
   StartBrushHint(kFirstHintDelay);
 
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
+  FinishFrame();
   return true;
 }
 
@@ -194,7 +189,7 @@ void BrushCleaning::Tap_Sound() { PlayEffect(kTapSound); }
 void BrushCleaning::reset_sfx(float /*dt*/) { brushingSoundGuard_ = false; }
 
 void BrushCleaning::StartBrushHint(float delay) {
-  hint_->OneWayHintAnimation(delay, kHintFrom.x, kHintFrom.y, kHintTo.x, kHintTo.y, -1, kHintSeconds);
+  if (hints()) hints()->OneWayHintAnimation(delay, kHintFrom.x, kHintFrom.y, kHintTo.x, kHintTo.y, -1, kHintSeconds);
 }
 
 // ---- touches -----------------------------------------------------------------------------------
@@ -205,11 +200,11 @@ bool BrushCleaning::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   const Vec2 p = touchPoint();
   if (!toothbrush_->getBoundingBox().containsPoint(p)) return true;
   Tap_Sound();
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   toothbrush_->stopAllActions();
   toothbrush_->runAction(Sequence::create(ScaleTo::create(kPickBounceSeconds, kPickBounceScale),
                                           ScaleTo::create(kPickBounceSeconds, 1.0f), RotateTo::create(0, 0)));
-  setting_->setVisible(false);
+  ShowPanel(false);
   toothbrush_->setPosition(p.x + kGrabOffsetX, p.y);
   dragging_ = true;
   return true;
@@ -238,7 +233,7 @@ void BrushCleaning::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   if (!dragging_) return;
   // Let go: the toothbrush goes back to wait, leaning and pulsing, and the hint comes back.
   probe_->setPosition(kProbeParked);
-  setting_->setVisible(true);
+  ShowPanel(true);
   dragging_ = false;
   toothbrush_->runAction(Spawn::create(MoveTo::create(kToothbrushBackSeconds, kToothbrushRest),
                                        RotateTo::create(kToothbrushBackSeconds, kToothbrushLean)));
@@ -271,13 +266,14 @@ void BrushCleaning::TeethClean() {
   AudioPlayer::instance().stopEffect(brushingSound_);
   dragging_ = false;
   toothbrush_->runAction(MoveBy::create(kToothbrushAwaySeconds, kToothbrushAway));
-  particles_[0]->ResetParticle(false, kFoamSpotPlaces[kBurstSpot].position, kBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kFoamSpotPlaces[kBurstSpot].position, kBurstDelay);
   scheduleOnce(&BrushCleaning::Phase_complete, kPhaseCompleteDelay);
-  setting_->setVisible(true);
+  ShowPanel(true);
 }
 
 void BrushCleaning::Phase_complete(float /*dt*/) {
-  for (int k = 0; k < 3; ++k) particles_[k]->ResetParticle(false, kEndBursts[k], kBurstDelay);
+  for (int k = 0; k < kEndBurstCount; ++k)
+    if (ParticleSetup* burst = particles(k)) burst->ResetParticle(false, kEndBursts[k], kBurstDelay);
   scheduleOnce(&BrushCleaning::Remove_FromParent, kLeaveDelay);
 }
 

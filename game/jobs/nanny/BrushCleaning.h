@@ -3,18 +3,15 @@
 // the player drags the toothbrush over her teeth and every stroke that reaches a clean spot
 // covers it with foam and fills the bar. At 18 of the 19 spots her teeth are clean: the foam
 // fades, bursts play, and the layer marks the teeth done and goes back to the hub by itself.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class ProgressTimer;
 class SkeletonNode;
 class Sprite;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 
-class BrushCleaning : public SceneLayerOf<BrushCleaning> {
+class BrushCleaning : public PanelSceneOf<BrushCleaning> {
  public:
   static constexpr int kFoamSpots = 19;
   static constexpr int kCleanAt = 18;  // spots brushed for the end
@@ -34,7 +31,6 @@ class BrushCleaning : public SceneLayerOf<BrushCleaning> {
   void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
   // ---- what the tests look at ------------------------------------------------------------
-  SettingPanel* settingPanel() const { return setting_; }
   engine::Sprite* foamSpot(int i) const { return foam_[i]; }  // i 0 to 18
   engine::Sprite* toothbrush() const { return toothbrush_; }
   engine::Sprite* probe() const { return probe_; }
@@ -48,10 +44,6 @@ class BrushCleaning : public SceneLayerOf<BrushCleaning> {
   void BrushSpot(int i);
   void TeethClean();
   void StartBrushHint(float delay);
-
-  SettingPanel* setting_ = nullptr;
-  ParticleSetup* particles_[3] = {};
-  HintAnimation* hint_ = nullptr;
 
   engine::SkeletonNode* baby_ = nullptr;
   engine::Node* closeUp_ = nullptr;

@@ -19,7 +19,11 @@ namespace {
 // ---- layout (design units; times the screen factor of the axis) ---------------------------------
 
 constexpr float kDoneItemX = 718, kPanelRowY = 974;  // + 2.9 x I5_Height
-constexpr int kPanelZ = 4, kParticlesZ = 100, kToolMenuZ = 4, kTemplateZ = -1, kPopupZ = 5, kCloseMenuZ = 10;
+// No view reported, the promotions left as they are; the layer is not squashed (the picture, the
+// panel and the popups are, one by one).
+constexpr PanelFrame kFrame = {
+    .code = PanelCode::kPainting, .overlays = {{{Overlay::kPanel, 4}, {Overlay::kParticles, 100}}}, .squash = false};
+constexpr int kToolMenuZ = 4, kTemplateZ = -1, kPopupZ = 5, kCloseMenuZ = 10;
 
 constexpr float kToolButtonY = 225;
 constexpr float kPenButtonX = 140, kStampButtonX = 384;
@@ -208,17 +212,11 @@ engine::MenuItemImage* Design_Portrait::getSwatch(Pen pen, int colour) const {
 }
 
 bool Design_Portrait::init() {
-  if (!SceneLayer::init()) return false;
-  Which_level = 5;
+  if (!InitFrame(kFrame)) return false;
   ispaintcomplete = false;
-
-  panel_ = SettingPanel::create();
-  if (!panel_) return false;
-  addChild(panel_, kPanelZ);
-  SettingPanel::HideItem(panel_->nextItem);
-  if (panel_->doneItem) panel_->doneItem->setPosition(kDoneItemX, kPanelRowY + static_cast<float>(I5_Height) * 2.9f);
-  particles_ = ParticleSetup::create();
-  if (particles_) addChild(particles_, kParticlesZ);
+  SettingPanel::HideItem(panelItem(SettingPanel::kNextTag));  // the job's last level
+  if (engine::MenuItemImage* done = panelItem(SettingPanel::kDoneTag))
+    done->setPosition(kDoneItemX, kPanelRowY + static_cast<float>(I5_Height) * 2.9f);
 
   const engine::Size win = engine::Director::instance().getWinSize();
   picture_ = createSprite(this, getFormatedString("DVPbg%d.jpg", Selected_Image), win.width / 2, win.height / 2, 0);
@@ -231,13 +229,13 @@ bool Design_Portrait::init() {
   if (sliderThumb_) sliderThumb_->setPositionX(kThumbStartX * ScreenFactorX());
   SetBrushSize(kStartBrushSize);
   if (isIphone5) {
-    for (engine::Node* node : {static_cast<engine::Node*>(picture_), static_cast<engine::Node*>(panel_),
+    for (engine::Node* node : {static_cast<engine::Node*>(picture_), static_cast<engine::Node*>(panel()),
                                static_cast<engine::Node*>(paintView_), static_cast<engine::Node*>(stickerView_)})
       if (node) node->setScaleY(kTallPhoneScaleY);
   }
 
   scheduleOnce(&Design_Portrait::Start_Vocal, kStartDelay);
-  SetUpSceneInput(kStartDelay);
+  FinishFrame();
   return true;
 }
 
@@ -778,7 +776,7 @@ bool Design_Portrait::onTouchesBegan(engine::Touch* touch, engine::Event* /*even
     PlaceStamp(touchPoint());
     return true;
   }
-  panel_->setVisible(false);
+  ShowPanel(false);
   DrawFirstDab(touchPoint());
   return true;
 }
@@ -796,7 +794,7 @@ void Design_Portrait::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*
   LogTouchPoint();
   ParkTemplates();
   sliderDrag_ = false;
-  panel_->setVisible(true);
+  ShowPanel(true);
   engine::AudioPlayer::instance().stopEffect(drawingSoundId_);
   drawingSound_ = false;
 }
@@ -911,9 +909,9 @@ void Design_Portrait::Vocal_Reset(float /*dt*/) { praiseLock_ = false; }
 // ---- the end ----------------------------------------------------------------------------------
 
 void Design_Portrait::Done_Action() {
-  SettingPanel::PulseItem(panel_->levelItem, kLevelPulseDelay, kLevelPulseSeconds, kLevelPulseSeconds,
+  SettingPanel::PulseItem(panelItem(SettingPanel::kLevelTag), kLevelPulseDelay, kLevelPulseSeconds, kLevelPulseSeconds,
                           kLevelPulseScale);
   ispaintcomplete = true;
   toolMenu_->runAction(engine::MoveBy::create(kToolsLeaveSeconds, Vec2(0, -kToolsLeaveDistance * ScreenFactorY())));
-  if (particles_) particles_->ResetParticle(true, ScreenPoint(kBurstAt), kBurstDelay);
+  if (particles()) particles()->ResetParticle(true, ScreenPoint(kBurstAt), kBurstDelay);
 }

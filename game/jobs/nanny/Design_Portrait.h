@@ -13,13 +13,9 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
-#include "screens/PanelOwner.h"
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
-class ParticleSetup;
-class SettingPanel;
-
-class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner {
+class Design_Portrait : public PanelSceneOf<Design_Portrait> {
  public:
   static constexpr int kPenButtonTag = 2500;
   static constexpr int kStampButtonTag = 2501;
@@ -76,8 +72,6 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   void Change_Color_Scheduler(float dt);
 
   // ---- what the scene shows and holds --------------------------------------------------------
-  SettingPanel* getPanel() const { return panel_; }
-  ParticleSetup* getParticles() const { return particles_; }
   engine::Sprite* getPicture() const { return picture_; }
   engine::Menu* getToolMenu() const { return toolMenu_; }
   engine::MenuItemImage* getPenButton() const { return penButton_; }
@@ -162,8 +156,6 @@ class Design_Portrait : public SceneLayerOf<Design_Portrait>, public PanelOwner 
   static void DrawDab(engine::RenderTexture* canvas, engine::Sprite* dab, engine::Vec2 canvasAt);
   void ParkTemplates();
 
-  SettingPanel* panel_ = nullptr;
-  ParticleSetup* particles_ = nullptr;
   engine::Sprite* picture_ = nullptr;
   engine::Menu* toolMenu_ = nullptr;
   engine::MenuItemImage* penButton_ = nullptr;

@@ -18,6 +18,11 @@ using engine::Vec2;
 
 namespace {
 
+// The panel's done item is this scene's; the bursts are drawn over the panel.
+constexpr PanelFrame kFrame = {.code = PanelCode::kDressup,
+                               .screenView = "Drusquell : Glassup_View",
+                               .overlays = {{{Overlay::kParticles, 101}, {Overlay::kPanel, 100}}}};
+
 // The categories, by number from 1: their thumbnails and the shared global holding the item
 // worn (0 none). Thumbnails stand at x before they slide in by 300; page 1 holds items 1 to
 // `firstPage`, page 2 the rest.
@@ -93,8 +98,6 @@ constexpr Vec2 kGirlHitArea{390, 580};
 constexpr float kGirlHitAreaScale = 2;
 constexpr Vec2 kPhaseBurst{384, 512};
 
-constexpr int kParticlesZ = 101;
-constexpr int kSettingPanelZ = 100;
 constexpr int kGirlZ = 5;
 constexpr int kShadowZ = -1;
 constexpr int kToyZ = 10;
@@ -107,7 +110,6 @@ constexpr float kIdleEvery = 2.4f;
 constexpr float kIdleAfterReaction = 1.0f;
 constexpr float kFirstPageAt = 0.3f;
 constexpr float kVoiceAt = 1.0f;
-constexpr float kKeyBackAt = 1.0f;
 constexpr float kUnlockAfterVoice = 2.0f;  // taps from 3 s on
 constexpr float kCategoryPageLock = 0.7f;
 constexpr float kItemPageLock = 1.05f;
@@ -193,17 +195,7 @@ engine::Menu* addMenu(engine::Node* parent) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool Dressup_View::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("Drusquell : Glassup_View");
-
-  // The panel reads the level while it builds its items: its done item is this scene's.
-  Which_level = 1;
-
-  particles_ = ParticleSetup::create();
-  if (particles_) addChild(particles_, kParticlesZ);
-  settingPanel_ = SettingPanel::create();
-  if (!settingPanel_) return false;
-  addChild(settingPanel_, kSettingPanelZ);
+  if (!InitFrame(kFrame)) return false;
 
   container_ = engine::Layer::create();
   if (!container_) return false;
@@ -236,8 +228,7 @@ bool Dressup_View::init() {
   schedule([this](float) { Random_animation(); }, kIdleEvery, "Random_animation");
   after(kFirstPageAt, "Main_UpDown", &Dressup_View::Main_UpDown);
   after(kVoiceAt, "Start_Vocal", &Dressup_View::Start_Vocal);
-  SetUpSceneInput(kKeyBackAt);
-  SquashForTallPhone();
+  FinishFrame();
   tapLock_ = true;
   return true;
 }
@@ -598,8 +589,8 @@ void Dressup_View::CheckCompletion() {
   if (background_->getOpacity() != kLevelOpen) return;
   background_->setOpacity(kLevelDone);
   Vec2 f = factor();
-  if (particles_) particles_->ResetParticle(true, Vec2(kPhaseBurst.x * f.x, kPhaseBurst.y * f.y), kBurstDelay);
-  settingPanel_->autoOpenSettingPanel();
+  if (particles()) particles()->ResetParticle(true, Vec2(kPhaseBurst.x * f.x, kPhaseBurst.y * f.y), kBurstDelay);
+  if (panel()) panel()->autoOpenSettingPanel();
 }
 
 // ---- the girl ----------------------------------------------------------------------------------
@@ -669,9 +660,10 @@ bool Dressup_View::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*eve
 // ---- done --------------------------------------------------------------------------------------
 
 void Dressup_View::Done_Action() {
-  SettingPanel::PulseItem(settingPanel_->nextItem, kNextPulseDelay, kNextPulseUp, kNextPulseDown, kNextPulsePeak);
+  SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), kNextPulseDelay, kNextPulseUp, kNextPulseDown,
+                          kNextPulsePeak);
   Vec2 f = factor();
-  if (particles_) particles_->ResetParticle(true, Vec2(kPhaseBurst.x * f.x, kPhaseBurst.y * f.y), kBurstDelay);
+  if (particles()) particles()->ResetParticle(true, Vec2(kPhaseBurst.x * f.x, kPhaseBurst.y * f.y), kBurstDelay);
   for (engine::Node* node : {static_cast<engine::Node*>(categoryPanel_), static_cast<engine::Node*>(categoryArrows_),
                              static_cast<engine::Node*>(itemArrows_), static_cast<engine::Node*>(categoryDown_),
                              static_cast<engine::Node*>(categoryUp_), static_cast<engine::Node*>(categoryMenu_),

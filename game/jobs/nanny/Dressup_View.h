@@ -15,13 +15,9 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
-#include "screens/PanelOwner.h"
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
-class ParticleSetup;
-class SettingPanel;
-
-class Dressup_View : public SceneLayerOf<Dressup_View>, public PanelOwner {
+class Dressup_View : public PanelSceneOf<Dressup_View> {
  public:
   // Category numbers, also the category items' tags.
   enum Category { kTops = 1, kTrousers, kCaps, kSocks, kShoes, kGoggles, kToys };
@@ -88,8 +84,6 @@ class Dressup_View : public SceneLayerOf<Dressup_View>, public PanelOwner {
   engine::Sprite* getToyInHand() const { return toyInHand_; }
   engine::Sprite* getGirlHitArea() const { return girlHitArea_; }
   engine::ParticleSystem* getSparkle() const { return sparkle_; }
-  SettingPanel* getSettingPanel() const { return settingPanel_; }
-  ParticleSetup* getParticles() const { return particles_; }
   // k 1 to 7.
   engine::MenuItemImage* getCategoryItem(int k) const { return categoryItems_[k - 1]; }
   // k 1 to 7, n 1 to the category's item count (null beyond).
@@ -123,8 +117,6 @@ class Dressup_View : public SceneLayerOf<Dressup_View>, public PanelOwner {
   // The item panel, its arrows and the close item slide by `dx` over 0.1 s.
   void SlideItemPanel(float dx);
 
-  ParticleSetup* particles_ = nullptr;
-  SettingPanel* settingPanel_ = nullptr;
   engine::Layer* container_ = nullptr;
   engine::Sprite* background_ = nullptr;
   engine::SkeletonNode* girl_ = nullptr;

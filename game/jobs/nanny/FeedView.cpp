@@ -25,7 +25,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kPanelZ = 50, kHintZ = 50, kParticleZ = 1000;
+// Entered without a transition from the hub, so its input lock holds.
+constexpr PanelFrame kFrame = {
+    .screenView = "tundermoss : FeedView",
+    .overlays = {{{Overlay::kPanel, 50}, {Overlay::kHints, 50}, {Overlay::kParticles, 1000}}},
+    .inputOff = 2.0f,
+    .subView = true};
 
 // The play area: picture, position, z-order.
 constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
@@ -102,8 +107,6 @@ constexpr Vec2 kSpoonHint = {650, 666};
 constexpr float kMasherHintDelay = 1.6f, kButterHintDelay = 1.6f, kSpoonHintDelay = 2.5f;
 
 // Timings.
-constexpr float kStartLock = 2.0f;
-constexpr float kKeyBackDelay = 1.0f;
 constexpr float kStoveVoiceDelay = 1.0f;
 constexpr float kSwitchTurnDelay = 0.2f, kSwitchTurnSeconds = 0.2f;
 constexpr float kFlameDelay = 0.2f, kFlameSeconds = 0.3f;
@@ -214,23 +217,11 @@ std::string timerText(int count) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool FeedView::init() {
-  if (!SceneLayer::init()) return false;
+  if (!InitFrame(kFrame)) return false;
   stoveNotYetOn_ = true;
   waterBoiled_ = cheeseIn_ = false;
   runAction(Sequence::create(DelayTime::create(kStoveVoiceDelay),
                              SoundAction::create(kVoiceStove.file, kVoiceStove.seconds, kLoopedSound)));
-
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kPanelZ);
-  // Entered without a transition from the hub, so this lock holds.
-  Touch_Disable();
-  scheduleOnce(&FeedView::Touch_Enable, kStartLock);
-  ReportLevelScreen("tundermoss : FeedView");
-
-  hint_ = HintAnimation::create();
-  addChild(hint_, kHintZ);
-  par_ = ParticleSetup::create();
-  addChild(par_, kParticleZ);
 
   background_ = AddPiece(this, kBackground);
   AddPiece(this, kTable);
@@ -256,13 +247,11 @@ bool FeedView::init() {
   AddPiece(stoveLayer_, kPotFront);
   timerCount_ = kTimerStart;
 
-  hint_->BlinkHint(kSwitchHint, -1);
+  if (hints()) hints()->BlinkHint(kSwitchHint, -1);
   Create_PlayArea();
 
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
+  FinishFrame();
   ListenToTilt();  // the device's accelerometer stays off until a tilt stage
-  SquashForTallPhone();
   return true;
 }
 
@@ -359,7 +348,7 @@ void FeedView::SwitchOnStove() {
   switch_->runAction(
       Sequence::create(DelayTime::create(kSwitchTurnDelay), RotateTo::create(kSwitchTurnSeconds, kSwitchOn)));
   flame_->runAction(Sequence::create(DelayTime::create(kFlameDelay), ScaleTo::create(kFlameSeconds, 1)));
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   jug_->runAction(Sequence::create(DelayTime::create(kJugInDelay), MoveTo::create(kJugInSeconds, kJugAt)));
   tiltArrow_->runAction(Sequence::create(DelayTime::create(kTiltArrowDelay), Show::create()));
   timerLabel_->setScale(1);
@@ -423,7 +412,7 @@ void FeedView::PourWater() {
   Animation* boiling = Animation::create({kBoilFrames[0], kBoilFrames[1]}, kBoilFrameSeconds);
   waterInPot_->runAction(
       Sequence::create(DelayTime::create(kBoilDelay), Repeat::create(Animate::create(boiling), kForever)));
-  par_->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
   StartTimer();
 }
 
@@ -455,7 +444,7 @@ void FeedView::PourCheese(float x) {
   fall.push_back(ScaleTo::create(0, 0));
   fallingCheese_->runAction(Sequence::createWithVector(fall));
 
-  par_->ResetParticle(false, kCentreBurst, kCheeseBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kCheeseBurstDelay);
   StartTimer();
 }
 
@@ -477,12 +466,12 @@ void FeedView::SprinkleSalt() {
                                             Place::create(kUsedMarker)));
   }
   saltOnFood_->runAction(Sequence::create(DelayTime::create(kSaltGrowDelay), ScaleTo::create(kSaltGrowSeconds, 1)));
-  par_->ResetParticle(false, kCentreBurst, kSaltBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kSaltBurstDelay);
   stirSpoon_->runAction(
       Sequence::create(DelayTime::create(kSpoonInDelay), MoveTo::create(kSpoonInSeconds, kStirSpoonHome)));
   runAction(sayAfter(kSaltPutVoiceDelay, kVoiceSaltPut));
   runAction(sayAfter(kMixAgainVoiceDelay, kVoiceMixAgain));
-  hint_->BlinkHint(kSpoonHint, kSpoonHintDelay, -1);
+  if (hints()) hints()->BlinkHint(kSpoonHint, kSpoonHintDelay, -1);
 }
 
 // ---- the stove timer ---------------------------------------------------------------------------
@@ -522,9 +511,9 @@ void FeedView::TimerDone() {
     scheduleOnce(&FeedView::Touch_Enable, kCookingInputDelay);
     masher_->runAction(
         Sequence::create(DelayTime::create(kMasherInDelay), MoveTo::create(kMasherInSeconds, kMasherHome)));
-    hint_->BlinkHint(kMasherHint, kMasherHintDelay, -1);
+    if (hints()) hints()->BlinkHint(kMasherHint, kMasherHintDelay, -1);
   }
-  par_->ResetParticle(false, kCentreBurst, kTimerBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kTimerBurstDelay);
 }
 
 // ---- the cooking layer's tools -----------------------------------------------------------------
@@ -539,7 +528,7 @@ void FeedView::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
 void FeedView::Mash() {
   masher_->setPosition(kMasherRange(touchPoint()));
   masherTip_->setPosition(kToolTipRange(masher_->getPosition() + kMasherTipOffset));
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   // Each point counts on its own, so one move over two of them still passes every count.
   for (Sprite* point : mashPoints_) {
     if (mashCount_ >= kMashDone || !masherTip_->getBoundingBox().containsPoint(point->getPosition())) continue;
@@ -554,10 +543,10 @@ void FeedView::Mash() {
 
 void FeedView::MashDone() {
   mashCount_ = kMashDone;
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   AudioPlayer::instance().stopEffect(stirSoundId_);
   food_->setTexture(kMashed);
-  par_->ResetParticle(false, kCentreBurst, kMashBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kMashBurstDelay);
   masherTip_->setPosition(kUsedMarker);
   draggingMasher_ = false;
   masher_->runAction(Sequence::create(MoveTo::create(kMasherOutSeconds, kMasherOut),
@@ -566,19 +555,19 @@ void FeedView::MashDone() {
   scheduleOnce(&FeedView::Touch_Enable, kAfterMashLock);
   butter_->runAction(
       Sequence::create(DelayTime::create(kButterInDelay), MoveTo::create(kButterInSeconds, kButterHome)));
-  hint_->BlinkHint(kButterHint, kButterHintDelay, -1);
+  if (hints()) hints()->BlinkHint(kButterHint, kButterHintDelay, -1);
   runAction(sayAfter(kButterVoiceDelay, kVoiceButter));
 }
 
 void FeedView::DragButter() {
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   butter_->setPosition(touchPoint());
   if (!squareAtCentreOf(butter_).intersectsRect(squareAtCentreOf(food_))) return;
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   draggingButter_ = false;
   butterAdded_ = true;
   butter_->runAction(MoveTo::create(kButterOnFoodSeconds, kButterOnFood));
-  par_->ResetParticle(false, kCentreBurst, kButterBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kButterBurstDelay);
   saltShaker_->runAction(
       Sequence::create(DelayTime::create(kSaltInDelay), MoveTo::create(kSaltInSeconds, kSaltShakerAt)));
   saltArrow_->runAction(Sequence::create(DelayTime::create(kSaltArrowDelay), Show::create()));
@@ -587,7 +576,7 @@ void FeedView::DragButter() {
 }
 
 void FeedView::Stir() {
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   stirSpoon_->setPosition(kStirSpoonRange(touchPoint()));
   spoonTip_->setPosition(kToolTipRange(stirSpoon_->getPosition() + kSpoonTipOffset));
   for (Sprite* point : stirPoints_) {
@@ -608,7 +597,7 @@ void FeedView::Stir() {
 
 void FeedView::StirDone() {
   spoonTip_->setPosition(kUsedMarker);
-  par_->ResetParticle(false, kCentreBurst, kStirBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kStirBurstDelay);
   stirring_ = false;
   Touch_Disable();
   scheduleOnce(&FeedView::Touch_Enable, kAfterStirLock);
@@ -633,7 +622,7 @@ void FeedView::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   if (draggingButter_ && !butterAdded_) {
     draggingButter_ = false;
     butter_->setPosition(kButterHome);
-    hint_->BlinkHint(kButterHint, -1);
+    if (hints()) hints()->BlinkHint(kButterHint, -1);
   }
   if (stirring_) {
     stirring_ = false;

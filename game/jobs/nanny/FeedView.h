@@ -4,7 +4,7 @@
 // again, then (on the cooking layer) mashing at four points, butter dragged onto the food, salt
 // sprinkled by tilting and stirring at eight points. Then the meal is marked prepared and a new
 // feeding hub fades in.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class Label;
@@ -13,11 +13,8 @@ class ParticleSystem;
 class Sprite;
 struct Acceleration;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 
-class FeedView : public SceneLayerOf<FeedView> {
+class FeedView : public PanelSceneOf<FeedView> {
  public:
   // A tilt stage's value: 2 while it can pour, 3 once poured.
   static constexpr int kStageOpen = 2, kStageDone = 3;
@@ -55,8 +52,6 @@ class FeedView : public SceneLayerOf<FeedView> {
   engine::Sprite* saltOnFood() const { return saltOnFood_; }
   engine::Sprite* jug() const { return jug_; }
   engine::Sprite* cheeseBowl() const { return cheeseBowl_; }
-  SettingPanel* settingPanel() const { return setting_; }
-  HintAnimation* hintLayer() const { return hint_; }
 
  private:
   void SwitchOnStove();
@@ -71,10 +66,6 @@ class FeedView : public SceneLayerOf<FeedView> {
   void Stir();
   void StirDone();
   bool cookingShown() const;
-
-  SettingPanel* setting_ = nullptr;
-  HintAnimation* hint_ = nullptr;
-  ParticleSetup* par_ = nullptr;
 
   engine::Sprite* background_ = nullptr;
   engine::Layer* stoveLayer_ = nullptr;

@@ -29,10 +29,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWhichLevel = 2;
-constexpr int kBottle = 1, kJuice = 2, kMeal = 3;  // entries of `isviewcomplete`
+constexpr PanelFrame kFrame = {
+    .code = PanelCode::kFeedingHub,
+    .screenView = "tundermoss : FeedView_Selection",
+    .overlays = {{{Overlay::kPanel, 150}, {Overlay::kHints, 150}, {Overlay::kParticles, 150}}}};
 
-constexpr int kOverlayZ = 150;  // panel, hints and bursts
+constexpr int kBottle = 1, kJuice = 2, kMeal = 3;  // entries of `isviewcomplete`
 
 // The play area: picture, position, z-order.
 constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
@@ -138,7 +140,6 @@ constexpr Vec2 kPhaseBurst = {384, 512};
 constexpr float kPhaseBurstDelay = 0.1f;
 
 constexpr float kEntryVoiceDelay = 1.0f, kEntryVoiceLock = 3.78f;
-constexpr float kKeyBackDelay = 1.0f;
 
 // Voices and sounds.
 constexpr const char* kEntryVoice = "FV_Sound2.mp3";
@@ -164,33 +165,22 @@ void runPulse(Node* node, const Pulse& pulse) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool FeedView_Selection::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : FeedView_Selection");
-
-  Which_level = kWhichLevel;
-  setting_ = SettingPanel::create();
-  addChild(setting_, kOverlayZ);
-  hint_ = HintAnimation::create();
-  addChild(hint_, kOverlayZ);
-  particle_ = ParticleSetup::create();
-  addChild(particle_, kOverlayZ);
+  if (!InitFrame(kFrame)) return false;
 
   // A hub built after the level was completed starts with Next already asking to be tapped.
-  if (IsFeedingComplete) SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
+  if (IsFeedingComplete)
+    SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), 0, kNextPulseSeconds, kNextPulseSeconds);
 
   AddPiece(this, kBackground);
-  Touch_Enable();
+  Create_PlayArea();
+  FinishFrame();
+
   // The entry voice comes once a run, with its input lock (the router's fade ends the lock early).
   if (!ISFeedvocal) {
     ISFeedvocal = true;
     Touch_Disable();
     scheduleOnce(&FeedView_Selection::Start_Vocal, kEntryVoiceDelay);
   }
-  Create_PlayArea();
-
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
-  SquashForTallPhone();
   return true;
 }
 
@@ -273,19 +263,22 @@ void FeedView_Selection::ShowPreparedItem() {
     QuietBaby();
     bottleIcon_->setVisible(false);
     fullBottle_->setVisible(true);
-    hint_->HandRotation = kBottleHandRotation;
-    hint_->OneWayHintAnimation(kFirstHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
-                               kBottleHint.to.y, -1, 1);
+    if (hints()) hints()->HandRotation = kBottleHandRotation;
+    if (hints())
+      hints()->OneWayHintAnimation(kFirstHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                                   kBottleHint.to.y, -1, 1);
   } else if (isviewcomplete[kJuice] == 1) {
     QuietBaby();
     juiceLevel_->setPercentage(kPreparedJuicePercent);
     straw_->setVisible(true);
-    hint_->HandRotation = kCupHandRotation;
-    hint_->OneWayHintAnimation(kFirstHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1, 1);
+    if (hints()) hints()->HandRotation = kCupHandRotation;
+    if (hints())
+      hints()->OneWayHintAnimation(kFirstHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1,
+                                   1);
   } else if (isviewcomplete[kMeal] == 1) {
     QuietBaby();
     spoon_->setVisible(true);
-    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kFirstHintDelay);
+    if (hints()) hints()->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kFirstHintDelay);
     bowlFood_->setOpacity(255);
   }
 }
@@ -312,19 +305,19 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   } else if (bottleIcon_->getBoundingBox().containsPoint(p) && isviewcomplete[kBottle] == 1) {
     PlayEffect(kTapSound);
     draggingBottle_ = true;
-    hint_->HideHint();
+    if (hints()) hints()->HideHint();
     fullBottle_->setPosition(p);
     fullBottle_->setLocalZOrder(kDraggedBottleZ);
-    setting_->setVisible(false);
+    ShowPanel(false);
   } else if (cup_->getBoundingBox().containsPoint(p) && nothingPrepared) {
     OpenSubScene(&FruitMixer::createScene);
   } else if (cup_->getBoundingBox().containsPoint(p) && isviewcomplete[kJuice] == 1) {
     PlayEffect(kTapSound);
     draggingCup_ = true;
-    hint_->HideHint();
+    if (hints()) hints()->HideHint();
     cupLayer_->setPosition(p - kCup.position);  // the cup under the finger
     cupLayer_->setLocalZOrder(kDraggedCupZ);
-    setting_->setVisible(false);
+    ShowPanel(false);
   } else if (bowl_->getBoundingBox().containsPoint(p) && nothingPrepared) {
     OpenSubScene(&FeedView::createScene);
   } else if (spoon_->getBoundingBox().containsPoint(p) && isviewcomplete[kMeal] == 1) {
@@ -332,9 +325,9 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
     draggingSpoon_ = true;
     spoon_->setPosition(p.x - kSpoonGrabOffsetX, p.y);
     spoon_->setLocalZOrder(kDraggedSpoonZ);
-    setting_->setVisible(false);
-    hint_->HideHint();
-    hint_->RoundHint(spoonFood_->getOpacity() != 0 ? kRingAtMouth : kRingAtBowl, kRingDelay);
+    ShowPanel(false);
+    if (hints()) hints()->HideHint();
+    if (hints()) hints()->RoundHint(spoonFood_->getOpacity() != 0 ? kRingAtMouth : kRingAtBowl, kRingDelay);
   }
   return true;
 }
@@ -348,7 +341,7 @@ void FeedView_Selection::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
       draggingBottle_ = false;
       fullBottle_->setPosition(kBottleDrinkingAt);
       fullBottle_->setLocalZOrder(kFullBottle.z);
-      setting_->setVisible(true);
+      ShowPanel(true);
       MilkAction();
     }
   } else if (draggingCup_) {
@@ -366,23 +359,26 @@ void FeedView_Selection::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   // Let go short of the mouth: the item goes back and its hint starts again.
   if (draggingBottle_) {
     draggingBottle_ = false;
-    setting_->setVisible(true);
+    ShowPanel(true);
     fullBottle_->setPosition(kFullBottle.position);
     fullBottle_->setLocalZOrder(kFullBottle.z);
-    hint_->OneWayHintAnimation(kReturnHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
-                               kBottleHint.to.y, -1, 1);
+    if (hints())
+      hints()->OneWayHintAnimation(kReturnHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                                   kBottleHint.to.y, -1, 1);
   } else if (draggingCup_) {
     draggingCup_ = false;
-    setting_->setVisible(true);
+    ShowPanel(true);
     cupLayer_->setPosition(0, 0);
     cupLayer_->setLocalZOrder(kCupLayerZ);
-    hint_->OneWayHintAnimation(kReturnHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1, 1);
+    if (hints())
+      hints()->OneWayHintAnimation(kReturnHintDelay, kCupHint.from.x, kCupHint.from.y, kCupHint.to.x, kCupHint.to.y, -1,
+                                   1);
   } else if (draggingSpoon_) {
     draggingSpoon_ = false;
-    setting_->setVisible(true);
+    ShowPanel(true);
     spoon_->setPosition(kSpoon.position);
     spoon_->setLocalZOrder(kSpoon.z);
-    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kReturnHintDelay);
+    if (hints()) hints()->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kReturnHintDelay);
   }
   const Vec2 p = touchPoint();
   logPrint(LogPriority::Debug, "FeedView_Selection", "Vec2(%.0f,%.0f)", p.x, p.y);
@@ -423,7 +419,7 @@ void FeedView_Selection::MilkAction() {
   isviewcomplete[kBottle] = 0;
   IsMilkDrunk = true;
   scheduleOnce(&FeedView_Selection::CheckLevelComplete, kMilkCheckDelay);
-  particle_->ResetParticle(false, kMilkBurst, kMilkBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kMilkBurst, kMilkBurstDelay);
   StartPulses(false, !IsJuiceDrunk, !IsMealEaten);
 }
 
@@ -432,7 +428,7 @@ void FeedView_Selection::GiveJuice() {
   draggingCup_ = false;
   cupLayer_->setPosition(kCupDrinkingAt);
   cupLayer_->setLocalZOrder(kCupLayerZ);
-  setting_->setVisible(true);
+  ShowPanel(true);
   isviewcomplete[kJuice] = 0;
 
   std::vector<FiniteTimeAction*> moves;
@@ -454,31 +450,32 @@ void FeedView_Selection::GiveJuice() {
 
   IsJuiceDrunk = true;
   scheduleOnce(&FeedView_Selection::CheckLevelComplete, kJuiceCheckDelay);
-  particle_->ResetParticle(false, kJuiceBurst, kJuiceBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kJuiceBurst, kJuiceBurstDelay);
   StartPulses(!IsMilkDrunk, false, !IsMealEaten);
 }
 
 void FeedView_Selection::ScoopMeal() {
-  setting_->setVisible(true);
+  ShowPanel(true);
   Touch_Disable();
   scheduleOnce(&FeedView_Selection::Touch_Enable, kScoopInputLock);
   draggingSpoon_ = false;
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   spoonFood_->runAction(FadeTo::create(kScoopFadeSeconds, 255));
   // Two spoonfuls in the bowl: full, half, empty.
   if (bowlFood_->getOpacity() == 255) bowlFood_->runAction(FadeTo::create(kScoopFadeSeconds, kBowlHalfFull));
   else bowlFood_->runAction(FadeOut::create(kScoopFadeSeconds));
   spoon_->setPosition(kSpoonScoopedAt);
-  hint_->OneWayHintAnimation(kReturnHintDelay, kSpoonToMouthHint.from.x, kSpoonToMouthHint.from.y,
-                             kSpoonToMouthHint.to.x, kSpoonToMouthHint.to.y, -1, 1);
+  if (hints())
+    hints()->OneWayHintAnimation(kReturnHintDelay, kSpoonToMouthHint.from.x, kSpoonToMouthHint.from.y,
+                                 kSpoonToMouthHint.to.x, kSpoonToMouthHint.to.y, -1, 1);
 }
 
 void FeedView_Selection::FeedSpoonful() {
   Touch_Disable();
   scheduleOnce(&FeedView_Selection::Touch_Enable, kBiteInputLock);
-  setting_->setVisible(true);
+  ShowPanel(true);
   draggingSpoon_ = false;
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   spoonFood_->runAction(FadeOut::create(kScoopFadeSeconds));
   unschedule(&FeedView_Selection::RandomAnimation);
   if (baby_) baby_->clearTracks();
@@ -489,13 +486,13 @@ void FeedView_Selection::FeedSpoonful() {
       CallFunc::create([this] { PlayAnimation(); })));
 
   if (bowlFood_->getOpacity() != 0) {
-    hint_->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kNextBiteHintDelay);
+    if (hints()) hints()->ShowTapHintHand(kSpoonTapHint, kSpoonTapHintRotation, kNextBiteHintDelay);
     return;
   }
   // The second spoonful: the meal is eaten.
   spoon_->runAction(
       Sequence::create(DelayTime::create(kSpoonLeaveDelay), MoveBy::create(kSpoonLeaveSeconds, kSpoonLeaveBy)));
-  particle_->ResetParticle(false, kMealBurst, kMealBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kMealBurst, kMealBurstDelay);
   IsMealEaten = true;
   isviewcomplete[kMeal] = 0;
   scheduleOnce(&FeedView_Selection::CheckLevelComplete, kMealCheckDelay);
@@ -505,6 +502,6 @@ void FeedView_Selection::FeedSpoonful() {
 void FeedView_Selection::CheckLevelComplete(float /*dt*/) {
   if (IsFeedingComplete || !IsMilkDrunk || !IsJuiceDrunk || !IsMealEaten) return;
   IsFeedingComplete = true;
-  particle_->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
-  SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
+  if (particles()) particles()->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
+  SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), 0, kNextPulseSeconds, kNextPulseSeconds);
 }

@@ -4,18 +4,15 @@
 // its item prepared (`isviewcomplete`) and opens a new hub, which shows the item ready to be
 // dragged to the baby's mouth. The level is complete once all three have been given. The hub is
 // rebuilt from the globals every time, so it keeps nothing of its own between visits.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class Sprite;
 class ProgressTimer;
 class SkeletonNode;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 
-class FeedView_Selection : public SceneLayerOf<FeedView_Selection> {
+class FeedView_Selection : public PanelSceneOf<FeedView_Selection> {
  public:
   bool init() override;
   std::string className() const override { return "FeedView_Selection"; }
@@ -31,7 +28,6 @@ class FeedView_Selection : public SceneLayerOf<FeedView_Selection> {
   void onTouchesMoved(engine::Touch* touch, engine::Event* event) override;
   void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
-  SettingPanel* settingPanel() const { return setting_; }
   engine::SkeletonNode* baby() const { return baby_; }
   engine::Sprite* fullBottle() const { return fullBottle_; }
   engine::Sprite* spoon() const { return spoon_; }
@@ -46,10 +42,6 @@ class FeedView_Selection : public SceneLayerOf<FeedView_Selection> {
   void GiveJuice();
   void ScoopMeal();
   void FeedSpoonful();
-
-  SettingPanel* setting_ = nullptr;
-  HintAnimation* hint_ = nullptr;
-  ParticleSetup* particle_ = nullptr;
 
   engine::Sprite* bowl_ = nullptr;
   engine::Sprite* bowlFood_ = nullptr;

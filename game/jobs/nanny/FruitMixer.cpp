@@ -15,7 +15,11 @@ using namespace engine;
 
 namespace {
 
-constexpr int kPanelZ = 50, kParticleZ = 100;
+// Entered without a transition from the hub, so its input lock holds until the voice has played.
+constexpr PanelFrame kFrame = {.screenView = "tundermoss : FruitMixer",
+                               .overlays = {{{Overlay::kPanel, 50}, {Overlay::kParticles, 100}}},
+                               .inputOff = kInputOffUntilScene,
+                               .subView = true};
 
 // The play area: picture, position, z-order.
 constexpr ScenePiece kBackground = {"FM_backgrounds_ipad.jpg", {384, 512}, 0};
@@ -35,7 +39,6 @@ constexpr float kSwipeLength = 100;
 
 constexpr VoiceLine kVoice = {"cut the strawberry.mp3", 3.48f};
 constexpr float kVoiceDelay = 1.0f;
-constexpr float kKeyBackDelay = 1.0f;
 constexpr const char* kCutSound = "Food cutting.mp3";
 constexpr float kToBlenderDelay = 0.5f, kToBlenderFadeSeconds = 0.2f;
 
@@ -160,15 +163,7 @@ Sprite* addGuide(Node* parent, Vec2 at, float scale, float rotation) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool FruitMixer::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : FruitMixer");
-
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kPanelZ);
-  // Entered without a transition from the hub, so this lock holds until the voice has played.
-  Touch_Disable();
-  particle_ = ParticleSetup::create();
-  addChild(particle_, kParticleZ);
+  if (!InitFrame(kFrame)) return false;
 
   AddPiece(this, kBackground);
   knife_ = AddPiece(this, kKnife);
@@ -188,9 +183,7 @@ bool FruitMixer::init() {
 
   runAction(VoiceOver().wait(kVoiceDelay).say(kVoice).then([this] { Touch_Enable(); }).action());
 
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
-  SquashForTallPhone();
+  FinishFrame();
   return true;
 }
 
@@ -224,7 +217,7 @@ void FruitMixer::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {}  // the p
 void FruitMixer::MakeCut(const Cut& cut) {
   const CutLook& look = cut.look;
   PlayEffect(kCutSound);
-  particle_->ResetParticle(false, look.burst, 0);
+  if (particles()) particles()->ResetParticle(false, look.burst, 0);
   strawberry_->setTexture(look.image);
   guideA_->setPosition(look.guideATo);
   guideA_->setRotation(0);

@@ -2,15 +2,13 @@
 // The first half of level 3's juice: a strawberry cut with four knife swipes along blinking guide
 // lines (one to the right across the first guide, then three down), a knife showing each swipe.
 // Then the blender (JuiceMaker) fades in.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class Sprite;
 }  // namespace engine
-class SettingPanel;
-class ParticleSetup;
 
-class FruitMixer : public SceneLayerOf<FruitMixer> {
+class FruitMixer : public PanelSceneOf<FruitMixer> {
  public:
   bool init() override;
   std::string className() const override { return "FruitMixer"; }
@@ -27,7 +25,6 @@ class FruitMixer : public SceneLayerOf<FruitMixer> {
   int cutState() const { return cutState_; }
   engine::Sprite* strawberry() const { return strawberry_; }
   engine::Sprite* knife() const { return knife_; }
-  SettingPanel* settingPanel() const { return setting_; }
 
   // A line of the cut table (in the .cpp).
   struct Cut;
@@ -35,8 +32,6 @@ class FruitMixer : public SceneLayerOf<FruitMixer> {
  private:
   void MakeCut(const Cut& cut);
 
-  SettingPanel* setting_ = nullptr;
-  ParticleSetup* particle_ = nullptr;
   engine::Sprite* knife_ = nullptr;
   engine::Sprite* strawberry_ = nullptr;
   engine::Sprite* guideA_ = nullptr;

@@ -17,7 +17,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kOverlayZ = 100;  // panel, hint and the burst
+// Input stays off until the voice has played (Start_Vocal).
+constexpr PanelFrame kFrame = {.screenView = "tundermoss : JuiceMaker",
+                               .overlays = {{{Overlay::kHints, 100}, {Overlay::kPanel, 100}}},
+                               .inputOff = kInputOffUntilScene,
+                               .subView = true};
+constexpr int kBurstZ = 100;  // the blend's burst, with the panel
 
 // The play area: picture, position, z-order.
 constexpr ScenePiece kBackground = {"FV_backgrounds_ipad.jpg", {384, 512}, 0};
@@ -38,7 +43,6 @@ constexpr float kCupScale = 0.55f;
 constexpr float kSwitchArrowAbove = 100;
 
 constexpr float kVoiceDelay = 1.0f, kVoiceLock = 2.16f;
-constexpr float kKeyBackDelay = 1.0f;
 constexpr const char* kVoice = "lets make some fruit  juice.mp3";
 constexpr const char* kSwitchSound = "switch on off.mp3";
 constexpr float kSwitchBounceScale = 0.9f, kSwitchBounceSeconds = 0.2f;
@@ -60,14 +64,7 @@ constexpr float kLeaveDelay = 6.5f;
 }  // namespace
 
 bool JuiceMaker::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : JuiceMaker");
-
-  hint_ = HintAnimation::create();
-  addChild(hint_, kOverlayZ);
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kOverlayZ);
-  Touch_Disable();
+  if (!InitFrame(kFrame)) return false;
 
   AddPiece(this, kBackground);
   AddPiece(this, kTable);
@@ -77,7 +74,7 @@ bool JuiceMaker::init() {
   AddPiece(this, kJarLid);
   switch_ = AddPiece(this, kSwitch);
   const Vec2 at = switch_->getPosition();
-  hint_->ShowTapHintArrow({at.x, at.y + kSwitchArrowAbove * ScreenFactorY()}, 0, 0);
+  if (hints()) hints()->ShowTapHintArrow({at.x, at.y + kSwitchArrowAbove * ScreenFactorY()}, 0, 0);
   AddPiece(this, kStrip);
   juiceStream_ = AddPiece(this, kJuiceStream);
   juiceStream_->setScaleY(kJuiceStreamScaleY);
@@ -89,9 +86,7 @@ bool JuiceMaker::init() {
   juiceLevel_->setScale(kCupScale);
 
   scheduleOnce(&JuiceMaker::Start_Vocal, kVoiceDelay);
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
-  SquashForTallPhone();
+  FinishFrame();
   return true;
 }
 
@@ -111,7 +106,7 @@ void JuiceMaker::Blend() {
   unschedule(&JuiceMaker::Start_Vocal);
   unschedule(&JuiceMaker::Touch_Enable);
   Touch_Disable();
-  hint_->HideArrowHint();
+  if (hints()) hints()->HideArrowHint();
   PlayEffect(kSwitchSound);
   switch_->runAction(Sequence::create(ScaleTo::create(kSwitchBounceSeconds, kSwitchBounceScale),
                                       ScaleTo::create(kSwitchBounceSeconds, 1.0f)));
@@ -122,9 +117,7 @@ void JuiceMaker::Blend() {
       FadeIn::create(kStreamFadeInSeconds),
       Spawn::create(SayLine(kPourSound), Repeat::create(Animate::create(stream), kStreamRepeats)), FadeOut::create(0)));
   juiceLevel_->runAction(ProgressTo::create(kFillSeconds, kFilledPercent));
-  ParticleSetup* burst = ParticleSetup::create();
-  addChild(burst, kOverlayZ);
-  burst->ResetParticle(false, kCup.position, kBurstDelay);
+  if (ParticleSetup* burst = AddParticleLayer(kBurstZ)) burst->ResetParticle(false, kCup.position, kBurstDelay);
   runAction(VoiceOver().wait(kReadyVoiceDelay).say(kReadyVoice).action());
   scheduleOnce(&JuiceMaker::Remove_FromParent, kLeaveDelay);
 }

@@ -1,16 +1,14 @@
 #pragma once
 // The second half of level 3's juice: one tap on the blender's switch blends the cut strawberry
 // and fills a cup to 55 %; then the juice is marked prepared and a new feeding hub opens.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class ProgressTimer;
 class Sprite;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
 
-class JuiceMaker : public SceneLayerOf<JuiceMaker> {
+class JuiceMaker : public PanelSceneOf<JuiceMaker> {
  public:
   bool init() override;
   std::string className() const override { return "JuiceMaker"; }
@@ -22,13 +20,10 @@ class JuiceMaker : public SceneLayerOf<JuiceMaker> {
 
   bool isBlending() const { return blending_; }
   engine::ProgressTimer* juiceLevel() const { return juiceLevel_; }
-  SettingPanel* settingPanel() const { return setting_; }
 
  private:
   void Blend();
 
-  SettingPanel* setting_ = nullptr;
-  HintAnimation* hint_ = nullptr;
   engine::Sprite* switch_ = nullptr;
   engine::Sprite* juiceStream_ = nullptr;
   engine::Sprite* fruit_ = nullptr;

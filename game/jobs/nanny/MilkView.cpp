@@ -22,13 +22,15 @@ using namespace engine;
 
 namespace {
 
-constexpr int kFeedingHubLevel = 2;  // `Which_level` of level 3
-constexpr int kBedtimeHubLevel = 3;  // `Which_level` of level 4
+// The panel's level item takes the player back to the hub. In level 4 the layer shares the
+// bedtime hub's squash (the base leaves it be); input is as the hub left it.
+constexpr PanelFrame kFrame = {
+    .screenView = "tundermoss : MilkView",
+    .overlays = {{{Overlay::kPanel, 50}, {Overlay::kHints, 100}, {Overlay::kParticles, 100}}},
+    .inputOff = kInputAsItIs,
+    .subView = true};
 
 // z-orders in the layer.
-constexpr int kPanelZ = 50;
-constexpr int kHintZ = 100;
-constexpr int kParticleZ = 100;
 constexpr int kScoopDraggedZ = 101;
 constexpr int kScoopPouringZ = 5;
 constexpr int kScoopRestZ = 10;
@@ -112,8 +114,6 @@ constexpr float kShakeBurstDelay = 3.2f;
 constexpr float kEndVoiceDelay = 4.42f;
 constexpr float kLeaveAfterEndVoice = 3.8f;
 
-constexpr float kKeyBackDelay = 1.0f;
-
 // Voice lines and sounds.
 constexpr const char* kVoicePowder = "take some powder.mp3";
 constexpr const char* kVoiceWater = "add some water.mp3";
@@ -138,27 +138,15 @@ FiniteTimeAction* shakeMoves() {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool MilkView::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : MilkView");
-
-  // The panel's level item takes the player back to the hub.
-  setting_ = SettingPanel::createForSubView();
-  addChild(setting_, kPanelZ);
-  hint_ = HintAnimation::create();
-  addChild(hint_, kHintZ);
-  particle_ = ParticleSetup::create();
-  addChild(particle_, kParticleZ);
+  if (!InitFrame(kFrame)) return false;
 
   AddPiece(this, kBackground);
   AddPiece(this, kTable);
   Start_Vocal();
   Create_PlayArea();
 
-  ListenToBackKey(kKeyBackDelay);
-  ListenToTouches();
+  FinishFrame();
   ListenToTilt();  // the device's accelerometer stays off until the water
-  // In level 4 the layer shares the bedtime hub's squash.
-  if (Which_level == kFeedingHubLevel) SquashForTallPhone();
   return true;
 }
 
@@ -210,7 +198,7 @@ void MilkView::Create_PlayArea() {
   tiltArrow_->setVisible(false);
   RockTiltArrow(tiltArrow_);
 
-  hint_->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
+  if (hints()) hints()->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
 }
 
 // ---- touches -----------------------------------------------------------------------------------
@@ -234,11 +222,11 @@ void MilkView::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
   // A scoop that was let go full away from the bottle still follows any later drag.
   if (scoopState_ != kScoopDragged && scoopState_ != kScoopFull) return;
   scoop_->setPosition(touchPoint());
-  setting_->setVisible(false);
+  ShowPanel(false);
   const Rect scoopBox = scoop_->getBoundingBox();
   if (scoopState_ == kScoopDragged && scoopBox.intersectsRect(boxHitArea_->getBoundingBox())) {
     FillScoop();
-  } else if (scoopBox.intersectsRect(hint_->getArrow()->getBoundingBox()) &&
+  } else if (hints() && scoopBox.intersectsRect(hints()->getArrow()->getBoundingBox()) &&
              (scoopState_ == kScoopFull || powderInScoop_->getOpacity() == 255)) {
     PourScoop();
   }
@@ -253,7 +241,7 @@ void MilkView::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
     scoopState_ = kScoopDragged;
     scoop_->setPosition(kScoopRest);
   }
-  setting_->setVisible(true);
+  ShowPanel(true);
   const Vec2 p = touchPoint();
   logPrint(LogPriority::Debug, "MilkView", "Vec2(%.0f,%.0f)", p.x, p.y);
 }
@@ -264,13 +252,13 @@ void MilkView::FillScoop() {
   scoopState_ = kScoopFull;
   PlayEffect(kScoopSound);
   powderInScoop_->runAction(FadeIn::create(kScoopPowderFadeIn));
-  hint_->HideArrowHint();
-  hint_->ShowTapHintArrow(kBottleMouthArrow, 0, 0);
+  if (hints()) hints()->HideArrowHint();
+  if (hints()) hints()->ShowTapHintArrow(kBottleMouthArrow, 0, 0);
 }
 
 void MilkView::PourScoop() {
   scoop_->setLocalZOrder(kScoopPouringZ);
-  hint_->HideArrowHint();
+  if (hints()) hints()->HideArrowHint();
   scoopState_ = kScoopPoured;
   Touch_Disable();
 
@@ -283,15 +271,15 @@ void MilkView::PourScoop() {
       Spawn::create(MoveTo::create(kScoopHomeSeconds, kScoopRest), RotateTo::create(kScoopHomeSeconds, 0)),
       CallFunc::create([this] { Touch_Enable(); }), CallFunc::create([this] { Reset_Value(); })));
   powderInBottle_->runAction(FadeIn::create(kBottlePowderFadeIn));
-  particle_->ResetParticle(false, powderInBottle_->getPosition(), kPourBurstDelay);
+  if (particles()) particles()->ResetParticle(false, powderInBottle_->getPosition(), kPourBurstDelay);
 }
 
 void MilkView::Reset_Value() {
-  setting_->setVisible(true);
+  ShowPanel(true);
   if (stage_ == kFirstScoop) {
     scoopState_ = kScoopAtRest;
     stage_ = kSecondScoop;
-    hint_->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
+    if (hints()) hints()->ShowArrowHint(kBoxArrow, kBoxArrowRotation, 0, kBoxArrowDirection);
   } else if (stage_ == kSecondScoop) {
     stage_ = kWater;
     powderBox_->runAction(EaseInOut::create(MoveTo::create(kSlideSeconds, kPowderBoxAway), kSlideEaseRate));
@@ -331,7 +319,7 @@ void MilkView::PourWater(float x) {
                                    CallFunc::create([this] { Touch_Enable(); })));
   jug_->runAction(RotateBy::create(kTurnSeconds, kDegreesPerG * x));
 
-  particle_->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
   for (Sprite* arrow : shakeArrows_)
     arrow->runAction(Sequence::create(DelayTime::create(kShakeArrowsDelay), Show::create()));
   runAction(VoiceOver().wait(kShakeVoiceDelay).say(kVoiceShake).action());
@@ -359,7 +347,7 @@ void MilkView::ShakeBottle() {
       DelayTime::create(kLidDelay),
       Spawn::create(SoundAction::create(kLidSound, kLidSoundSeconds, 0), MoveTo::create(kLidSeconds, kLidOn))));
 
-  particle_->ResetParticle(false, kCentreBurst, kShakeBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kCentreBurst, kShakeBurstDelay);
   scheduleOnce(&MilkView::Endvocal, kEndVoiceDelay);
 }
 
@@ -370,7 +358,7 @@ void MilkView::Endvocal(float /*dt*/) {
 
 void MilkView::Remove_FromParent(float /*dt*/) {
   isSubView = false;
-  if (Which_level == kBedtimeHubLevel) {
+  if (CurrentPanelCode() == PanelCode::kBedtimeHub) {
     // Only the bedtime hub takes the bottle; the layer goes either way.
     if (auto* host = dynamic_cast<MilkViewHost*>(getParent())) host->milk_ready();
     removeFromParent();

@@ -5,16 +5,13 @@
 // bedtime hub adds it as a child layer (create, then addChild at z 100); when the bottle is done
 // it calls milk_ready() on that hub and removes itself. `Which_level` tells the two apart: 2 in
 // level 3, 3 in level 4.
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class Sprite;
 class ProgressTimer;
 struct Acceleration;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 
 // What the milk bottle asks of the hub it was added to as a child layer (the bedtime hub).
 class MilkViewHost {
@@ -24,7 +21,7 @@ class MilkViewHost {
   virtual void milk_ready() = 0;
 };
 
-class MilkView : public SceneLayerOf<MilkView> {
+class MilkView : public PanelSceneOf<MilkView> {
  public:
   // The steps of the bottle, in order.
   enum Stage { kFirstScoop = 0, kSecondScoop = 1, kWater = 2, kShakeAwaited = 3, kShaking = 4 };
@@ -49,7 +46,6 @@ class MilkView : public SceneLayerOf<MilkView> {
 
   int stage() const { return stage_; }
   int scoopState() const { return scoopState_; }
-  SettingPanel* settingPanel() const { return setting_; }
   engine::Sprite* jug() const { return jug_; }
 
  private:
@@ -57,10 +53,6 @@ class MilkView : public SceneLayerOf<MilkView> {
   void PourScoop();
   void PourWater(float x);
   void ShakeBottle();
-
-  SettingPanel* setting_ = nullptr;
-  HintAnimation* hint_ = nullptr;
-  ParticleSetup* particle_ = nullptr;
 
   engine::Sprite* bottleBack_ = nullptr;
   engine::Sprite* bottleFront_ = nullptr;

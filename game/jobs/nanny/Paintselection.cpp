@@ -13,6 +13,9 @@ using engine::Vec2;
 
 namespace {
 
+// No panel: the code only, for the painting's previous item.
+constexpr PanelFrame kFrame = {.code = PanelCode::kPictureChoice, .screenView = "tundermoss : Paintselection"};
+
 // Where each picture comes to rest, and the way it slides in from off the screen.
 struct PictureSlide {
   Vec2 rest;
@@ -36,7 +39,6 @@ constexpr float kBounceSeconds = 0.1f, kBounceScale = 0.9f;
 constexpr float kPauseBeforePainting = 0.5f;
 constexpr float kPaintingFadeSeconds = 1.0f;
 constexpr float kLevelSelectionFadeSeconds = 0.1f;
-constexpr float kKeyBackDelay = 1.0f;
 constexpr int kParticleZ = 10000;
 
 constexpr uint8_t kLatchOpen = 255, kLatchClosed = 254;
@@ -51,9 +53,7 @@ engine::FiniteTimeAction* bounce(engine::FiniteTimeAction* then) {
 }  // namespace
 
 bool Paintselection::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : Paintselection");
-  Which_level = 4;
+  if (!InitFrame(kFrame)) return false;
 
   const engine::Size win = engine::Director::instance().getWinSize();
   const Vec2 centre(win.width / 2, win.height / 2);
@@ -88,8 +88,7 @@ bool Paintselection::init() {
         engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, ScreenPoint({kSlideDistance, 0})))));
   }
 
-  SquashForTallPhone();
-  SetUpSceneInput(kKeyBackDelay);
+  FinishFrame();
   return true;
 }
 

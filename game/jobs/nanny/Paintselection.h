@@ -4,9 +4,9 @@
 // at the top left returns to the level selection. Only the first accepted tap counts: the
 // background's opacity is the latch (255 until then, 254 after).
 #include "engine/nodes/Sprite.h"
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
-class Paintselection : public SceneLayerOf<Paintselection> {
+class Paintselection : public PanelSceneOf<Paintselection> {
  public:
   static constexpr int kPictureCount = 3;
 

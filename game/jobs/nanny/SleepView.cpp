@@ -31,8 +31,9 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWhichLevel = 3;
-constexpr int kOverlayZ = 50;  // panel, bursts and hints
+constexpr PanelFrame kFrame = {.code = PanelCode::kBedtimeHub,
+                               .screenView = "tundermoss : SleepView",
+                               .overlays = {{{Overlay::kPanel, 50}, {Overlay::kParticles, 50}, {Overlay::kHints, 50}}}};
 constexpr int kChildLayerZ = 100;
 
 // The blanket's place and the icons, over the bedroom.
@@ -107,7 +108,6 @@ constexpr float kSleepLock = 3.0f;
 constexpr float kSleepSoundDelay = 2.5f, kSleepParticlesDelay = 0.5f;
 constexpr const char* kSleepSound = "Baby_Sleep_step_2.mp3";
 
-constexpr float kKeyBackDelay = 1.0f;
 constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kBrushVoice = "you should brush your teeth before you sleep.mp3";
 constexpr const char* kBookVoice = "ITS STORY TIME.mp3";
@@ -130,16 +130,7 @@ FiniteTimeAction* iconBounce() {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool SleepView::init() {
-  if (!SceneLayer::init()) return false;
-  ReportLevelScreen("tundermoss : SleepView");
-
-  Which_level = kWhichLevel;  // the panel reads it while it builds its items
-  setting_ = SettingPanel::create();
-  addChild(setting_, kOverlayZ);
-  particle_ = ParticleSetup::create();
-  addChild(particle_, kOverlayZ);
-  hint_ = HintAnimation::create();
-  addChild(hint_, kOverlayZ);
+  if (!InitFrame(kFrame)) return false;
 
   background_ = AddPiece(this, bedroom::kBackground);
   AddPiece(this, bedroom::kBed);
@@ -174,8 +165,7 @@ bool SleepView::init() {
   bookIcon_ = AddPiece(this, kBookIcon);
   StartIconPulses(!IsMilkDrunk, !IsTeethCleaned, !IsPoemRead);
 
-  SquashForTallPhone();  // the child layers share the squash
-  SetUpSceneInput(kKeyBackDelay);
+  FinishFrame();  // the child layers share the squash
   BlenketMove_schedule();
   return true;
 }
@@ -217,7 +207,7 @@ bool SleepView::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
     Tap_Sound();
     draggingBlanket_ = true;
     dragOffset_ = blanket_->getPosition() - p;
-    setting_->setVisible(false);
+    ShowPanel(false);
     return true;
   }
   // The icons answer only while the blanket is on.
@@ -244,7 +234,7 @@ void SleepView::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
     milkIcon_->setPosition(p);
     if (kMouth.containsPoint(milkIcon_->getPosition())) {
       draggingBottle_ = false;
-      setting_->setVisible(true);
+      ShowPanel(true);
       milkIcon_->setPosition(kBottleAtMouth);
       milkIcon_->setLocalZOrder(kBottleAtMouthZ);
       BlenketMove_schedule();
@@ -261,16 +251,17 @@ void SleepView::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   if (draggingBottle_) {
     // Let go short of her mouth: the bottle goes back to wait, with its hint.
     draggingBottle_ = false;
-    setting_->setVisible(true);
-    hint_->OneWayHintAnimation(kBottleHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
-                               kBottleHint.to.y, -1, kBottleHintSeconds);
+    ShowPanel(true);
+    if (hints())
+      hints()->OneWayHintAnimation(kBottleHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                                   kBottleHint.to.y, -1, kBottleHintSeconds);
     milkIcon_->setPosition(kBottleHome);
     milkIcon_->setLocalZOrder(kMilkIcon.z);
   }
 }
 
 void SleepView::DropBlanket() {
-  setting_->setVisible(true);
+  ShowPanel(true);
   draggingBlanket_ = false;
   // Released elsewhere, it stays where it lies, still off.
   if (!kBlanketDrop.containsPoint(blanket_->getPosition())) return;
@@ -283,13 +274,13 @@ void SleepView::DropBlanket() {
 }
 
 void SleepView::PickUpBottle() {
-  hint_->HideHint();
+  if (hints()) hints()->HideHint();
   Tap_Sound();
   milkIcon_->runAction(iconBounce());
   milkIcon_->setPosition(touchPoint());
   milkIcon_->setLocalZOrder(kDraggedBottleZ);
   draggingBottle_ = true;
-  setting_->setVisible(false);
+  ShowPanel(false);
 }
 
 // ---- the child layers --------------------------------------------------------------------------
@@ -317,10 +308,12 @@ void SleepView::Open_MilkView() { AddChildLayer(MilkView::create()); }
 
 void SleepView::AddChildLayer(Node* child) {
   addChild(child, kChildLayerZ);
-  setting_->menu->setEnabled(false);  // the child brings its own panel
+  if (panel()) panel()->menu->setEnabled(false);  // the child brings its own panel
 }
 
-void SleepView::EnablePanelMenu() { setting_->menu->setEnabled(true); }
+void SleepView::EnablePanelMenu() {
+  if (panel()) panel()->menu->setEnabled(true);
+}
 
 void SleepView::milk_ready() {
   for (Sprite* icon : {brushIcon_, bookIcon_}) icon->stopAllActions();
@@ -338,8 +331,9 @@ void SleepView::milk_ready() {
   milkIcon_->stopAllActions();
   milkIcon_->setScale(1);
   milkIcon_->setTexture(kFullBottleImage);
-  hint_->OneWayHintAnimation(kBottleHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
-                             kBottleHint.to.y, -1, kBottleHintSeconds);
+  if (hints())
+    hints()->OneWayHintAnimation(kBottleHintDelay, kBottleHint.from.x, kBottleHint.from.y, kBottleHint.to.x,
+                                 kBottleHint.to.y, -1, kBottleHintSeconds);
 }
 
 void SleepView::Entry_Sound() {
@@ -389,7 +383,7 @@ void SleepView::milk_action() {
     bottleAtLips_->runAction(Sequence::create(Show::create(), Animate::create(frames), Hide::create()));
   }
   background_->runAction(SayLine(kDrinking));
-  particle_->ResetParticle(false, kDrinkBurst, kDrinkBurstDelay);
+  if (particles()) particles()->ResetParticle(false, kDrinkBurst, kDrinkBurstDelay);
   if (Z_Par)
     Z_Par->runAction(Sequence::create(Hide::create(), DelayTime::create(kSleepParticlesAfterDrink), Show::create()));
   EnablePanelMenu();
@@ -403,8 +397,8 @@ void SleepView::Check_LevelComplete() {
   if (!IsMilkDrunk || !IsTeethCleaned || !IsPoemRead || blanketOff_) return;
 
   if (!IsBabySlept) {
-    particle_->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
-    SettingPanel::PulseItem(setting_->nextItem, 0, kNextPulseSeconds, kNextPulseSeconds);
+    if (particles()) particles()->ResetParticle(true, kPhaseBurst, kPhaseBurstDelay);
+    SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), 0, kNextPulseSeconds, kNextPulseSeconds);
   }
   IsBabySlept = true;
   unschedule(&SleepView::Blenket_Move);

@@ -5,20 +5,16 @@
 // dragged to her lips). Once the milk is drunk, the teeth brushed, a rhyme read and the blanket
 // on, she falls asleep and the panel's Next pulses.
 #include "jobs/nanny/MilkView.h"
-#include "screens/PanelOwner.h"
-#include "toolkit/SceneLayer.h"
+#include "screens/PanelScene.h"
 
 namespace engine {
 class ParticleSystem;
 class SkeletonNode;
 class Sprite;
 }  // namespace engine
-class SettingPanel;
-class HintAnimation;
-class ParticleSetup;
 class SkeletonSprite;
 
-class SleepView : public SceneLayerOf<SleepView>, public PanelOwner, public MilkViewHost {
+class SleepView : public PanelSceneOf<SleepView>, public MilkViewHost {
  public:
   bool init() override;
   std::string className() const override { return "SleepView"; }
@@ -52,8 +48,6 @@ class SleepView : public SceneLayerOf<SleepView>, public PanelOwner, public Milk
   void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
   // ---- what the tests look at ------------------------------------------------------------
-  SettingPanel* settingPanel() const { return setting_; }
-  HintAnimation* hints() const { return hint_; }
   engine::SkeletonNode* baby() const { return baby_; }
   SkeletonSprite* bottleAtLips() const { return bottleAtLips_; }
   engine::ParticleSystem* sleepParticles() const { return Z_Par; }
@@ -81,10 +75,6 @@ class SleepView : public SceneLayerOf<SleepView>, public PanelOwner, public Milk
   void AddChildLayer(engine::Node* child);
   void PickUpBottle();
   void DropBlanket();
-
-  SettingPanel* setting_ = nullptr;
-  HintAnimation* hint_ = nullptr;
-  ParticleSetup* particle_ = nullptr;
 
   engine::Sprite* background_ = nullptr;
   engine::SkeletonNode* baby_ = nullptr;

@@ -40,7 +40,7 @@ class PaintingTest : public GameTest {
     Selected_Image = picture;
     return painting = open<Design_Portrait>(Design_Portrait::createScene());
   }
-  SettingPanel* panel() const { return painting->getPanel(); }
+  SettingPanel* panel() const { return painting->panel(); }
 
   // A finger down on the first point, moved to each of the others a frame apart, up on the last.
   void touchPath(const std::vector<engine::Vec2>& points) {

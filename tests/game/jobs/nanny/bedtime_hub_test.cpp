@@ -129,7 +129,7 @@ TEST_P(SleepViewBlanketGrabTest, GrabsInsideTheBandOnly) {
   ASSERT_EQ(hub->blanket()->getPosition(), kBlanketKicked);
   finger().down(c.at);
   EXPECT_EQ(hub->isDraggingBlanket(), c.grabs) << c.at.x << ", " << c.at.y;
-  EXPECT_EQ(hub->settingPanel()->isVisible(), !c.grabs);
+  EXPECT_EQ(hub->panel()->isVisible(), !c.grabs);
   finger().move(c.at + Vec2(20, 20));
   EXPECT_EQ(hub->blanket()->getPosition(), c.grabs ? kBlanketKicked + Vec2(20, 20) : kBlanketKicked);
 }
@@ -164,7 +164,7 @@ TEST_F(SleepViewTest, ABlanketDroppedOutsideStaysOffWhereItLies) {
   finger().up(kGrabKicked + Vec2(20, 40));
   EXPECT_EQ(hub->blanket()->getPosition(), Vec2(334, 25)) << "x 334 is left of the drop rectangle";
   EXPECT_TRUE(hub->isBlanketOff());
-  EXPECT_TRUE(hub->settingPanel()->isVisible());
+  EXPECT_TRUE(hub->panel()->isVisible());
   EXPECT_TRUE(hub->blanketOutline()->isVisible());
 
   // No kick is pending while it is off, and it can be taken up again from where it lies.
@@ -202,7 +202,7 @@ TEST_F(SleepViewTest, TheMilkIconOpensTheBottleOverTheHub) {
   ASSERT_NE(milk, nullptr);
   EXPECT_EQ(milk->getLocalZOrder(), 100);
   EXPECT_EQ(Which_level, 3);
-  EXPECT_FALSE(hub->settingPanel()->menu->isEnabled());
+  EXPECT_FALSE(hub->panel()->menu->isEnabled());
   EXPECT_EQ(h().runningLayerName(), "SleepView");
 }
 
@@ -228,7 +228,7 @@ TEST_F(SleepViewTest, TheReadyBottlePutsTheBlanketBackAndCancelsTheKick) {
   EXPECT_FALSE(hub->blanketOutline()->isVisible());
   EXPECT_EQ(hub->milkIcon()->imageName(), "FV_iconmilk-bottel 1.png");
   EXPECT_EQ(animationOn(1), "Idle_EB");
-  EXPECT_FALSE(hub->settingPanel()->menu->isEnabled()) << "until the drink";
+  EXPECT_FALSE(hub->panel()->menu->isEnabled()) << "until the drink";
   h().advance(20);
   EXPECT_FALSE(hub->isBlanketOff());
   EXPECT_GT(hub->hints()->getHand()->getNumberOfRunningActions(), 0u);
@@ -284,13 +284,13 @@ TEST_F(SleepViewTest, ABottleLetGoShortOfTheMouthGoesBackWithItsHint) {
   makeBottle();
   finger().down(kMilkIcon);
   EXPECT_TRUE(hub->isDraggingBottle());
-  EXPECT_FALSE(hub->settingPanel()->isVisible());
+  EXPECT_FALSE(hub->panel()->isVisible());
   EXPECT_EQ(hub->milkIcon()->getLocalZOrder(), 10);
   finger().move({300, 500});
   EXPECT_EQ(hub->milkIcon()->getPosition(), Vec2(300, 500));
   finger().up({300, 500});
   EXPECT_FALSE(hub->isDraggingBottle());
-  EXPECT_TRUE(hub->settingPanel()->isVisible());
+  EXPECT_TRUE(hub->panel()->isVisible());
   EXPECT_EQ(hub->milkIcon()->getPosition(), kMilkIcon);
   EXPECT_EQ(hub->milkIcon()->getLocalZOrder(), 3);
   EXPECT_GT(hub->hints()->getHand()->getNumberOfRunningActions(), 0u);
@@ -308,7 +308,7 @@ TEST_F(SleepViewTest, TheBottleAtTheMouthIsDrunkThenTheBabyIdles) {
   EXPECT_TRUE(IsMilkDrunk);
   EXPECT_TRUE(hub->isInputLocked());
   EXPECT_FALSE(hub->isBottleReady());
-  EXPECT_TRUE(hub->settingPanel()->menu->isEnabled());
+  EXPECT_TRUE(hub->panel()->menu->isEnabled());
   finger().up(kIntoTheMouth);
   const int bursts = timesPlayed("ToolComplete.mp3");
 
@@ -362,7 +362,7 @@ TEST_F(SleepViewTest, TheLastTaskDoneWithTheBlanketOnPutsHerToSleep) {
   EXPECT_TRUE(hub->baby()->hasQueued(1));
   h().advance(0.5);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->settingPanel()->nextItem));
+  EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->panel()->nextItem));
   h().advance(2.1);
   ASSERT_EQ(effectsOf("Baby_Sleep_step_2.mp3").size(), 1u);
   EXPECT_TRUE(effectsOf("Baby_Sleep_step_2.mp3")[0].loop);
@@ -388,7 +388,7 @@ TEST_F(SleepViewTest, TheSleepWaitsForTheBlanketAndOnlyTheFirstBursts) {
   closeChildByBackItem();
   EXPECT_EQ(milkChild(), nullptr);
   EXPECT_FALSE(isSubView);
-  EXPECT_TRUE(hub->settingPanel()->menu->isEnabled()) << "the back route enables the hub's menu";
+  EXPECT_TRUE(hub->panel()->menu->isEnabled()) << "the back route enables the hub's menu";
   EXPECT_FALSE(IsBabySlept);
 
   returnBlanket();
@@ -416,7 +416,7 @@ TEST_F(SleepViewTest, NothingCompletesWithATaskLeft) {
   h().advance(3);
   EXPECT_FALSE(IsBabySlept);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);
-  EXPECT_FALSE(engine::testing::runsRepeatingAction(hub->settingPanel()->nextItem));
+  EXPECT_FALSE(engine::testing::runsRepeatingAction(hub->panel()->nextItem));
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST_F(BrushCleaningTest, TheBrushIconOpensTheBrushingOverTheHub) {
   EXPECT_TRUE(isSubView);
   EXPECT_EQ(brushing->getLocalZOrder(), 100);
   EXPECT_EQ(timesPlayed("you should brush your teeth before you sleep.mp3"), 1);
-  EXPECT_FALSE(hub->settingPanel()->menu->isEnabled());
-  EXPECT_FALSE(brushing->settingPanel()->previousItem->isEnabled());
-  EXPECT_EQ(brushing->settingPanel()->levelItem->getNormalImage(), "SettingBack.png");
+  EXPECT_FALSE(hub->panel()->menu->isEnabled());
+  EXPECT_FALSE(brushing->panel()->previousItem->isEnabled());
+  EXPECT_EQ(brushing->panel()->levelItem->getNormalImage(), "SettingBack.png");
   EXPECT_EQ(brushing->closeUp()->getScale(), 1);
   EXPECT_EQ(brushing->toothbrush()->getPosition(), kToothbrushRest);
   EXPECT_EQ(brushing->toothbrush()->getRotation(), 80);
@@ -171,7 +171,7 @@ TEST_F(BrushCleaningTest, AfterItsOwnEndTheHubHasItsPanelBack) {
   EXPECT_FALSE(isSubView);
   EXPECT_EQ(hub->brushIcon()->getNumberOfRunningActions(), 0u);
   EXPECT_EQ(hub->brushIcon()->getScale(), 1);
-  EXPECT_TRUE(hub->settingPanel()->menu->isEnabled());
+  EXPECT_TRUE(hub->panel()->menu->isEnabled());
   EXPECT_EQ(h().runningLayerName(), "SleepView");
 }
 
@@ -188,12 +188,12 @@ TEST_F(BrushCleaningTest, OnlyATouchOnTheToothbrushMovesIt) {
 TEST_F(BrushCleaningTest, AToothbrushLetGoGoesBackLeaningWithItsPulseAndHint) {
   ASSERT_NE(openBrushing(), nullptr);
   pickUpToothbrush();
-  EXPECT_FALSE(brushing->settingPanel()->isVisible());
+  EXPECT_FALSE(brushing->panel()->isVisible());
   finger().move({700, 800});  // over no spot
   EXPECT_EQ(brushing->toothbrush()->getPosition(), Vec2(600, 840));
   EXPECT_EQ(brushing->probe()->getPosition(), Vec2(500, 830));
   finger().up({700, 800});
-  EXPECT_TRUE(brushing->settingPanel()->isVisible());
+  EXPECT_TRUE(brushing->panel()->isVisible());
   EXPECT_EQ(brushing->probe()->getPosition(), Vec2(100000, 100000));
   h().advance(0.35);
   EXPECT_EQ(brushing->toothbrush()->getPosition(), kToothbrushRest);
@@ -218,7 +218,7 @@ TEST_F(BrushCleaningTest, TheBackItemRunsTheHubsTestAndRemovesTheLayer) {
   EXPECT_EQ(brushing->getParent(), nullptr);
   EXPECT_FALSE(IsTeethCleaned);
   EXPECT_FALSE(IsBabySlept);
-  EXPECT_TRUE(hub->settingPanel()->menu->isEnabled()) << "the hub's test enables its panel";
+  EXPECT_TRUE(hub->panel()->menu->isEnabled()) << "the hub's test enables its panel";
   EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->brushIcon())) << "the brushing is still to do";
   h().advance(6);
   EXPECT_FALSE(IsTeethCleaned) << "its timers went with it";

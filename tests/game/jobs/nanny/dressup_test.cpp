@@ -202,7 +202,7 @@ TEST_F(DressupTest, EveryCategoryChosenCompletesOnceWhateverComesLast) {
     SCOPED_TRACE(o.name);
     ResetGameGlobals();
     start();
-    SettingPanel* panel = view->getSettingPanel();
+    SettingPanel* panel = view->panel();
     ASSERT_NE(panel->doneItem, nullptr);
     int bursts = timesPlayed("PhaseComplete.mp3");
     for (std::size_t i = 0; i < o.order.size(); ++i) {
@@ -239,7 +239,7 @@ TEST_F(DressupTest, DoneTappedTwiceFinishesOnceAndClearsThePanelsAway) {
   start();
   for (int k = 1; k <= Dressup_View::kCategoryCount; ++k) wear(k, 1);
   h().advance(1.5);
-  SettingPanel* panel = view->getSettingPanel();
+  SettingPanel* panel = view->panel();
   int bursts = timesPlayed("PhaseComplete.mp3");
   ASSERT_EQ(bursts, 1);
 

@@ -152,9 +152,9 @@ TEST_F(FeedingHubTest, AnItemLetGoShortOfTheMouthGoesBackAndItsHintReturns) {
     openHub(c.prepared);
     finger().down(c.grab);
     finger().move({600, 650});
-    EXPECT_FALSE(hub->settingPanel()->isVisible()) << "the panel hides while an item is carried";
+    EXPECT_FALSE(hub->panel()->isVisible()) << "the panel hides while an item is carried";
     finger().up({600, 650});
-    EXPECT_TRUE(hub->settingPanel()->isVisible());
+    EXPECT_TRUE(hub->panel()->isVisible());
     engine::Node* item = engine::testing::findImage(c.image);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->getParent()->convertToWorldSpace(item->getPosition()), finger().at(c.home));
@@ -295,7 +295,7 @@ TEST_F(FeedingHubTest, CompletesAfterTheThirdItemOnce) {
     EXPECT_TRUE(IsFeedingComplete);
     h().advance(0.2);
     EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), phaseBefore + 1);
-    EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->settingPanel()->nextItem));
+    EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->panel()->nextItem));
   }
 }
 
@@ -307,13 +307,13 @@ TEST_F(FeedingHubTest, TwoItemsDoNotComplete) {
   EXPECT_TRUE(IsJuiceDrunk);
   EXPECT_FALSE(IsFeedingComplete);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);
-  EXPECT_FALSE(engine::testing::runsRepeatingAction(hub->settingPanel()->nextItem));
+  EXPECT_FALSE(engine::testing::runsRepeatingAction(hub->panel()->nextItem));
 }
 
 TEST_F(FeedingHubTest, FeedingAgainAfterCompletionCelebratesNoMore) {
   IsMilkDrunk = IsJuiceDrunk = IsMealEaten = IsFeedingComplete = true;
   openHub(kBottle);
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->settingPanel()->nextItem)) << "built complete";
+  EXPECT_TRUE(engine::testing::runsRepeatingAction(hub->panel()->nextItem)) << "built complete";
   giveBottle();
   h().advance(6);
   EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 0);

@@ -267,7 +267,7 @@ TEST_F(MealTest, ButterLetGoAwayFromTheFoodGoesBackWithItsHint) {
   EXPECT_FALSE(meal->butterAdded());
   EXPECT_EQ(meal->butter()->getPosition(), kButterHome);
   h().advance(0.5);
-  engine::Sprite* hand = meal->hintLayer()->getHand();
+  engine::Sprite* hand = meal->hints()->getHand();
   EXPECT_EQ(hand->getPosition(), Vec2(450, 710));
   EXPECT_TRUE(engine::testing::runsRepeatingAction(hand));
 

@@ -215,9 +215,9 @@ TEST_F(MilkViewTest, ThePanelHidesWhileTheScoopIsDragged) {
   openScene();
   finger().down(kScoopRest);
   finger().move({500, 650});
-  EXPECT_FALSE(milk->settingPanel()->isVisible());
+  EXPECT_FALSE(milk->panel()->isVisible());
   finger().up({500, 650});
-  EXPECT_TRUE(milk->settingPanel()->isVisible());
+  EXPECT_TRUE(milk->panel()->isVisible());
 }
 
 TEST_F(MilkViewTest, TouchesDuringAPourAreLost) {

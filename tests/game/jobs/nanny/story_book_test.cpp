@@ -55,8 +55,8 @@ TEST_F(BookStoryViewTest, TheBookIconOpensTheLayerAndTheBookOpensOnPageOne) {
   EXPECT_TRUE(isSubView);
   EXPECT_EQ(book->getLocalZOrder(), 100);
   EXPECT_EQ(timesPlayed("ITS STORY TIME.mp3"), 1);
-  EXPECT_FALSE(hub->settingPanel()->menu->isEnabled());
-  EXPECT_EQ(book->settingPanel()->levelItem->getNormalImage(), "SettingBack.png");
+  EXPECT_FALSE(hub->panel()->menu->isEnabled());
+  EXPECT_EQ(book->panel()->levelItem->getNormalImage(), "SettingBack.png");
   EXPECT_EQ(book->closedBook()->getOpacity(), BookStoryView::kClosed);
   EXPECT_FALSE(book->openBook()->isVisible());
 
@@ -181,7 +181,7 @@ TEST_F(BookStoryViewTest, LeavingBeforeTheFirstRhymeLeavesItUnread) {
   EXPECT_FALSE(IsPoemRead);
   EXPECT_EQ(timesPlayed(kRhymes[0]), 0);
   EXPECT_FALSE(IsBabySlept);
-  EXPECT_TRUE(hub->settingPanel()->menu->isEnabled());
+  EXPECT_TRUE(hub->panel()->menu->isEnabled());
 }
 
 TEST_F(BookStoryViewTest, TheBackItemAfterARhymeLetsTheHubPutHerToSleep) {
