@@ -309,7 +309,7 @@ bool LevelScreen::touchJobTile(Vec2 pagePoint) {
     engine::Sprite* tile = jobTiles_[i];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    PlayEffect("Tap button.mp3");
+    SceneTapSound();
     SceneFactory next = &LevelScreen::createScene;
     if (i + 1 == kRateUsTile) next = &WriteReview::createScene;
     else Introductionlevel = kJobFirstLevel[i];
@@ -327,7 +327,7 @@ bool LevelScreen::touchLevelTile(Vec2 pagePoint) {
     engine::Sprite* tile = levelTiles_[t.level - 1];
     if (!hit(tile, pagePoint)) continue;
     if (!StartLeaving()) return true;
-    PlayEffect("Tap button.mp3");
+    SceneTapSound();
     // The burst layer sits in this layer, which is squashed too: the burst lands a little
     // nearer the middle of the screen than the tile, and always on screen.
     if (particles_) particles_->ResetParticle(false, pages_->convertToWorldSpace(tile->getPosition()), 0);

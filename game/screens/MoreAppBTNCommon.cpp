@@ -2,11 +2,11 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
 #include "state/BridgeGlobals.h"
+#include "toolkit/Helpers.h"
 
 namespace {
 constexpr int kButtonZ = 20;
@@ -40,7 +40,7 @@ bool MoreAppBTNCommon::initWithScene(engine::Vec2 /*position*/) {
   addChild(button_, kButtonZ);
   button_->setVisible(false);
 
-  float pause = 1.0f + 0.5f * static_cast<float>(static_cast<double>(engine::random32()) / 4294967295.0);
+  float pause = 1.0f + 0.5f * RandomFraction();
   button_->runAction(engine::RepeatForever::create(engine::Sequence::create(
       engine::DelayTime::create(pause), engine::RotateTo::create(kWobbleTiltSeconds, kWobbleTilt),
       engine::RotateTo::create(kWobbleSwingSeconds, kWobbleSwing), engine::RotateTo::create(kWobbleBackSeconds, 0))));

@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
@@ -116,6 +117,16 @@ ParticleSystem* AddParticles(Node* parent, const std::string& plist, Vec2 positi
   return system;
 }
 
+void RestartParticles(ParticleSystem* system) {
+  if (system) system->resetSystem();
+}
+
+void StopParticles(ParticleSystem* system) {
+  if (system) system->stopSystem();
+}
+
+float RandomFraction() { return static_cast<float>(static_cast<double>(random32()) / 4294967295.0); }
+
 Sprite* createSprite(Node* parent, const std::string& image, Vec2 position) {
   return createSprite(parent, image, position, 0);
 }
@@ -130,9 +141,11 @@ Sprite* createSprite(Node* parent, const std::string& image, float x, float y, i
 
 // ---- sounds ------------------------------------------------------------------------------------
 
-void TapSound() { AudioPlayer::instance().playEffect("other button.mp3", false, 1.0f, 0.0f, 1.0f); }
+void TapSound() { PlayEffect(kOtherButtonSound); }
 
 void TapButtonSound() { TapSound(); }
+
+void SceneTapSound() { PlayEffect(kTapButtonSound); }
 
 void PlayEffect(const std::string& file) { AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 

@@ -63,6 +63,12 @@ engine::ProgressTimer* createShadePie(engine::Node* parent, const std::string& i
 // A particle system of the description, placed and added to the parent at z-order `z`, emitting.
 // A missing or unreadable description (logged by the loader): null, nothing added.
 engine::ParticleSystem* AddParticles(engine::Node* parent, const std::string& plist, engine::Vec2 position, int z);
+// Emitting again from nothing, or no more emitting (what is out plays on); null changes nothing.
+void RestartParticles(engine::ParticleSystem* system);
+void StopParticles(engine::ParticleSystem* system);
+
+// A fresh number of the game's random source as a fraction from 0 to 1, both ends included.
+float RandomFraction();
 
 // Slot colour alpha 0 (hide) or 1 (show) on the slot of exactly that name; a name the skeleton
 // lacks changes nothing. Attachments and the other colour channels stay.
@@ -82,9 +88,15 @@ float GetAnimationDuration(engine::SkeletonNode* skeleton, const std::string& na
 void PlayAnimationChain(engine::SkeletonNode* skeleton, int track, std::span<const char* const> names,
                         const char* loop = nullptr);
 
-// "other button.mp3" once as an effect.
+// The game's two tap sounds: the frame's buttons (the panels, the HUD, the menus) answer with
+// "other button.mp3", a scene's own tools and buttons with "Tap button.mp3".
+inline constexpr const char* kOtherButtonSound = "other button.mp3";
+inline constexpr const char* kTapButtonSound = "Tap button.mp3";
+// "other button.mp3" once as an effect (TapButtonSound is the same).
 void TapSound();
 void TapButtonSound();
+// "Tap button.mp3" once as an effect: the body of the scenes' Tap_Sound that have that sound.
+void SceneTapSound();
 // A sound effect played once (no loop, pitch 1, pan 0, gain 1): single voice lines, taps, praise.
 void PlayEffect(const std::string& file);
 

@@ -133,17 +133,6 @@ constexpr const char* kIdleLooks[] = {"Up", "Right", "Left", "Down"};
 
 float Inset() { return 2.9f * static_cast<float>(I5_Height); }
 
-// The fraction of a fresh 32-bit random number.
-float RandomFraction() { return static_cast<float>(static_cast<double>(engine::random32()) / 4294967295.0); }
-
-void Restart(engine::ParticleSystem* system) {
-  if (system) system->resetSystem();
-}
-
-void Stop(engine::ParticleSystem* system) {
-  if (system) system->stopSystem();
-}
-
 // The foam and drop tables count from 1; entry 0 stays empty.
 using Sprites = std::span<SkeletonSprite* const>;
 
@@ -223,12 +212,12 @@ void BathView::BuildNodes() {
   showerShadow_ = createSpriteOrEmpty(showerHead, "Bath_shower_shedow.png", {100, 530}, -1);
   soap_particle = AddParticles(heldTools_[kSoap], "soapBubbleParticle.plist", {60, 50}, 0);  // left running
   Powder_particle = AddParticles(heldTools_[kPowder], "powder.plist", {30, 80}, -1);
-  Stop(Powder_particle);
+  StopParticles(Powder_particle);
   spray_particle = AddParticles(heldTools_[kSpray], "spray.plist", {4, 226}, -1);
   if (spray_particle) spray_particle->setScaleX(-1);
-  Stop(spray_particle);
+  StopParticles(spray_particle);
   shower_particle = AddParticles(showerHead, "shower_bath_particle.plist", {80, 15}, 0);
-  Stop(shower_particle);
+  StopParticles(shower_particle);
 
   nextPage_ = add("Bath_next.png", {730 * fx, 220 * fy - Inset()});
   previousPage_ = add("Bath_pre.png", {38 * fx, 220 * fy - Inset()});
@@ -427,7 +416,7 @@ bool BathView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
     currentTool_ = kShower;
     showerShadow_->setVisible(false);
     ShowPanel(false);
-    Restart(shower_particle);
+    RestartParticles(shower_particle);
     toolSound_ = engine::AudioPlayer::instance().playEffect("Shower.mp3", true);
     Say(kShowerPrompt);
     Tool_Animation();
@@ -460,7 +449,7 @@ void BathView::PickTool(int tool) {
   if (!done_[tool] && prompt.file) Say(prompt);
 
   ShowPanel(false);
-  PlayEffect("Tap button.mp3");
+  SceneTapSound();
   currentTool_ = tool;
   Tool_Animation();
 
@@ -484,17 +473,17 @@ void BathView::PickTool(int tool) {
   switch (tool) {
     case kSoap:
       ShowAll(drops_, false);
-      Restart(soap_particle);
+      RestartParticles(soap_particle);
       break;
     case kShampoo:
       ShowAll(drops_, false);
       break;
     case kPowder:
-      Restart(Powder_particle);
+      RestartParticles(Powder_particle);
       break;
     case kSpray:
       toolSound_ = AudioPlayer::instance().playEffect("Spray.mp3", true);
-      Restart(spray_particle);
+      RestartParticles(spray_particle);
       break;
     default:
       break;
@@ -594,7 +583,7 @@ void BathView::MovePowder(Vec2 t) {
   if (CountSpot() != kPowderSpotsToFinish) return;
   ParkContactArea();
   Tool_Idel();
-  Stop(Powder_particle);
+  StopParticles(Powder_particle);
   done_[kPowder] = true;
   ToolBurst(kPowderBurst);
   ReturnTool(kPowder);
@@ -614,7 +603,7 @@ bool BathView::MoveSpray(Vec2 t) {
     girl_->setAnimation(1, "Happy", false);
   }
   PlayEffect("Baby_Happy.mp3");
-  Stop(spray_particle);
+  StopParticles(spray_particle);
   done_[kSpray] = true;
   ToolBurst(kSprayBurst);
   ReturnTool(kSpray);
@@ -652,10 +641,10 @@ void BathView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/
     ReturnShower();
   }
   Check_Towel_Enable();
-  Stop(shower_particle);
-  Stop(soap_particle);
-  Stop(spray_particle);
-  Stop(Powder_particle);
+  StopParticles(shower_particle);
+  StopParticles(soap_particle);
+  StopParticles(spray_particle);
+  StopParticles(Powder_particle);
   ShowPanel(true);
   currentTool_ = kNoTool;
   auto& audio = engine::AudioPlayer::instance();
@@ -696,7 +685,7 @@ void BathView::Check_Done() {
       Tool_Idel();
       audio.stopEffect(toolSound_);
       ShowAll(soapFoams_, true);
-      Stop(soap_particle);
+      StopParticles(soap_particle);
       done_[kSoap] = true;
       ToolBurst(kSoapBurst);
       ReturnTool(kSoap);
@@ -731,7 +720,7 @@ void BathView::Check_Done() {
       ShowAll(shampooFoams_, false);
       sprayArea_->setPosition(kParked);
       Tool_Idel();
-      Stop(shower_particle);
+      StopParticles(shower_particle);
       ToolBurst(kShowerBurst);
       ReturnShower();
       currentTool_ = kNoTool;

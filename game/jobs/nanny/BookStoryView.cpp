@@ -62,7 +62,6 @@ constexpr const char* kLooks[] = {"Up", "Right", "Left", "Down"};  // by the two
 constexpr const char* kBookSound = "Book Open.mp3";
 constexpr const char* kSmileSound = "Baby_Smile.mp3";
 constexpr const char* kLaughSound = "Baby_Happy.mp3";
-constexpr const char* kTapSound = "Tap button.mp3";
 
 int restingFrame(int page) { return 1 + kFramesPerTurn * (page - 1); }
 
@@ -109,7 +108,7 @@ bool BookStoryView::init() {
 
 void BookStoryView::Hide_Slots() { DressInDefaults(baby_); }
 
-void BookStoryView::Tap_Sound() { PlayEffect(kTapSound); }
+void BookStoryView::Tap_Sound() { SceneTapSound(); }
 
 // ---- touches -----------------------------------------------------------------------------------
 

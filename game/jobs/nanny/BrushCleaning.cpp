@@ -106,13 +106,11 @@ constexpr float kLeaveDelay = 3.0f;
 constexpr float kBrushingSoundGuard = 1.0f;
 constexpr const char* kBrushingSound = "teeth brush.mp3";
 constexpr const char* kProperlyVoice = "brush it properly.mp3";
-constexpr const char* kTapSound = "Tap button.mp3";
-constexpr unsigned kForever = 4294967295u;
 
 FiniteTimeAction* toothbrushPulse() {
   return Repeat::create(Sequence::create(ScaleTo::create(kToothbrushPulseSeconds, kToothbrushPulseScale),
                                          ScaleTo::create(kToothbrushPulseSeconds, 1.0f)),
-                        kForever);
+                        Repeat::kForever);
 }
 
 float randomPulseHalf() { return (random32() & 1) ? kFoamPulseLong : kFoamPulseShort; }
@@ -184,7 +182,7 @@ void BrushCleaning::BuildCloseUp() {
 
 void BrushCleaning::Hide_Slots() { DressInDefaults(baby_); }
 
-void BrushCleaning::Tap_Sound() { PlayEffect(kTapSound); }
+void BrushCleaning::Tap_Sound() { SceneTapSound(); }
 
 void BrushCleaning::reset_sfx(float /*dt*/) { brushingSoundGuard_ = false; }
 

@@ -536,7 +536,7 @@ void Design_Portrait::Sticker_Method(engine::Ref* sender) {
   }
   item->runAction(swatchPulse());
   if (stampIcon_) stampIcon_->setTexture(getFormatedString(kStampFormat, stampIndex_));
-  PlayEffect("Tap button.mp3");
+  SceneTapSound();
   stickerView_->runAction(engine::Sequence::create(
       engine::EaseElasticOut::create(engine::MoveTo::create(kStampChosenCloseSeconds, Vec2(0, 0)),
                                      kStampChosenElasticPeriod),
@@ -683,7 +683,7 @@ void Design_Portrait::ChooseColour(engine::Ref* sender, Pen pen) {
   if (!item) return;
   const bool moving = isMoving(paintView_);
   if (moving && pen != Pen::Rainbow) return;
-  PlayEffect("Tap button.mp3");
+  SceneTapSound();
   if (pen != Pen::Rainbow || item->getTag() == kRainbowItemTag) {
     item->runAction(engine::Sequence::create(engine::ScaleTo::create(kSwatchBounceSeconds, kSwatchBounceScale),
                                              engine::ScaleTo::create(kSwatchBounceSeconds, 1.0f)));
@@ -769,7 +769,7 @@ bool Design_Portrait::onTouchesBegan(engine::Touch* touch, engine::Event* /*even
   if (paintView_->isVisible() && sliderThumb_ &&
       sliderThumb_->getBoundingBox().containsPoint(paintView_->convertToNodeSpace(touch->getLocation()))) {
     sliderDrag_ = true;
-    PlayEffect("Tap button.mp3");
+    SceneTapSound();
   }
   if (isPopupShown()) return true;
   if (stampMode_) {

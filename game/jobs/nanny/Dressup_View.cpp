@@ -136,7 +136,6 @@ constexpr float kGirlTapCoolDown = 3.0f;
 constexpr float kBurstDelay = 1.0f;
 constexpr float kNextPulseDelay = 0.5f, kNextPulseUp = 0.5f, kNextPulseDown = 0.5f, kNextPulsePeak = 1.1f;
 
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kEntryVoice = "its time to dress up.mp3";
 constexpr const char* kPanelEntry = "Panel Entry.mp3";
 constexpr const char* kPanelExit = "Panel Exit.mp3";
@@ -332,7 +331,7 @@ void Dressup_View::LockTaps(float seconds) {
   after(seconds, "Tap_Reset", &Dressup_View::Tap_Reset);
 }
 
-void Dressup_View::Tap_Sound() { PlayEffect(kTapSound); }
+void Dressup_View::Tap_Sound() { SceneTapSound(); }
 
 void Dressup_View::Tap_Reset() {
   tapLock_ = false;
@@ -545,7 +544,7 @@ void Dressup_View::Slot_Change() {
     sparkle_->setPosition(Vec2(voice.sparklePoint.x * f.x, voice.sparklePoint.y * f.y));
   }
   PlayEffect(voice.sparkleSound);
-  if (sparkle_) sparkle_->resetSystem();
+  RestartParticles(sparkle_);
 
   Happy_Animation();
   after(kPraiseAfter, "Appricaition", &Dressup_View::Appricaition);

@@ -174,7 +174,6 @@ constexpr float kSpoonOutDelay = 0.8f, kSpoonOutSeconds = 0.2f, kSpoonAwaySecond
 constexpr Vec2 kSpoonAway = {2500, 650};
 constexpr float kLeaveDelay = 2.5f, kRoundFadeSeconds = 1.0f;
 constexpr Vec2 kCentreBurst = {384, 512};
-constexpr unsigned kForever = 4294967295u;
 
 // Voices and sounds.
 constexpr VoiceLine kVoiceStove = {"switch on the stove.mp3", 2.1f};
@@ -187,7 +186,6 @@ constexpr VoiceLine kVoiceSaltPut = {"salt put.mp3", 2.8f};
 constexpr VoiceLine kVoiceMixAgain = {"mix it well.mp3", 2.52f};
 constexpr VoiceLine kBoiling = {"Boiling water.mp3", 7.53f};
 constexpr const char* kSwitchSound = "switch on off.mp3";
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kStirSound = "Stir In.mp3";
 constexpr const char* kCheesePourSound = "Put In Bowl.mp3";
 constexpr float kCheesePourSoundSeconds = 1.2f;
@@ -326,15 +324,15 @@ bool FeedView::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   }
   if (cookingLayer_->getScale() >= 1 && stoveLayer_->getScale() <= 0) {
     if (masher_->getBoundingBox().containsPoint(p)) {
-      PlayEffect(kTapSound);
+      SceneTapSound();
       draggingMasher_ = true;
     }
     if (butter_->getBoundingBox().containsPoint(p) && !butterAdded_) {
-      PlayEffect(kTapSound);
+      SceneTapSound();
       draggingButter_ = true;
     }
     if (stirSpoon_->getBoundingBox().containsPoint(p)) {
-      PlayEffect(kTapSound);
+      SceneTapSound();
       stirring_ = true;
     }
   }
@@ -411,7 +409,7 @@ void FeedView::PourWater() {
   waterInPot_->runAction(Sequence::create(DelayTime::create(kWaterFadeDelay), FadeTo::create(kWaterFadeSeconds, 255)));
   Animation* boiling = Animation::create({kBoilFrames[0], kBoilFrames[1]}, kBoilFrameSeconds);
   waterInPot_->runAction(
-      Sequence::create(DelayTime::create(kBoilDelay), Repeat::create(Animate::create(boiling), kForever)));
+      Sequence::create(DelayTime::create(kBoilDelay), Repeat::create(Animate::create(boiling), Repeat::kForever)));
   if (particles()) particles()->ResetParticle(false, kCentreBurst, kWaterBurstDelay);
   StartTimer();
 }

@@ -75,7 +75,6 @@ constexpr Pulse kBottlePulse = {3, 1.05f, 1.0f, 4};
 constexpr Pulse kCupPulse = {7, 1.05f, 1.0f, 0};
 constexpr float kPulseStepSeconds = 0.5f;
 constexpr float kNextPulseSeconds = 0.5f;  // the panel's Next, each way, once the level is done
-constexpr unsigned kForever = 4294967295u;
 
 // What the baby does while she waits for nothing, picked at random whenever her track is empty.
 constexpr const char* kIdleAnimations[] = {"Down", "Left", "Right", "Up", "Idle_EB", "Idle"};
@@ -147,7 +146,6 @@ constexpr VoiceLine kCrying = {"Baby_cry (2 Time Repeat).mp3", 4.09f};
 constexpr VoiceLine kDrinking = {"Baby_Drink.mp3", 2.06f};
 constexpr VoiceLine kEating = {"Baby_Eat.mp3", 2.06f};
 constexpr VoiceLine kSmiling = {"Baby_Smile.mp3", 1.41f};
-constexpr const char* kTapSound = "Tap button.mp3";
 
 Vec2 centreOf(const Node* node) {
   const Size size = node->getContentSize();
@@ -157,7 +155,7 @@ Vec2 centreOf(const Node* node) {
 void runPulse(Node* node, const Pulse& pulse) {
   auto* once = Sequence::create(DelayTime::create(pulse.before), ScaleTo::create(kPulseStepSeconds, pulse.grownScale),
                                 ScaleTo::create(kPulseStepSeconds, pulse.restScale), DelayTime::create(pulse.after));
-  node->runAction(Repeat::create(once, kForever));
+  node->runAction(Repeat::create(once, Repeat::kForever));
 }
 
 }  // namespace
@@ -303,7 +301,7 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   if (bottleIcon_->getBoundingBox().containsPoint(p) && nothingPrepared) {
     OpenSubScene(&MilkView::createScene, bottleIcon_);
   } else if (bottleIcon_->getBoundingBox().containsPoint(p) && isviewcomplete[kBottle] == 1) {
-    PlayEffect(kTapSound);
+    SceneTapSound();
     draggingBottle_ = true;
     if (hints()) hints()->HideHint();
     fullBottle_->setPosition(p);
@@ -312,7 +310,7 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   } else if (cup_->getBoundingBox().containsPoint(p) && nothingPrepared) {
     OpenSubScene(&FruitMixer::createScene);
   } else if (cup_->getBoundingBox().containsPoint(p) && isviewcomplete[kJuice] == 1) {
-    PlayEffect(kTapSound);
+    SceneTapSound();
     draggingCup_ = true;
     if (hints()) hints()->HideHint();
     cupLayer_->setPosition(p - kCup.position);  // the cup under the finger
@@ -321,7 +319,7 @@ bool FeedView_Selection::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   } else if (bowl_->getBoundingBox().containsPoint(p) && nothingPrepared) {
     OpenSubScene(&FeedView::createScene);
   } else if (spoon_->getBoundingBox().containsPoint(p) && isviewcomplete[kMeal] == 1) {
-    PlayEffect(kTapSound);
+    SceneTapSound();
     draggingSpoon_ = true;
     spoon_->setPosition(p.x - kSpoonGrabOffsetX, p.y);
     spoon_->setLocalZOrder(kDraggedSpoonZ);
@@ -387,7 +385,7 @@ void FeedView_Selection::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
 // An icon's sub-scene replaces the hub at once (the icon, if given, starts a bounce).
 void FeedView_Selection::OpenSubScene(engine::Scene* (*subScene)(), Node* icon) {
   if (!StartLeaving()) return;
-  PlayEffect(kTapSound);
+  SceneTapSound();
   if (icon)
     icon->runAction(Sequence::create(ScaleTo::create(kIconBounceSeconds, kIconBounceScale),
                                      ScaleTo::create(kIconBounceSeconds, 1.0f)));

@@ -119,7 +119,6 @@ constexpr const char* kVoicePowder = "take some powder.mp3";
 constexpr const char* kVoiceWater = "add some water.mp3";
 constexpr VoiceLine kVoiceShake = {"shake it well.mp3", 2.49f};
 constexpr const char* kVoiceThanks = "thank you for help.mp3";
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kScoopSound = "scoop.mp3";
 constexpr const char* kPowderPourSound = "Baby powder pour.mp3";
 constexpr const char* kShakeSound = "bottle shake.mp3";
@@ -206,7 +205,7 @@ void MilkView::Create_PlayArea() {
 bool MilkView::onTouchesBegan(Touch* /*touch*/, Event* /*event*/) {
   const Vec2 p = touchPoint();
   if (scoop_->getBoundingBox().containsPoint(p) && (scoopState_ == kScoopAtRest || scoopState_ == kScoopFull)) {
-    PlayEffect(kTapSound);
+    SceneTapSound();
     scoop_->runAction(Sequence::create(ScaleTo::create(kScoopBounceSeconds, kScoopBounceDown),
                                        ScaleTo::create(kScoopBounceSeconds, ScreenFactorMean())));
     scoop_->setLocalZOrder(kScoopDraggedZ);
@@ -332,7 +331,7 @@ void MilkView::JugAnimation() { PlayJugPour(jug_, waterStream_, this, kJugPour);
 void MilkView::ShakeBottle() {
   bottleOverlay_->setVisible(false);
   stage_ = kShaking;
-  PlayEffect(kTapSound);
+  SceneTapSound();
   for (Sprite* arrow : shakeArrows_) arrow->setVisible(false);
 
   for (Node* glass :

@@ -63,7 +63,6 @@ constexpr Pulse kMilkPulse = {3, 4};
 constexpr Pulse kBrushPulse = {5, 2};
 constexpr Pulse kBookPulse = {7, 0};
 constexpr float kPulseScale = 1.1f, kPulseStepSeconds = 0.5f;
-constexpr unsigned kForever = 4294967295u;
 constexpr float kIconBounceScale = 0.9f, kIconBounceSeconds = 0.1f;
 constexpr float kOpenChildDelay = 2 * kIconBounceSeconds;  // the child comes after the bounce
 
@@ -108,7 +107,6 @@ constexpr float kSleepLock = 3.0f;
 constexpr float kSleepSoundDelay = 2.5f, kSleepParticlesDelay = 0.5f;
 constexpr const char* kSleepSound = "Baby_Sleep_step_2.mp3";
 
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kBrushVoice = "you should brush your teeth before you sleep.mp3";
 constexpr const char* kBookVoice = "ITS STORY TIME.mp3";
 constexpr const char* kOpenChildTimer = "OpenChildLayer";
@@ -117,7 +115,7 @@ constexpr const char* kCompletionTimer = "Check_LevelComplete";
 void runPulse(Node* node, const Pulse& pulse) {
   auto* once = Sequence::create(DelayTime::create(pulse.before), ScaleTo::create(kPulseStepSeconds, kPulseScale),
                                 ScaleTo::create(kPulseStepSeconds, 1.0f), DelayTime::create(pulse.after));
-  node->runAction(Repeat::create(once, kForever));
+  node->runAction(Repeat::create(once, Repeat::kForever));
 }
 
 FiniteTimeAction* iconBounce() {
@@ -149,7 +147,7 @@ bool SleepView::init() {
   }
 
   Z_Par = AddParticles(this, kSleepParticles, kSleepParticlesAt, kSleepParticlesZ);
-  if (Z_Par) Z_Par->stopSystem();
+  StopParticles(Z_Par);
 
   blanketOutline_ = AddPiece(this, kBlanketOutline);
   blanketOutline_->setVisible(false);
@@ -172,7 +170,7 @@ bool SleepView::init() {
 
 void SleepView::Hide_Slots() { DressInDefaults(baby_); }
 
-void SleepView::Tap_Sound() { PlayEffect(kTapSound); }
+void SleepView::Tap_Sound() { SceneTapSound(); }
 
 void SleepView::Tap_Reset(float /*dt*/) { inputLock_ = false; }
 
@@ -419,7 +417,6 @@ void SleepView::Check_LevelComplete() {
   Node* sleeper = baby_ ? static_cast<Node*>(baby_) : this;
   sleeper->runAction(Sequence::create(DelayTime::create(kSleepSoundDelay),
                                       CallFunc::create([] { AudioPlayer::instance().playEffect(kSleepSound, true); }),
-                                      DelayTime::create(kSleepParticlesDelay), CallFunc::create([this] {
-                                        if (Z_Par) Z_Par->resetSystem();
-                                      })));
+                                      DelayTime::create(kSleepParticlesDelay),
+                                      CallFunc::create([this] { RestartParticles(Z_Par); })));
 }

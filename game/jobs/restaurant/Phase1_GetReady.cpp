@@ -172,7 +172,6 @@ constexpr const char* kTapped[] = {"Button_Tap"};
 constexpr const char* kDressedUp[] = {"Laugh", "Idle", "Idle", "Idle_EB", "Idle"};
 
 // Voices and sounds.
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kEntrySound = "tool entry.mp3";
 constexpr const char* kTowelVoiceFile = "Wipe the dirth from the body.mp3";
 constexpr const char* kGlassVoiceFile = "Let's give her milkshake.mp3";
@@ -331,7 +330,7 @@ void Phase1_GetReady::IdelAnimation(float /*dt*/) {
 
 // ---- small steps -------------------------------------------------------------------------------
 
-void Phase1_GetReady::Tap_Sound() { PlayEffect(kTapSound); }
+void Phase1_GetReady::Tap_Sound() { SceneTapSound(); }
 
 bool Phase1_GetReady::FirstTime(int voice) {
   if (firstVoiceDone[voice]) return false;

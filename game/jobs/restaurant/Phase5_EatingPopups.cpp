@@ -31,7 +31,6 @@ constexpr float kLevelButtonFadeSeconds = 0.5f;
 constexpr const char* kWindowOpen = "pop up Window open.mp3";
 constexpr const char* kWindowClose = "pop up Window close.mp3";
 constexpr const char* kWrongTap = "wrong tap.mp3";
-constexpr unsigned kForever = 4294967295u;
 
 // ---- the burger ----------------------------------------------------------------------------------
 
@@ -352,7 +351,7 @@ void Phase5_Eating::BurgerComplete(float /*dt*/) {
       DelayTime::create(kPlateBurgerPause),
       Repeat::create(Sequence::create(ScaleTo::create(kPlateBurgerPulseSeconds, kPlateBurgerSmall),
                                       ScaleTo::create(kPlateBurgerPulseSeconds, kPlateBurgerScale)),
-                     kForever)));
+                     Repeat::kForever)));
   burgerOpen_ = false;
   step_ = kBurgerOnPlate;
 }

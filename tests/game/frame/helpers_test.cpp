@@ -190,6 +190,19 @@ TEST(AddParticlesTest, PlacesAnEmittingSystemOrAddsNothingForAMissingDescription
   EXPECT_EQ(s.layer->getChildrenCount(), 1u);
 }
 
+TEST(AddParticlesTest, StopAndRestartSwitchTheEmitterAndTakeAMissingSystem) {
+  ToolkitScene s;
+  engine::FileUtils::instance().addSearchPath(TEST_FIXTURES_DIR "/particles");
+  ParticleSystem* burst = AddParticles(s.layer, "burst.plist", {100, 200}, 7);
+  ASSERT_NE(burst, nullptr);
+  StopParticles(burst);
+  EXPECT_FALSE(burst->isActive());
+  RestartParticles(burst);
+  EXPECT_TRUE(burst->isActive());
+  StopParticles(nullptr);  // a system whose description was missing
+  RestartParticles(nullptr);
+}
+
 // ---- slots and animations ----------------------------------------------------------------------
 
 // toolkit_doll.json slots, in order: Body, TShirt/1 (alpha 0x80), TShirt/2, Cap/1, Eyes.
@@ -253,6 +266,13 @@ TEST(GetAnimationDurationTest, ExactNameOnlyElseZero) {
 }
 
 // ---- tap sounds --------------------------------------------------------------------------------
+
+TEST(TapSoundTest, ASceneTapIsTheOtherOfTheTwoSounds) {
+  ToolkitScene s;
+  SceneTapSound();
+  ASSERT_EQ(effectsOf("Tap button.mp3").size(), 1u);
+  EXPECT_TRUE(effectsOf("other button.mp3").empty());
+}
 
 TEST(TapSoundTest, BothPlayTheButtonClickOnce) {
   ToolkitScene s;
