@@ -22,12 +22,28 @@ for folder in "${!allowed[@]}"; do
     esac
   done < <(grep -rnE '^#include "[^/"]+/' "$game/$folder" --include='*.h' --include='*.cpp')
 done
-# Job headers are for the jobs (the workshop shows the fire-fighting award screen) and the top.
+# Job headers are for their own job and the top (app/). A job reaches into another only for a
+# scene both jobs show, named here as "from-job:header": the workshop shows the fire missions'
+# award screen. Anything else two jobs share goes in toolkit/ or screens/.
+shared_scenes=(
+  "fire_workshop:fire_missions/Achiment_screen.h"
+  "fire_workshop:fire_missions/MissionEnd.h"
+)
 while IFS= read -r hit; do
   rel=${hit%%:*}
   rel=${rel#"$game"/}
+  header=$(sed -E 's/.*#include "jobs\/([^"]+)".*/\1/' <<<"$hit")
   case "$rel" in
-    jobs/* | app/*) ;;
+    app/*) ;;
+    jobs/*/*)
+      job=${rel#jobs/}
+      job=${job%%/*}
+      [ "${header%%/*}" = "$job" ] && continue
+      case " ${shared_scenes[*]} " in
+        *" $job:$header "*) ;;
+        *) echo "$rel: includes jobs/$header, another job's (shared scenes: ${shared_scenes[*]})"; bad=1 ;;
+      esac
+      ;;
     *) echo "$rel: includes a job's header"; bad=1 ;;
   esac
 done < <(grep -rnE '^#include "jobs/[^/"]+/' "$game" --include='*.h' --include='*.cpp')
