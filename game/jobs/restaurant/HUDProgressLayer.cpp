@@ -65,13 +65,12 @@ bool HUDProgressLayer::init() {
 
   nextButton_ = SpriteOrEmpty("SettingNext.png");
   nextButton_->setPosition(kNextX, kRowY + kRowInsets * static_cast<float>(I5_Height));
-  if (!nextLevel()) nextButton_->setVisible(false);
   addChild(nextButton_);
 
   previousButton_ = SpriteOrEmpty("SettingPrevious.png");
   previousButton_->setPosition(kPreviousX, kRowY + kRowInsets * static_cast<float>(I5_Height));
-  if (!previousLevel()) previousButton_->setVisible(false);
   addChild(previousButton_);
+  ShowButtons(true);
 
   barBack_ = SpriteOrEmpty("Common_Progress_Progress-bar-back.png");
   barBack_->setPosition(kBarBackX * fx + kBarBackShiftX,
@@ -163,6 +162,12 @@ void HUDProgressLayer::OpenResult() {
 }
 
 // ---- buttons ------------------------------------------------------------------------------------
+
+void HUDProgressLayer::ShowButtons(bool shown) {
+  levelButton_->setVisible(shown);
+  nextButton_->setVisible(shown && nextLevel());
+  previousButton_->setVisible(shown && previousLevel());
+}
 
 void HUDProgressLayer::Tap_Sound() { TapSound(); }
 

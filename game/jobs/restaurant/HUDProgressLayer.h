@@ -38,6 +38,9 @@ class HUDProgressLayer : public SceneLayerOf<HUDProgressLayer> {
   engine::Sprite* GetLevelButton() const { return levelButton_; }
   engine::Sprite* GetNextButton() const { return nextButton_; }
   engine::Sprite* GetPreviousButton() const { return previousButton_; }
+  // Shows or hides the three buttons together, while a tool is in the finger; Next and Previous
+  // show only where there is a level to go to.
+  void ShowButtons(bool shown);
   engine::Sprite* GetBarBack() const { return barBack_; }
   engine::ProgressTimer* GetBar() const { return bar_; }
   // The bar's percentage, 0 to 100.

@@ -347,11 +347,6 @@ void Phase1_GetReady::FadeLevelButtonIn() {
   hud()->GetLevelButton()->runAction(engine::FadeIn::create(kLevelButtonFade));
 }
 
-void Phase1_GetReady::ShowHudButtons(bool shown) {
-  hud()->GetLevelButton()->setVisible(shown);
-  hud()->GetNextButton()->setVisible(shown);
-}
-
 void Phase1_GetReady::StartRubSound(const char* file, float seconds) {
   if (rubSoundPlaying) return;
   rubSoundId = engine::AudioPlayer::instance().playEffect(file);
@@ -462,7 +457,7 @@ void Phase1_GetReady::PickGlass() {
 
 void Phase1_GetReady::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   const Vec2 t = touchPoint();
-  if (selectedTool >= kComb && selectedTool <= kDress) ShowHudButtons(false);
+  if (selectedTool >= kComb && selectedTool <= kDress) hud()->ShowButtons(false);
   switch (selectedTool) {
     case kComb:
       MoveComb(t);
@@ -486,7 +481,7 @@ void Phase1_GetReady::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*
 }
 
 void Phase1_GetReady::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {
-  ShowHudButtons(true);
+  hud()->ShowButtons(true);
   if (selectedTool == kComb || selectedTool == kToothbrush || selectedTool == kTowel || selectedTool == kDress)
     ReturnTool(selectedTool);
   else if (selectedTool == kGlass) ReturnGlass();
@@ -655,7 +650,7 @@ void Phase1_GetReady::setDress() {
 
 void Phase1_GetReady::ToolCompleted() {
   using namespace engine;
-  ShowHudButtons(true);
+  hud()->ShowButtons(true);
   DisableTouchFor(kCompletedLock);
   const int tool = selectedTool;
   SendToolHome(tool);

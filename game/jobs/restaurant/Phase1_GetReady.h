@@ -187,7 +187,6 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   // The girl's tracks cleared, then `once` on track 1 and `loop` looping behind it.
   void GirlPlays(std::span<const char* const> once, const char* loop);
   void GirlLoops(const char* loop) { GirlPlays({}, loop); }
-  void ShowHudButtons(bool shown);
   // A close-up of the scene is open: `popupopen`, the HUD's Level button latched at 254 / faded
   // back in (live again at the end of the fade).
   void MarkPopupOpen();

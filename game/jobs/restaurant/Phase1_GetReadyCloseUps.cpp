@@ -301,7 +301,7 @@ void Phase1_GetReady::OpenMouthPopup() {
 void Phase1_GetReady::MouthPopupTapped(Vec2 p) {
   using namespace engine;
   if (Hits(mouthClose_, p)) {
-    ShowHudButtons(true);
+    hud()->ShowButtons(true);
     FadeLevelButtonIn();
     PlayEffect(kWindowClose);
     // The scene takes no tool until the close-up has shrunk away.
@@ -324,7 +324,7 @@ void Phase1_GetReady::MouthPopupTapped(Vec2 p) {
 }
 
 void Phase1_GetReady::BrushTeeth(Vec2 t) {
-  ShowHudButtons(false);
+  hud()->ShowButtons(false);
   brushHead_->setPosition(t + kBrushHeadOffset);
   popupBrush_->setPosition(t);
   const engine::Rect head = brushHead_->getBoundingBox();
@@ -660,7 +660,7 @@ void Phase1_GetReady::TapStraw() {
 }
 
 void Phase1_GetReady::FruitPopupComplete(float /*dt*/) {
-  ShowHudButtons(true);
+  hud()->ShowButtons(true);
   PlayEffect(kWow);
   CloseFruitPopup();
   // The panel glass takes the juice of the same colour.

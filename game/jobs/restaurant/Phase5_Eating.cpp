@@ -341,9 +341,7 @@ void Phase5_Eating::PickTool() {
     if (!state.icon->getBoundingBox().containsPoint(p) || state.icon->getOpacity() != 255) continue;
     if (t == kBurger) return OpenBurger();
     if (t == kRobot) return OpenRocketPopup();
-    hud()->GetLevelButton()->setVisible(false);
-    hud()->GetNextButton()->setVisible(false);
-    hud()->GetPreviousButton()->setVisible(false);
+    hud()->ShowButtons(false);
     Eye_Rotation_Began();
     Tap_Sound();
     step_ = t;
@@ -368,9 +366,7 @@ void Phase5_Eating::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
 
 void Phase5_Eating::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   // Every touch end shows the three buttons, whatever the step (a result popup covers them).
-  hud()->GetLevelButton()->setVisible(true);
-  hud()->GetNextButton()->setVisible(true);
-  hud()->GetPreviousButton()->setVisible(true);
+  hud()->ShowButtons(true);
   if (step_ == kGlass || step_ == kBodyTowel || step_ == kTableTowel) ReleaseTool();
   PopupTouchEnded();
   LogTouchPoint();

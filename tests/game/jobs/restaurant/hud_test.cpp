@@ -93,6 +93,14 @@ TEST_F(RestaurantFrameTest, TheBarLiesClearOfTheButtonsAndTheFirstAndLastLevelsL
     EXPECT_EQ(hud->GetPreviousButton()->isVisible(), level != 6);
     EXPECT_EQ(hud->GetNextButton()->isVisible(), level != 10);
     EXPECT_TRUE(hud->GetLevelButton()->isVisible());
+    // Hidden together while a tool is held, and back as they were: the missing one stays away.
+    hud->ShowButtons(false);
+    for (const engine::Sprite* button : {hud->GetLevelButton(), hud->GetNextButton(), hud->GetPreviousButton()})
+      EXPECT_FALSE(button->isVisible());
+    hud->ShowButtons(true);
+    EXPECT_EQ(hud->GetPreviousButton()->isVisible(), level != 6);
+    EXPECT_EQ(hud->GetNextButton()->isVisible(), level != 10);
+    EXPECT_TRUE(hud->GetLevelButton()->isVisible());
   }
 }
 
