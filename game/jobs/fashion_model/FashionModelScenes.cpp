@@ -1,6 +1,11 @@
 // The fashion-model scenes the frame opens by class name: the scenes of levels 17 to 27 and the
-// targets of its panel. One line a scene as it lands, with its header included here:
-//   {"Wakeup", &Wakeup::createScene},
+// targets of its panel. One line a scene as it lands, with its header included here. The teeth
+// scene is not one: only the wake-up opens it.
 #include "jobs/JobScenes.h"
+#include "jobs/fashion_model/Wakeup.h"
 
-SceneList FashionModelScenes() { return {}; }
+SceneList FashionModelScenes() {
+  return {
+      {"Wakeup", &Wakeup::createScene},
+  };
+}

@@ -168,6 +168,20 @@ void FashionScene::FinishFrame() {
 
 void FashionScene::Start_Vocal(float /*dt*/) {}
 
+// ---- ways out ----------------------------------------------------------------------------------
+
+bool FashionScene::LeaveSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
+  if (!LeaveTo(next, fade, seconds)) return false;
+  StopAtSceneChange();
+  return true;
+}
+
+bool FashionScene::ChangeSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
+  if (!ChangeSceneOnce(next, fade, seconds)) return false;
+  StopAtSceneChange();
+  return true;
+}
+
 // ---- gates -------------------------------------------------------------------------------------
 
 bool FashionScene::PopupGateClosed() const { return line_ && line_->popupGate && panel && panel->isPopupOpen(); }

@@ -118,13 +118,10 @@ class FashionScene : public SceneLayer {
   // The ways out (SceneLayer's StartLeaving, LeaveTo and ChangeSceneOnce, for the panel and the
   // scene alike): stop the scene for leaving; stop it and change the scene once; change the scene
   // once and leave the scene running until it is replaced (the panel's next and previous).
+  // Once the change is made, StopAtSceneChange runs.
   bool StopForLeaving() { return StartLeaving(); }
-  bool LeaveSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
-    return LeaveTo(next, fade, seconds);
-  }
-  bool ChangeSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds) {
-    return ChangeSceneOnce(next, fade, seconds);
-  }
+  bool LeaveSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds);
+  bool ChangeSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds);
 
   // The scene's line (null before InitFrame has found it).
   const FashionSceneLine* frameLine() const { return line_; }
@@ -153,6 +150,11 @@ class FashionScene : public SceneLayer {
   // squashed to 0.8 and the background stretched; the back key after the line's delay; the
   // one-finger touches; input as the line says.
   void FinishFrame();
+
+  // Runs once, when the scene's one scene change has been made (by the panel or by the scene
+  // itself): what the scene plays out by itself must not run on under the transition into the
+  // next scene (the wake-up's alarm and timeline). Nothing by default.
+  virtual void StopAtSceneChange() {}
 
  private:
   void AddPanel();

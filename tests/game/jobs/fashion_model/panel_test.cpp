@@ -33,6 +33,11 @@ constexpr float kRowY = 1024 - 60 + 3 * 44;  // 1096
 
 class PanelTest : public FashionTest {
  protected:
+  // Whatever is built, the panel leads to stand-ins, which count what was made.
+  void SetUp() override {
+    FashionTest::SetUp();
+    for (const char* name : SettingPanelNew::SceneTargets()) standInFor(name);
+  }
   // The host's own life, to see what the panel stops: a timer, an action, a voice.
   void giveTheHostALife() {
     host->schedule([this](float) { ++hostTicks; }, 0, "tick");
