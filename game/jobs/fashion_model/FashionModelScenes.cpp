@@ -2,10 +2,12 @@
 // targets of its panel. One line a scene as it lands, with its header included here. The teeth
 // scene is not one: only the wake-up opens it.
 #include "jobs/JobScenes.h"
+#include "jobs/fashion_model/Phase13_bedroomCleaning.h"
 #include "jobs/fashion_model/Wakeup.h"
 
 SceneList FashionModelScenes() {
   return {
       {"Wakeup", &Wakeup::createScene},
+      {"Phase13_bedroomCleaning", &Phase13_bedroomCleaning::createScene},
   };
 }
