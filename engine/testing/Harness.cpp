@@ -168,10 +168,12 @@ bool isShown(const Node* node) {
   return box.getMaxX() > 0 && box.getMinX() < screen.getMaxX() && box.getMaxY() > 0 && box.getMinY() < screen.getMaxY();
 }
 
-Node* findImage(const std::string& image, bool requireShown) {
+Node* findImage(const std::string& image, bool requireShown, const std::optional<Vec2>& at) {
   std::vector<Node*> order = nodesInDrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if ((*it)->imageName() == image && (!requireShown || isShown(*it))) return *it;
+    if ((*it)->imageName() == image && (!requireShown || isShown(*it)) &&
+        (!at || worldBoundingBox(*it).containsPoint(*at)))
+      return *it;
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // engine::testing: drives the engine headless, frame by frame, the way a player would, and reads
 // back what happened (journal, log, audio, store). Used by the tests and the play-script runner.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ class Harness {
 std::vector<Node*> nodesInDrawOrder();
 // Visible with all its ancestors, a non-empty world box, at least partly on screen.
 bool isShown(const Node* node);
-// The front-most node showing `image` that is shown (requireShown) or any such node.
-Node* findImage(const std::string& image, bool requireShown = true);
+// The front-most node showing `image` that is shown (requireShown) or any such node; with `at`,
+// only one whose world box holds that point (two buttons with one picture, told apart by place).
+Node* findImage(const std::string& image, bool requireShown = true, const std::optional<Vec2>& at = std::nullopt);
 Rect worldBoundingBox(const Node* node);
 // Centre of the part of the node's world box that lies on screen.
 Vec2 shownCentre(const Node* node);

@@ -281,19 +281,28 @@ struct LineParser {
         return name(2, c.text, "the scene");
       }
       if (what == "node") {
-        const char* usage = "expect node @IMAGE visible|hidden|busy|pulsing|still";
-        if (!count(4, usage)) return false;
+        const char* usage = "expect node @IMAGE [at X Y] visible|hidden|busy|pulsing|still";
+        const bool placed = t.size() > 3 && !t[3].quoted && t[3].text == "at";
+        if (!count(placed ? 7 : 4, usage)) return false;
         if (!t[2].image) return fail(std::string("the node is named by its image: ") + usage);
         c.kind = K::ExpectNode;
         c.text = t[2].text;
-        const std::string& s = t[3].text;
+        if (placed) {
+          PlayTarget point;
+          std::size_t used = 0;
+          if (!target(4, point, used, usage)) return false;
+          if (!point.image.empty()) return fail(std::string("the place is \"X Y\", two numbers: ") + usage);
+          c.at = point.point;
+        }
+        const Token& state = t[placed ? 6 : 3];
+        const std::string& s = state.text;
         using S = PlayCommand::NodeState;
         if (s == "visible") c.state = S::Visible;
         else if (s == "hidden") c.state = S::Hidden;
         else if (s == "busy") c.state = S::Busy;
         else if (s == "pulsing") c.state = S::Pulsing;
         else if (s == "still") c.state = S::Still;
-        else return fail("a node is visible, hidden, busy, pulsing or still, not \"" + shown(t[3]) + "\"");
+        else return fail("a node is visible, hidden, busy, pulsing or still, not \"" + shown(state) + "\"");
         return true;
       }
       if (what == "global") {
@@ -620,24 +629,26 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       break;
     }
     case K::ExpectNode: {
-      Node* shownNode = findImage(c.text, true);
-      Node* n = shownNode ? shownNode : findImage(c.text, false);
+      Node* shownNode = findImage(c.text, true, c.at);
+      Node* n = shownNode ? shownNode : findImage(c.text, false, c.at);
+      // The image, and the place when one is given: "\"next.png\" at (708, 979)".
+      const std::string what =
+          quoted(c.text) + (c.at ? " at (" + num(c.at->x) + ", " + num(c.at->y) + ")" : std::string());
+      const std::string frontMost = "the front-most node showing " + what;
       using S = PlayCommand::NodeState;
       if (c.state == S::Hidden) {
-        if (shownNode) return failed(quoted(c.text) + " is shown: " + describeNode(shownNode));
+        if (shownNode) return failed(what + " is shown: " + describeNode(shownNode));
         break;
       }
-      if (!n) return failed("no node shows " + quoted(c.text));
-      if (c.state == S::Visible && !shownNode)
-        return failed("the front-most node showing " + quoted(c.text) + " is not shown: " + whyNotShown(n));
+      if (!n) return failed("no node shows " + what);
+      if (c.state == S::Visible && !shownNode) return failed(frontMost + " is not shown: " + whyNotShown(n));
       if (c.state == S::Busy && n->getNumberOfRunningActions() == 0)
-        return failed("the front-most node showing " + quoted(c.text) + " runs no action (" + describeNode(n) + ")");
+        return failed(frontMost + " runs no action (" + describeNode(n) + ")");
       if (c.state == S::Pulsing && !runsRepeatingAction(n))
-        return failed("the front-most node showing " + quoted(c.text) + " runs no repeating action (" +
-                      std::to_string(n->getNumberOfRunningActions()) + " running)");
+        return failed(frontMost + " runs no repeating action (" + std::to_string(n->getNumberOfRunningActions()) +
+                      " running)");
       if (c.state == S::Still && runsRepeatingAction(n))
-        return failed("the front-most node showing " + quoted(c.text) + " runs a repeating action (" + describeNode(n) +
-                      ")");
+        return failed(frontMost + " runs a repeating action (" + describeNode(n) + ")");
       break;
     }
     case K::ExpectInput: {

@@ -17,7 +17,8 @@
 //   expect sound "FILE"          sound or music started since the previous expect sound
 //   expect scene "CLASS"         the running scene's layer is a CLASS, entered since the previous
 //                                expect scene
-//   expect node @IMAGE visible|hidden|busy|pulsing|still
+//   expect node @IMAGE [at X Y] visible|hidden|busy|pulsing|still
+//                                the front-most node showing IMAGE (whose box holds X Y)
 //   expect global NAME VALUE     VALUE as the dump prints it (JSON)
 //   expect input on|off          the engine's input dispatch (the one switch over all of it)
 //
@@ -74,6 +75,7 @@ struct PlayCommand {
   double x = 0, y = 0, z = 0;  // tilt
   std::string text;  // file, screen, sound, scene, image or global name
   NodeState state = NodeState::Visible;
+  std::optional<Vec2> at;  // expect node ... at X Y
   nlohmann::json value;  // expect global
   bool on = false;  // expect input
 };

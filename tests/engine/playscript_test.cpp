@@ -79,6 +79,11 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"expect scene Main Menu", 1, "too many arguments"},
       {"expect node Foo.png visible", 1, "named by its image"},
       {"expect node @Foo.png shiny", 1, "visible, hidden, busy, pulsing or still"},
+      {"expect node @Foo.png at 1 visible", 1, "too few arguments"},
+      {"expect node @Foo.png at 1 two visible", 1, "a point is \"X Y\""},
+      {"expect node @Foo.png at @Bar.png 1 visible", 1, "the place is \"X Y\""},
+      {"expect node @Foo.png near 1 2 visible", 1, "too many arguments"},
+      {"expect node @Foo.png at 1 2 shiny", 1, "visible, hidden, busy, pulsing or still, not \"shiny\""},
       {"expect global Level", 1, "too few arguments"},
       {"expect global Level three", 1, "as the dump prints it"},
       {"expect global Level [1, 2", 1, "as the dump prints it"},
@@ -274,6 +279,9 @@ TEST_F(PlayScriptRun, ExpectNodeStates) {
   twinBack->runAction(RepeatForever::create(RotateBy::create(1, 90)));
   Sprite* twinFront = sprite("frame_2.png", {500, 500});
   twinFront->setVisible(false);
+  // Two shown nodes with one image in two places: the place tells them apart.
+  sprite("photo_64x40.jpg", {600, 100})->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+  sprite("photo_64x40.jpg", {600, 700});
 
   struct Case {
     const char* line;
@@ -299,6 +307,15 @@ TEST_F(PlayScriptRun, ExpectNodeStates) {
       {"@nothing.png hidden", true, ""},
       {"@nothing.png visible", false, "no node shows \"nothing.png\""},
       {"@nothing.png busy", false, "no node shows"},
+      {"@photo_64x40.jpg pulsing", false, "runs no repeating action"},
+      {"@photo_64x40.jpg at 600 100 pulsing", true, ""},
+      {"@photo_64x40.jpg at 600 700 still", true, ""},
+      {"@photo_64x40.jpg at 600 700 pulsing", false,
+       "showing \"photo_64x40.jpg\" at (600, 700) runs no repeating action"},
+      {"@photo_64x40.jpg at 100 900 visible", false, "no node shows \"photo_64x40.jpg\" at (100, 900)"},
+      {"@photo_64x40.jpg at 100 900 hidden", true, ""},
+      {"@photo_64x40.jpg at 600 100 hidden", false, "\"photo_64x40.jpg\" at (600, 100) is shown"},
+      {"@frame_2.png at 500 500 visible", true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
