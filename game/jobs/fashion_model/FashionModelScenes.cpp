@@ -3,11 +3,15 @@
 // scene is not one: only the wake-up opens it.
 #include "jobs/JobScenes.h"
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
+#include "jobs/fashion_model/Phase2_BreakFast.h"
+#include "jobs/fashion_model/Phase3.h"
 #include "jobs/fashion_model/Wakeup.h"
 
 SceneList FashionModelScenes() {
   return {
       {"Wakeup", &Wakeup::createScene},
       {"Phase13_bedroomCleaning", &Phase13_bedroomCleaning::createScene},
+      {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
+      {"Phase3", &Phase3::createScene},
   };
 }
