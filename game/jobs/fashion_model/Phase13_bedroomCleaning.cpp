@@ -149,6 +149,11 @@ bool Phase13_bedroomCleaning::init() {
   CountIdleSeconds();
   scheduleUpdate();
   FinishFrame();
+  // A touch the engine cancels (its finger pressed again after a lost release) drops what it
+  // held where it was last: else the object would stay hidden, out of the room for good, once
+  // the next touch takes another one.
+  if (engine::TouchListener* touches = getTouchListener())
+    touches->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
   return true;
 }
 

@@ -207,6 +207,28 @@ TEST_F(BedroomTest, OnlyADropInAWrongZoneIsToldOff) {
   }
 }
 
+TEST_F(BedroomTest, ATouchCancelledOnTheWayDropsWhatItHeld) {
+  // The same finger pressed again (its release lost) cancels the touch that held the object.
+  struct Case {
+    const char* what;
+    bool overItsBox;
+  };
+  for (const Case& c : {Case{"in the room", false}, Case{"over its box", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(openRoom(), nullptr);
+    const int n = wanted(1, 0);
+    LayerFinger f = finger();
+    f.down(grip(n));
+    f.move(c.overItsBox ? fingerFor(silhouetteOf(1)) : Vec2(300, 600));
+    EXPECT_FALSE(scene->roomObject(n)->isVisible());
+    f.down(grip(wanted(2, 0)));
+    EXPECT_EQ(scene->box(1).placed, c.overItsBox ? 1 : 0);
+    EXPECT_EQ(scene->roomObject(n)->isVisible(), !c.overItsBox) << "back in the room, or in its box";
+    EXPECT_FALSE(scene->dragImage(n)->isVisible() && !c.overItsBox);
+    f.up(grip(wanted(2, 0)));
+  }
+}
+
 // ---- praise, idle hint and the end ----------------------------------------------------------------
 
 TEST_F(BedroomTest, PraiseFollowsEverySecondDropAndTheEndComesOnceOnTheTwelfth) {
