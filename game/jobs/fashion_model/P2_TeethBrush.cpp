@@ -139,7 +139,6 @@ constexpr const char* kBrushTheTeeth = "It's time to brush the teeth.mp3";
 constexpr const char* kPasteSound = "tooth paste apply.mp3";
 constexpr const char* kBrushSound = "tooth brush.mp3";
 constexpr const char* kProperly = "Brush it properly.mp3";
-constexpr const char* kTapSound = "Tap button.mp3";
 
 bool pickable(const engine::Sprite* tool, Vec2 point) {
   return tool->isVisible() && tool->getOpacity() == P2_TeethBrush::kFree && tool->getBoundingBox().containsPoint(point);
@@ -236,7 +235,7 @@ void P2_TeethBrush::Indication_Position() {
   strandTarget->setPosition(strandIndex <= kStrands ? placed(kStrandTable[strandIndex - 1].target) : kOffStage);
 }
 
-void P2_TeethBrush::Tap_Sound() { PlayEffect(kTapSound); }
+void P2_TeethBrush::Tap_Sound() { SceneTapSound(); }
 
 void P2_TeethBrush::PlayKept(const char* file, bool loop) {
   // A loop whose id is given up would play on with nothing left to stop it (the brushing sound

@@ -102,7 +102,6 @@ constexpr Vec2 kGuideFrom = {1700, -540}, kGuideTo = {550, -540}, kGuideBack = {
 constexpr float kGuideWalk = 0.5f;
 constexpr Vec2 kPhaseBurstAt = {384, 512};
 
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kWrongVoices[] = {"incorrect.mp3", "no.mp3",         "not that one.mp3", "not there.mp3",
                                         "ops.mp3",       "play again.mp3", "that's wrong.mp3"};
 constexpr const char* kPraise[] = {"amazing.mp3", "awesome.mp3",   "welldone.mp3", "febulous.mp3",   "fantastic.mp3",
@@ -274,7 +273,7 @@ bool Phase13_bedroomCleaning::onTouchesBegan(engine::Touch* /*touch*/, engine::E
     engine::Sprite* object = objects_[n - 1];
     if (object->isVisible() && object->getBoundingBox().containsPoint(p)) {
       selected_ = n;
-      PlayEffect(kTapSound);
+      SceneTapSound();
       break;
     }
   }

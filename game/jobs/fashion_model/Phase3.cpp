@@ -78,7 +78,7 @@ std::string designImage(int i, int design) {
   return "phase3_Object" + std::to_string(i) + "_" + std::to_string(design) + ".png";
 }
 
-float drawnWait() { return static_cast<float>(static_cast<double>(engine::random32()) / 4294967295.0 + 0.5); }
+float drawnWait() { return RandomFraction() + 0.5f; }
 
 // The row of item i, or -1.
 int rowOf(int i) { return (i >= 2 && i <= 6 && kRowSizes[i - 2] > 0) ? i - 2 : -1; }
