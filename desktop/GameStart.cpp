@@ -16,4 +16,6 @@ std::function<bool(int)> levelOpener(bool demo) {
   return [](int level) { return careerOpenLevel(level); };
 }
 
+int levelCount(bool demo) { return demo ? 0 : kCareerLevelCount; }
+
 }  // namespace desktop

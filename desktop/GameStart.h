@@ -10,5 +10,7 @@ namespace desktop {
 engine::Application& startApplication(bool demo);
 // How a play script's `level N` opens a level; empty with `demo` (the test scene has no levels).
 std::function<bool(int)> levelOpener(bool demo);
+// How many levels there are (numbered from 1); 0 with `demo`.
+int levelCount(bool demo);
 
 }  // namespace desktop

@@ -17,8 +17,13 @@ uint32_t clockSeed() {
 
 int runHeadless(const Options& options, const PlayScript& script, const std::string& scriptName) {
   JournalLog log;
-  if (!options.log.empty() && !log.open(options.log)) {
-    std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(), log.failure().c_str());
+  auto logFault = [&](const std::string& why) { return "cannot write the log file " + options.log + ": " + why; };
+  // The first entry that cannot be written ends the run (the harness below is the one running).
+  Harness* running = nullptr;
+  if (!options.log.empty() && !log.open(options.log, [&](const std::string& why) {
+        if (running) running->stop(logFault(why));
+      })) {
+    std::fprintf(stderr, "careergame: %s\n", logFault(log.failure()).c_str());
     return 2;
   }
   HarnessOptions h;
@@ -33,6 +38,8 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
   }
 
   int status = 0;
+  std::string outcome;  // said once the log is closed: a run whose log failed has not passed
+  bool stopped = false;
   {
     Harness harness(h);
     // As in the window: a directory the game cannot save into is a bad option, not a run that
@@ -41,22 +48,31 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
       std::fprintf(stderr, "careergame: %s\n", harness.startupError().c_str());
       return 2;
     }
+    running = &harness;
+    if (!log.failure().empty()) harness.stop(logFault(log.failure()));
     engine::Application& app = startApplication(options.demo);
     PlayScriptRunner runner(harness);
-    runner.setLevelOpener(levelOpener(options.demo));
+    runner.setLevelOpener(levelOpener(options.demo), levelCount(options.demo));
     runner.setLauncher([&] { harness.launch(app); });
     PlayResult result = runner.run(script);
     status = result.exitCode();
-    if (status == 0)
-      std::printf("careergame: %s: passed (%zu commands, %.2f s of game time)\n", scriptName.c_str(),
-                  script.commands.size(), harness.now());
-    else std::fprintf(stderr, "careergame: %s\n", result.describe(scriptName).c_str());
+    stopped = result.status == PlayResult::Status::Stopped;  // it says why, and at which line
+    if (status == 0) {
+      char passed[96];
+      std::snprintf(passed, sizeof passed, ": passed (%zu commands, %.2f s of game time)", script.commands.size(),
+                    harness.now());
+      outcome = scriptName + passed;
+    } else {
+      outcome = result.describe(scriptName);
+    }
+    running = nullptr;
   }
   // A run asked to leave a log has not done its job without one.
   if (!log.close()) {
-    std::fprintf(stderr, "careergame: cannot write the log file %s: %s\n", options.log.c_str(), log.failure().c_str());
+    if (!stopped) outcome = logFault(log.failure());
     status = 2;
   }
+  std::fprintf(status == 0 ? stdout : stderr, "careergame: %s\n", outcome.c_str());
   return status;
 }
 

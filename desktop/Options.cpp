@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
+
+#include "engine/platform/FileUtils.h"
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -27,12 +30,12 @@ std::string setValue(const std::string& name, const std::string& value, Options&
     if (value == "auto") out.renderer = PresentPath::Auto;
     else if (value == "surface") out.renderer = PresentPath::Surface;
     else if (value == "accelerated") out.renderer = PresentPath::Accelerated;
-    else return "--renderer takes auto, surface or accelerated, not \"" + value + "\"";
+    else return "--renderer takes auto, surface or accelerated, not \"" + engine::excerpt(value) + "\"";
   } else if (name == "--seed") {
     unsigned long long v = 0;
     auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
     if (ec != std::errc() || p != value.data() + value.size() || v > std::numeric_limits<uint32_t>::max())
-      return "--seed takes a whole number from 0 to 4294967295, not \"" + value + "\"";
+      return "--seed takes a whole number from 0 to 4294967295, not \"" + engine::excerpt(value) + "\"";
     out.seed = static_cast<uint32_t>(v);
   }
   return {};
@@ -41,6 +44,7 @@ std::string setValue(const std::string& name, const std::string& value, Options&
 }  // namespace
 
 std::string parseOptions(const std::vector<std::string>& args, Options& out) {
+  std::set<std::string> given;  // options that take a value: each at most once
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -54,6 +58,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
     else if (arg == "--headless") out.headless = true;
     else if (arg == "--demo") out.demo = true;
     else if (takesValue(arg)) {
+      if (!given.insert(arg).second) return arg + " is given twice";
       if (!inlineValue) {
         if (i + 1 >= args.size()) return arg + " needs a value";
         value = args[++i];
@@ -61,7 +66,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
       if (auto fault = setValue(arg, value, out); !fault.empty()) return fault;
       continue;
     } else {
-      return "unknown option \"" + args[i] + "\"";
+      return "unknown option \"" + engine::excerpt(args[i]) + "\"";
     }
     if (inlineValue) return arg + " takes no value";
   }
@@ -71,7 +76,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
 std::string applyDirective(const std::vector<std::string>& words, Options& out) {
   for (const std::string& w : words) {
     if (w == "--demo") out.demo = true;
-    else return "the #! line of a script may only hold --demo, not \"" + w + "\"";
+    else return "the #! line of a script may only hold --demo, not \"" + engine::excerpt(w) + "\"";
   }
   return {};
 }

@@ -152,14 +152,15 @@ class DesktopWindow {
   }
 
   // Launches the application (its context attributes were read before the window opened) and
-  // runs frames at the animation interval until the window is closed.
-  void run(Application& app) {
+  // runs frames at the animation interval until the window is closed or the log cannot be
+  // written any more (the run then ends with the reason).
+  void run(Application& app, const JournalLog& log) {
     Director& director = Director::instance();
     director.setRenderHook([this](Scene*) { draw(); });
     app.applicationDidFinishLaunching();
     const double frequency = double(SDL_GetPerformanceFrequency());
     double next = double(SDL_GetPerformanceCounter()) / frequency;
-    while (pollEvents()) {
+    while (log.failure().empty() && pollEvents()) {
       director.mainLoop();
       reapOpeners();
       next += director.getAnimationInterval();
@@ -308,7 +309,7 @@ int runWindow(const Options& options) {
     } else {
       AudioPlayer::instance().setBackend(std::make_unique<MixerBackend>());
       setUrlOpener(openWithDesktop);
-      window.run(app);
+      window.run(app, log);
       Director::instance().reset();
       setUrlOpener(nullptr);
       AudioPlayer::instance().setBackend(nullptr);

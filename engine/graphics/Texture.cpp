@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/graphics/ImageHeader.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -100,11 +102,27 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
   return out;
 }
 
-cairo_surface_t* decodeFile(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return nullptr;
+// Every picture file is decoded here. Its header is read first: a file that is no PNG or JPEG,
+// or claims a picture larger than the engine draws, is refused before anything is allocated, and
+// the decoder used is the one for the format the header shows.
+cairo_surface_t* decodeFile(const std::string& path, std::string& why) {
+  std::optional<ImageHeader> header = readImageHeader(path, why);
+  if (!header) return nullptr;
+  if (header->width > kMaxImageSide || header->height > kMaxImageSide) {
+    why = "it is " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+          " pixels; the engine draws pictures of at most " + std::to_string(kMaxImageSide) + " on a side";
+    return nullptr;
+  }
+  SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+  const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";
+  SDL_Surface* loaded = in ? IMG_LoadTyped_RW(in, /*freesrc=*/1, type) : nullptr;
+  if (!loaded) {
+    why = IMG_GetError();
+    return nullptr;
+  }
   cairo_surface_t* out = surfaceFromSdl(loaded);
   SDL_FreeSurface(loaded);
+  if (!out) why = "out of memory for its pixels";
   return out;
 }
 
@@ -112,9 +130,13 @@ cairo_surface_t* decodeFile(const std::string& path) {
 
 // ---- Texture ---------------------------------------------------------------------------------
 
-Texture* Texture::createWithFile(const std::string& fullPath, const std::string& name) {
-  cairo_surface_t* surface = decodeFile(fullPath);
-  if (!surface) return nullptr;
+Texture* Texture::createWithFile(const std::string& fullPath, const std::string& name, std::string* why) {
+  std::string failure;
+  cairo_surface_t* surface = decodeFile(fullPath, failure);
+  if (!surface) {
+    if (why) *why = failure;
+    return nullptr;
+  }
   Texture* t = createWithSurface(surface, name.empty() ? fullPath : name, fullPath);
   cairo_surface_destroy(surface);  // the texture holds its own reference
   return t;
@@ -151,19 +173,20 @@ TextureCache& TextureCache::instance() {
 Texture* TextureCache::addImage(const std::string& file) {
   if (file.empty()) return nullptr;
   std::string path = FileUtils::instance().fullPathForFilename(file);
+  std::string why;
   if (!path.empty()) {
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
-    if (Texture* t = Texture::createWithFile(path, file)) {
+    if (Texture* t = Texture::createWithFile(path, file, &why)) {
       textures_.emplace(path, t);
       return t;
     }
   }
   if (reportedMissing_.insert(file).second) {
     if (path.empty()) {
-      logPrint(LogPriority::Warn, "engine", "image not found: %s", file.c_str());
+      logPrint(LogPriority::Warn, "engine", "image not found: %s", excerpt(file).c_str());
     } else {
-      logPrint(LogPriority::Warn, "engine", "image cannot be decoded: %s (%s)", file.c_str(), IMG_GetError());
+      logPrint(LogPriority::Warn, "engine", "image cannot be decoded: %s: %s", excerpt(file).c_str(), why.c_str());
     }
   }
   return nullptr;

@@ -28,8 +28,9 @@ class Texture : public Ref {
                                     const std::string& path = {}) {
     return createObject<Texture>(surface, name, path);
   }
-  // Decodes a PNG or JPEG file (taken as it is, not looked up); null when it cannot be read.
-  static Texture* createWithFile(const std::string& fullPath, const std::string& name = {});
+  // Decodes a PNG or JPEG file (taken as it is, not looked up); null when it cannot be read or
+  // its header claims more than kMaxImageSide (ImageHeader.h) on a side, with the reason in `why`.
+  static Texture* createWithFile(const std::string& fullPath, const std::string& name = {}, std::string* why = nullptr);
   bool init(cairo_surface_t* surface, const std::string& name, const std::string& path);
 
   int getPixelsWide() const { return width_; }

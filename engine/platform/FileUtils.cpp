@@ -122,6 +122,12 @@ bool FileUtils::writeFileAtomic(const std::string& path, std::span<const uint8_t
 
 bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes) const {
   if (path.empty() || path.back() == '/') return false;
+  // A rename would put a plain file in place of whatever is there, a device or a link included.
+  if (FileKind kind = fileKindAt(path); kind != FileKind::None && kind != FileKind::Regular) {
+    logPrint(LogPriority::Error, "engine", "%s is %s, not a regular file; it is not replaced",
+             excerpt(toValidUtf8(path)).c_str(), describeFileKind(kind));
+    return false;
+  }
   fs::path target(path);
   fs::path dir = target.parent_path();
   std::string pattern =
@@ -197,6 +203,48 @@ std::string toValidUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+FileKind fileKindAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return FileKind::None;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  if (S_ISLNK(st.st_mode)) return FileKind::Link;
+  if (S_ISFIFO(st.st_mode)) return FileKind::Fifo;
+  if (S_ISSOCK(st.st_mode)) return FileKind::Socket;
+  return FileKind::Device;
+}
+
+const char* describeFileKind(FileKind kind) {
+  switch (kind) {
+    case FileKind::None:
+      return "nothing";
+    case FileKind::Regular:
+      return "a regular file";
+    case FileKind::Directory:
+      return "a directory";
+    case FileKind::Link:
+      return "a symbolic link";
+    case FileKind::Fifo:
+      return "a FIFO";
+    case FileKind::Socket:
+      return "a socket";
+    case FileKind::Device:
+      return "a device";
+  }
+  return "a device";
+}
+
+std::string excerpt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  std::size_t cut = limit;
+  while (cut > 0 && continuation(cut)) --cut;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!continuation(i)) ++characters;
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(characters) + " characters)";
 }
 
 }  // namespace engine

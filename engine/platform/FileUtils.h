@@ -37,8 +37,9 @@ class FileUtils {
   std::optional<std::vector<uint8_t>> readBytes(const std::string& path) const;
 
   // Writes a temporary file in the same directory and renames it over `path`, so readers see
-  // either the old or the new content. The path is taken as it is. Returns false (leaving no
-  // temporary file and the old content untouched) when any step fails.
+  // either the old or the new content. The path is taken as it is: only a regular file there is
+  // replaced; anything else (a directory, a link, a FIFO, a device) is left alone and logged.
+  // Returns false (leaving no temporary file and the old content untouched) when any step fails.
   bool writeFileAtomic(const std::string& path, std::string_view bytes) const;
   bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes) const;
 
@@ -48,9 +49,18 @@ class FileUtils {
   std::vector<std::string> searchPaths_;
 };
 
+// What a name itself is (a link is not followed); None when there is nothing of that name.
+enum class FileKind { None, Regular, Directory, Link, Fifo, Socket, Device };
+FileKind fileKindAt(const std::string& path);
+// "nothing", "a regular file", "a directory", "a symbolic link", "a FIFO", "a socket", "a device".
+const char* describeFileKind(FileKind kind);
+
 // Names and stored text are raw bytes; JSON (journal, logs, the store file) needs UTF-8.
 bool isValidUtf8(std::string_view text);
 // The text with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
+// Outside text as a message quotes it: whole up to `limit` bytes; longer, its start (cut between
+// characters) then "... (N characters)".
+std::string excerpt(std::string_view text, std::size_t limit = 200);
 
 }  // namespace engine

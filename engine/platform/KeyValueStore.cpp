@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -99,6 +101,65 @@ std::optional<int> intFromJson(const json& v) {
   return std::nullopt;
 }
 
+// Where the store at `path` is read from and saved to, or why it cannot be used at all.
+struct StoreFile {
+  std::string path;  // the store itself, or the regular file a symbolic link leads to
+  std::string refusal;  // why nothing may be read or written there ("" when it is usable)
+};
+
+// Only a regular file (or none yet) is a store. A link to one stays a link: saves replace the
+// file it leads to. A name that is anything else (a directory, a FIFO, a device, a link to one of
+// those) is never read, written, renamed or removed: a save would put a plain file in its place.
+StoreFile resolveStoreFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  const FileKind kind = fileKindAt(path);
+  if (kind == FileKind::None || kind == FileKind::Regular) return {path, {}};
+  const std::string shown = toValidUtf8(path);
+  if (kind != FileKind::Link) return {path, shown + " is " + describeFileKind(kind) + ", not a store file"};
+  std::error_code ec;
+  fs::path resolved = fs::canonical(path, ec);
+  fs::path leadsTo = resolved;
+  if (ec) {
+    // A link to a name that does not exist yet: the first save makes the file there.
+    fs::path link = fs::read_symlink(path, ec);
+    if (ec) return {path, shown + " is a symbolic link that cannot be read (" + ec.message() + ")"};
+    leadsTo = link.is_absolute() ? link : fs::path(path).parent_path() / link;
+  }
+  const FileKind leadsToKind = fileKindAt(leadsTo.string());
+  if (leadsToKind == FileKind::Regular || (resolved.empty() && leadsToKind == FileKind::None))
+    return {leadsTo.string(), {}};
+  return {path, shown + " is a link to " + toValidUtf8(leadsTo.string()) + ", which is " +
+                    describeFileKind(leadsToKind) + ", not a store file"};
+}
+
+// Where a file that cannot be read is kept before a save replaces it: beside it as NAME.bad
+// (replacing the copy kept before), or, when that name holds something other than a regular
+// file, under the first free NAME.bad.1 ... NAME.bad.99. "" when all of them are taken.
+constexpr int kMaxAsideNumber = 99;
+std::string asideName(const std::string& file) {
+  const std::string bad = file + ".bad";
+  const FileKind kind = fileKindAt(bad);
+  if (kind == FileKind::None || kind == FileKind::Regular) return bad;
+  for (int n = 1; n <= kMaxAsideNumber; ++n) {
+    std::string numbered = bad + "." + std::to_string(n);
+    if (fileKindAt(numbered) == FileKind::None) return numbered;
+  }
+  return {};
+}
+
+std::string asideTaken(const std::string& file) {
+  const std::string shown = toValidUtf8(file);
+  return shown + ".bad and " + shown + ".bad.1 to .bad." + std::to_string(kMaxAsideNumber) + " are all taken";
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
 void warnUnreadable(const std::string& path, const char* why) {
   logPrint(LogPriority::Warn, "store", "%s %s; starting from default values (the file is rewritten at the next flush)",
            toValidUtf8(path).c_str(), why);
@@ -106,23 +167,15 @@ void warnUnreadable(const std::string& path, const char* why) {
 
 // For a file that holds something this version cannot read: a newer game's store, or one a
 // crash or a disk fault damaged. The rewrite would lose it, so it is kept aside.
-void warnKeptAside(const std::string& path, const std::string& aside, const char* why) {
-  logPrint(LogPriority::Warn, "store",
-           "%s %s; starting from default values (the next flush keeps the file as %s and writes a new one)",
-           toValidUtf8(path).c_str(), why, toValidUtf8(aside).c_str());
+std::string keptAsideNote(const std::string& file) {
+  const std::string aside = asideName(file);
+  if (aside.empty()) return "it cannot be kept aside (" + asideTaken(file) + "), so it is not replaced";
+  return "the next flush keeps the file as " + toValidUtf8(aside) + " and writes a new one";
 }
 
-// The file a save replaces: the store itself, or the file it links to, so that a store kept
-// elsewhere through a symbolic link stays linked.
-std::string saveTarget(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
-  std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-  if (!ec) return resolved.string();
-  // A link to a file that does not exist yet: the save makes it.
-  std::filesystem::path link = std::filesystem::read_symlink(path, ec);
-  if (ec) return path;
-  return (link.is_absolute() ? link : std::filesystem::path(path).parent_path() / link).string();
+void warnKeptAside(const std::string& path, const std::string& file, const char* why) {
+  logPrint(LogPriority::Warn, "store", "%s %s; starting from default values (%s)", toValidUtf8(path).c_str(), why,
+           keptAsideNote(file).c_str());
 }
 
 // A save writes a temporary file beside the store and renames it over the store; a program
@@ -135,8 +188,8 @@ void removeStaleTemporaryFiles(const std::string& target) {
   fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
     std::error_code removeError;
+    if (name.rfind(prefix, 0) != 0 || it->symlink_status(removeError).type() != fs::file_type::regular) continue;
     if (fs::remove(it->path(), removeError))
       logPrint(LogPriority::Info, "store", "removed %s, left by a save that did not finish",
                toValidUtf8(it->path().string()).c_str());
@@ -170,22 +223,28 @@ void KeyValueStore::load() {
   values_.clear();
   unsaved_ = false;
   keepAside_ = false;
+  refusal_.clear();
   loaded_ = true;
   loadedDir_ = FileUtils::instance().getWritablePath();
   std::string path = filePath();
   if (path.empty()) return;
-  removeStaleTemporaryFiles(saveTarget(path));
-  const std::string aside = saveTarget(path) + ".bad";
+  const StoreFile store = resolveStoreFile(path);
+  if (!store.refusal.empty()) {
+    refusal_ = store.refusal;
+    logPrint(LogPriority::Warn, "store", "%s; starting from default values, and nothing is saved there",
+             excerpt(refusal_, 1000).c_str());
+    return;
+  }
+  removeStaleTemporaryFiles(store.path);
 
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  if (fileKindAt(store.path) == FileKind::None) {
     if (loadedDir_ != freshDir_) warnUnreadable(path, "does not exist yet");
     return;
   }
-  auto text = FileUtils::instance().readText(path);
+  auto text = readFile(store.path);
   if (!text) {
     keepAside_ = true;
-    warnKeptAside(path, aside, "cannot be read");
+    warnKeptAside(path, store.path, "cannot be read");
     return;
   }
   if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -197,7 +256,7 @@ void KeyValueStore::load() {
                        doc["format"] == kFormat && doc.contains("entries") && doc["entries"].is_array();
   if (!isStore) {
     keepAside_ = true;
-    warnKeptAside(path, aside, "is corrupt (not a store file)");
+    warnKeptAside(path, store.path, "is corrupt (not a store file)");
     return;
   }
 
@@ -223,10 +282,8 @@ void KeyValueStore::load() {
   }
   if (skipped > 0) {
     keepAside_ = true;
-    logPrint(LogPriority::Warn, "store",
-             "%s is partly corrupt: %zu unreadable entries skipped, the rest kept (the next flush keeps the file "
-             "as %s and writes a new one)",
-             toValidUtf8(path).c_str(), skipped, toValidUtf8(aside).c_str());
+    logPrint(LogPriority::Warn, "store", "%s is partly corrupt: %zu unreadable entries skipped, the rest kept (%s)",
+             toValidUtf8(path).c_str(), skipped, keptAsideNote(store.path).c_str());
   }
 }
 
@@ -304,19 +361,31 @@ bool KeyValueStore::flush() {
 }
 
 bool KeyValueStore::writeTo(const std::string& path) {
-  const std::string target = saveTarget(path);
+  // A store refused when it was read stays untouched for as long as it is the one loaded.
+  if (!refusal_.empty()) return false;
+  const StoreFile store = resolveStoreFile(path);
+  if (!store.refusal.empty()) {
+    logPrint(LogPriority::Error, "store", "%s; values are kept in memory", excerpt(store.refusal, 1000).c_str());
+    return false;
+  }
+  const std::string& target = store.path;
   if (keepAside_) {
-    // One copy: the last file that could not be read replaces the one kept before it.
-    const std::string aside = target + ".bad";
-    std::error_code ec;
-    std::filesystem::rename(target, aside, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-      logPrint(LogPriority::Error, "store", "cannot keep %s as %s (%s); values are kept in memory",
-               toValidUtf8(target).c_str(), toValidUtf8(aside).c_str(), ec.message().c_str());
+    const std::string aside = asideName(target);
+    if (aside.empty()) {
+      logPrint(LogPriority::Error, "store", "cannot keep %s aside (%s); values are kept in memory",
+               toValidUtf8(target).c_str(), asideTaken(target).c_str());
       return false;
     }
-    if (!ec)
+    if (fileKindAt(target) == FileKind::Regular) {  // still there to keep
+      std::error_code ec;
+      std::filesystem::rename(target, aside, ec);
+      if (ec) {
+        logPrint(LogPriority::Error, "store", "cannot keep %s as %s (%s); values are kept in memory",
+                 toValidUtf8(target).c_str(), toValidUtf8(aside).c_str(), ec.message().c_str());
+        return false;
+      }
       logPrint(LogPriority::Info, "store", "kept %s as %s", toValidUtf8(target).c_str(), toValidUtf8(aside).c_str());
+    }
     keepAside_ = false;
   }
   json entries = json::array();

@@ -6,7 +6,10 @@
 // A missing file reads as defaults; an empty or corrupt one too, with one warning, and is
 // rewritten at the next flush. A file that held something unreadable (corrupt, cut short, from a
 // newer version, entries skipped) is first kept beside the store as "store.json.bad" (one copy,
-// the latest). A store that is a symbolic link stays one: saves replace the file it points to.
+// the latest), or under the first free "store.json.bad.N" when that name is not a regular file.
+// A store that is a symbolic link stays one: saves replace the file it points to. A name that is
+// no regular file (a directory, a FIFO, a link to a device) is refused with one warning: the game
+// runs on defaults and nothing is read, written, renamed or removed there.
 // Temporary files of a save that never finished are removed when the file is read.
 // Keys and strings are byte strings (not necessarily UTF-8) and are kept exactly.
 #include <map>
@@ -58,6 +61,7 @@ class KeyValueStore {
   bool unsaved_ = false;  // set since the last load or flush
   std::string freshDir_;  // a directory whose missing store is expected
   bool keepAside_ = false;  // the file held what could not be read: keep it before the first save
+  std::string refusal_;  // why the store's name is no store file (a directory, a link to a device)
   std::string loadedDir_;
 };
 

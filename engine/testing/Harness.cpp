@@ -61,7 +61,11 @@ void Harness::launch(Application& app) {
 }
 
 void Harness::step(int frames) {
-  for (int i = 0; i < frames; ++i) Director::instance().mainLoop();
+  for (int i = 0; i < frames && !stopped(); ++i) Director::instance().mainLoop();
+}
+
+void Harness::stop(const std::string& reason) {
+  if (!stopped()) stopReason_ = reason.empty() ? "stopped" : reason;
 }
 
 void Harness::advance(double seconds) {

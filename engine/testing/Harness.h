@@ -36,6 +36,7 @@ class Harness {
   // Runs the application's launch the way the platform does.
   void launch(Application& app);
 
+  // Runs frames; none once the run is stopped.
   void step(int frames = 1);
   // Advances that many seconds of game time, frame by frame.
   void advance(double seconds);
@@ -62,6 +63,13 @@ class Harness {
   // Why the platform start-up failed (the writable directory cannot be used); "" when it did not.
   const std::string& startupError() const { return startupError_; }
 
+  // Ends the run from wherever it is (inside a frame too, as when the program's log cannot be
+  // written): the frame under way finishes, no other runs, and a play-script runner stops before
+  // its next command. The first reason given is kept.
+  void stop(const std::string& reason);
+  bool stopped() const { return !stopReason_.empty(); }
+  const std::string& stopReason() const { return stopReason_; }
+
   // Journal readers (they see entries while records are kept: HarnessOptions::keepRecords).
   std::vector<std::string> screens() const;  // analytics views, in order
   std::vector<std::string> soundsPlayed() const;  // effect files started, in order
@@ -72,6 +80,7 @@ class Harness {
   std::string writable_;
   bool ownsWritable_ = false;
   std::string startupError_;
+  std::string stopReason_;
 };
 
 // ---- scene queries (also used by the play-script runner) -------------------------------------

@@ -39,6 +39,9 @@ struct Lexed {
   std::string error;
 };
 
+// A message quotes at most the start of a line or a value (a script line may be megabytes long).
+std::string clip(std::string_view text) { return excerpt(text); }
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Index of the quote closing the string that opens at `open`, or npos.
@@ -80,7 +83,7 @@ Lexed lex(std::string_view line) {
       try {
         t.text = json::parse(line.substr(i, close - i + 1)).get<std::string>();
       } catch (const std::exception&) {
-        out.error = "bad quoted string " + std::string(line.substr(i, close - i + 1));
+        out.error = "bad quoted string " + clip(line.substr(i, close - i + 1));
         return out;
       }
       t.quoted = !t.image;
@@ -138,7 +141,12 @@ bool parseInteger(const Token& t, long long lo, long long hi, long long& out) {
   return ec == std::errc() && p == last && out >= lo && out <= hi;
 }
 
-std::string shown(const Token& t) { return t.image ? "@" + t.text : t.quoted ? json(t.text).dump() : t.text; }
+bool allDigits(const Token& t) {
+  return !t.quoted && !t.image && !t.text.empty() &&
+         std::all_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::string shown(const Token& t) { return clip(t.image ? "@" + t.text : t.quoted ? json(t.text).dump() : t.text); }
 
 std::string num(double v) {
   char buf[32];
@@ -217,10 +225,11 @@ struct LineParser {
     if (cmd == "level") {
       if (!count(2, "level N")) return false;
       long long v = 0;
-      if (!parseInteger(t[1], 0, std::numeric_limits<int>::max(), v))
-        return fail("the level is a whole number of at least 0, not \"" + shown(t[1]) + "\"");
+      if (parseInteger(t[1], 0, std::numeric_limits<int>::max(), v)) c.number = static_cast<double>(v);
+      else if (allDigits(t[1])) c.number = -1;  // a whole number no level has
+      else return fail("the level is a whole number of at least 0, not \"" + shown(t[1]) + "\"");
       c.kind = K::Level;
-      c.number = static_cast<double>(v);
+      c.text = t[1].text;
       return true;
     }
     if (cmd == "wait") {
@@ -367,7 +376,7 @@ std::string whyNotShown(const Node* node) {
   return "it is off screen, box " + boxText(box);
 }
 
-std::string quoted(const std::string& s) { return json(toValidUtf8(s)).dump(); }
+std::string quoted(const std::string& s) { return clip(json(toValidUtf8(s)).dump()); }
 
 bool sameValue(const json& want, const json& got) {
   if (want.is_number() && got.is_number()) {
@@ -401,7 +410,7 @@ bool ensureParentDir(const std::string& path, std::string& failure) {
   if (parent.empty()) return true;
   std::error_code ec;
   fs::create_directories(parent, ec);
-  if (ec) failure = "cannot create the directory " + parent.string() + ": " + ec.message();
+  if (ec) failure = "cannot create the directory " + clip(parent.string()) + ": " + ec.message();
   return !ec;
 }
 
@@ -428,7 +437,7 @@ PlayParseResult parsePlayScript(std::string_view text) {
     };
     if (!isValidUtf8(line)) return fail("the line is not valid UTF-8");
     if (std::size_t nul = line.find('\0'); nul != std::string_view::npos)
-      return fail(withNulsShown(trim(line)) + ": a NUL byte (shown as \\0) at column " + std::to_string(nul + 1) +
+      return fail(clip(withNulsShown(trim(line))) + ": a NUL byte (shown as \\0) at column " + std::to_string(nul + 1) +
                   "; a script is text");
     if (lineNo == 1 && line.substr(0, 2) == "#!") {
       std::string_view rest = line.substr(2);
@@ -449,7 +458,7 @@ PlayParseResult parsePlayScript(std::string_view text) {
     c.source = trim(line.substr(0, lexed.end));
     LineParser p{lexed.tokens, {}};
     const bool first = result.script.commands.empty();
-    if (!p.parse(c, result.script, first)) return fail(c.source + ": " + p.error);
+    if (!p.parse(c, result.script, first)) return fail(clip(c.source) + ": " + p.error);
     if (lexed.tokens[0].text == "seed") continue;
     if (c.kind == PlayCommand::Kind::ExpectGlobal) {
       std::string raw = trim(line.substr(lexed.tokens[3].start, lexed.end - lexed.tokens[3].start));
@@ -461,13 +470,13 @@ PlayParseResult parsePlayScript(std::string_view text) {
           return true;
         });
       } catch (const TooDeep&) {
-        return fail(c.source.substr(0, c.source.find(raw)) + "...: the value is nested deeper than " +
+        return fail(clip(c.source.substr(0, c.source.find(raw))) + "...: the value is nested deeper than " +
                     std::to_string(kMaxValueDepth) + " levels");
       } catch (const std::exception&) {
-        return fail(c.source +
+        return fail(clip(c.source) +
                     ": the value is written as the dump prints it (a number, true, false, "
                     "\"text\" in quotes, [list]), not " +
-                    raw);
+                    clip(raw));
       }
     }
     result.script.commands.push_back(std::move(c));
@@ -482,6 +491,7 @@ int PlayResult::exitCode() const {
     case Status::Failed:
       return 1;
     case Status::BadScript:
+    case Status::Stopped:
       return 2;
   }
   return 2;
@@ -526,13 +536,15 @@ PlayResult PlayScriptRunner::run(const PlayScript& script) {
   } catch (const std::exception& e) {
     return {PlayResult::Status::Failed, 0, std::string("the launch failed: ") + e.what()};
   }
+  if (harness_.stopped()) return {PlayResult::Status::Stopped, 0, harness_.stopReason()};
   for (const PlayCommand& c : script.commands) {
     PlayResult r;
     try {
       r = execute(c);
     } catch (const std::exception& e) {
-      r = {PlayResult::Status::Failed, c.line, c.source + ": " + e.what()};
+      r = {PlayResult::Status::Failed, c.line, clip(c.source) + ": " + e.what()};
     }
+    if (harness_.stopped()) return {PlayResult::Status::Stopped, c.line, harness_.stopReason()};
     if (r.status != PlayResult::Status::Passed) return r;
   }
   return {};
@@ -555,13 +567,17 @@ bool PlayScriptRunner::resolve(const PlayTarget& target, Vec2& point, std::strin
 PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
   using K = PlayCommand::Kind;
   auto failed = [&](const std::string& message) {
-    return PlayResult{PlayResult::Status::Failed, c.line, c.source + ": " + message};
+    return PlayResult{PlayResult::Status::Failed, c.line, clip(c.source) + ": " + message};
   };
   std::string failure;
   Vec2 a, b;
   switch (c.kind) {
     case K::Level: {
       if (!levelOpener_) return failed("no game");
+      const bool exists = c.number >= 0 && (levelCount_ == 0 || (c.number >= 1 && c.number <= levelCount_));
+      if (!exists)
+        return failed("no level " + clip(c.text) +
+                      (levelCount_ > 0 ? " (levels are 1 to " + std::to_string(levelCount_) + ")" : ""));
       if (!levelOpener_(static_cast<int>(c.number))) return failed("the level could not be opened");
       break;
     }
@@ -593,7 +609,7 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       break;
     case K::Shot: {
       if (!ensureParentDir(c.text, failure)) return failed(failure);
-      if (!renderScreen()->writePng(c.text)) return failed("cannot write " + c.text);
+      if (!renderScreen()->writePng(c.text)) return failed("cannot write " + clip(c.text));
       break;
     }
     case K::Dump: {
@@ -605,7 +621,7 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       j["globals"] = globalsSnapshot();
       std::string text = j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
       if (!FileUtils::instance().writeFileAtomic(c.text, std::string_view(text)))
-        return failed("cannot write " + c.text);
+        return failed("cannot write " + clip(c.text));
       break;
     }
     case K::ExpectScreen:
@@ -660,8 +676,8 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       std::optional<json> got = readGlobal(c.text);
       if (!got) return failed("no shared global " + quoted(c.text));
       if (!sameValue(c.value, *got))
-        return failed(c.text + " is " + got->dump(-1, ' ', false, json::error_handler_t::replace) + ", expected " +
-                      c.value.dump(-1, ' ', false, json::error_handler_t::replace));
+        return failed(clip(c.text) + " is " + clip(got->dump(-1, ' ', false, json::error_handler_t::replace)) +
+                      ", expected " + clip(c.value.dump(-1, ' ', false, json::error_handler_t::replace)));
       break;
     }
   }

@@ -70,10 +70,10 @@ struct PlayCommand {
   Kind kind = Kind::Wait;
   int line = 0;
   std::string source;  // the command as written, without its comment
-  double number = 0;  // level, seconds
+  double number = 0;  // level (-1: beyond an int), seconds
   PlayTarget a, b;  // touch points
   double x = 0, y = 0, z = 0;  // tilt
-  std::string text;  // file, screen, sound, scene, image or global name
+  std::string text;  // file, screen, sound, scene, image or global name; a level as written
   NodeState state = NodeState::Visible;
   std::optional<Vec2> at;  // expect node ... at X Y
   nlohmann::json value;  // expect global
@@ -96,11 +96,12 @@ struct PlayParseResult {
 PlayParseResult parsePlayScript(std::string_view text);
 
 struct PlayResult {
-  enum class Status { Passed, Failed, BadScript };
+  // Stopped: the harness was stopped (Harness::stop) while the script ran.
+  enum class Status { Passed, Failed, BadScript, Stopped };
   Status status = Status::Passed;
   int line = 0;  // the failing line (0: not tied to a line)
-  std::string message;  // what was expected and what was seen
-  // 0 passed, 1 an expect or a command failed, 2 the script is malformed.
+  std::string message;  // what was expected and what was seen, or why the run was stopped
+  // 0 passed, 1 an expect or a command failed, 2 the script is malformed or the run was stopped.
   int exitCode() const;
   // "NAME:LINE: message" (NAME may be empty).
   std::string describe(const std::string& scriptName = {}) const;
@@ -115,12 +116,18 @@ class PlayScriptRunner {
   PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
 
   // How `level N` opens a level (the game sets it); without one `level` fails with "no game".
-  void setLevelOpener(std::function<bool(int)> opener) { levelOpener_ = std::move(opener); }
+  // With `levelCount`, a level outside 1 to levelCount fails with "no level N (levels are 1 to
+  // levelCount)" before the opener is asked; a number beyond an int always fails so.
+  void setLevelOpener(std::function<bool(int)> opener, int levelCount = 0) {
+    levelOpener_ = std::move(opener);
+    levelCount_ = levelCount;
+  }
   // Called once the script's seed is in place, before the first command (the program launches
   // the application here, so the seed also governs the launch).
   void setLauncher(std::function<void()> launcher) { launcher_ = std::move(launcher); }
 
-  // Runs the commands in order and stops at the first that fails. What `expect screen`,
+  // Runs the commands in order and stops at the first that fails, or once the harness is stopped
+  // (at the end of the command it was stopped in, with that line). What `expect screen`,
   // `expect sound` and `expect scene` have seen since their previous use carries over from one
   // run to the next.
   PlayResult run(const PlayScript& script);
@@ -133,6 +140,7 @@ class PlayScriptRunner {
 
   Harness& harness_;
   std::function<bool(int)> levelOpener_;
+  int levelCount_ = 0;  // 0: the opener decides
   std::function<void()> launcher_;
   // The names one kind of expect looks for, noted as the journal records them since the previous
   // expect of that kind: each name once, in the order first seen, and the latest. Only this is

@@ -13,8 +13,8 @@ engine::Application& careerApplication() {
 }
 
 bool careerOpenLevel(int level) {
-  if (level < 1 || level > 27) {
-    engine::logPrint(engine::LogPriority::Error, "main", "no level %d (levels are 1 to 27)", level);
+  if (level < 1 || level > kCareerLevelCount) {
+    engine::logPrint(engine::LogPriority::Error, "main", "no level %d (levels are 1 to %d)", level, kCareerLevelCount);
     return false;
   }
   Introductionlevel = level;  // read by the introduction while it is built

@@ -4,6 +4,8 @@
 
 // The application, created through the native initialisation hook when there is none yet.
 engine::Application& careerApplication();
+// The game's levels are numbered 1 to kCareerLevelCount.
+constexpr int kCareerLevelCount = 27;
 // Opens a level's introduction, as a level tile does: sets Introductionlevel and replaces the
-// running scene. False when the level is outside 1..27.
+// running scene. False when the level is outside 1..kCareerLevelCount.
 bool careerOpenLevel(int level);

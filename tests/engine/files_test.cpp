@@ -3,6 +3,7 @@
 
 #include "temp_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -119,6 +120,64 @@ TEST_F(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.list(), std::vector<std::string>{"data.bin"});
   EXPECT_FALSE(files().readText(dir / "missing.txt").has_value());
   EXPECT_FALSE(files().readBytes(dir / "missing.txt").has_value());
+}
+
+// What a write may replace: a regular file, or a name that is free. Anything else standing there
+// (made by the test in its own directory) is left as it was, and no temporary file stays behind.
+TEST_F(FilesTest, AtomicWriteReplacesOnlyARegularFile) {
+  writeFile(dir / "kept.txt", "kept");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directories(dir / "folder");
+  std::filesystem::create_symlink("kept.txt", dir / "to-file");
+  std::filesystem::create_symlink("fifo", dir / "to-fifo");
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
+  using engine::FileKind;
+  struct Case {
+    std::string name;
+    FileKind kind;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"folder", FileKind::Directory, "a directory"},  {"fifo", FileKind::Fifo, "a FIFO"},
+      {"to-file", FileKind::Link, "a symbolic link"},  {"to-fifo", FileKind::Link, "a symbolic link"},
+      {"dangling", FileKind::Link, "a symbolic link"},
+  };
+  const std::vector<std::string> before = dir.list();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::LogRecorder::clear();
+    EXPECT_EQ(engine::fileKindAt(dir / c.name), c.kind);
+    EXPECT_FALSE(files().writeFileAtomic(dir / c.name, std::string_view("new")));
+    EXPECT_EQ(engine::fileKindAt(dir / c.name), c.kind);
+    EXPECT_EQ(dir.list(), before);
+    ASSERT_EQ(engine::LogRecorder::lines().size(), 1u);
+    EXPECT_NE(engine::LogRecorder::lines()[0].text.find(c.name + " is " + c.said), std::string::npos)
+        << engine::LogRecorder::lines()[0].text;
+  }
+  EXPECT_EQ(files().readText(dir / "kept.txt"), "kept");
+  EXPECT_EQ(engine::fileKindAt(dir / "nowhere"), FileKind::None);
+  EXPECT_EQ(engine::fileKindAt(dir / "kept.txt"), FileKind::Regular);
+}
+
+// Messages quote outside text; a line may be megabytes long.
+TEST(ExcerptTest, LongTextIsCutBetweenCharactersWithItsLength) {
+  const std::string arabic = "\xD9\x85";  // two bytes, one character
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"", 200, ""},
+      {std::string(200, 'x'), 200, std::string(200, 'x')},
+      {std::string(201, 'x'), 200, std::string(200, 'x') + "... (201 characters)"},
+      {std::string(15 << 20, '1'), 10, "1111111111... (15728640 characters)"},
+      {"ab" + arabic + arabic, 3, "ab... (4 characters)"},  // never half a character
+      {"ab" + arabic + arabic, 4, "ab" + arabic + "... (4 characters)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(engine::excerpt(c.text, c.limit), c.expected);
+  }
 }
 
 TEST(Utf8Test, ValidationAndRepair) {

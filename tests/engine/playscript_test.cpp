@@ -1,5 +1,11 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +25,7 @@
 #include "engine/core/Journal.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -29,6 +36,8 @@
 using namespace engine;
 using namespace engine::testing;
 using namespace std::string_literals;
+
+extern char** environ;
 
 namespace {
 
@@ -139,6 +148,33 @@ TEST(PlayScriptParse, RefusesDeepValuesAndNulBytesSayingWhatIsWrong) {
     PlayParseResult r = parsePlayScript(c.text);
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.line, c.line);
+  }
+}
+
+// A script may hold a line of megabytes (up to the 16 MB a script may have): its message quotes
+// the start of the line and of the value, with their lengths, never the whole of either.
+TEST(PlayScriptParse, MessagesQuoteOnlyTheStartOfAHugeLine) {
+  const std::string digits(200000, '1');
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"tap " + std::string(15 << 20, 'x'), "a point is"},
+      {"wait " + digits, "seconds must be a number of at least 0, not \"1111"},
+      {"tap 1 " + digits + "e400", "a point is"},
+      {"expect screen \"bad \\q" + digits + "\"", "bad quoted string"},
+      {"expect global Marks [" + std::string(1 << 20, '1'), "as the dump prints it"},
+      {"wait " + digits + "\0"s, "a NUL byte"},
+      {"unknown" + digits, "unknown command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    PlayParseResult r = parsePlayScript(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error.substr(0, 1000);
+    EXPECT_NE(r.error.find(" characters)"), std::string::npos) << r.error.substr(0, 1000);
+    EXPECT_LT(r.error.size(), 700u) << r.error.substr(0, 1000);
   }
 }
 
@@ -565,6 +601,64 @@ TEST_F(PlayScriptRun, LevelGoesThroughTheOpener) {
   EXPECT_TRUE(says(r, "could not be opened")) << r.message;
 }
 
+// With the number of levels known, a level outside them is refused in the words the game uses,
+// however large the number; the opener is asked only for levels that exist.
+TEST_F(PlayScriptRun, ALevelOutsideTheGamesIsNoLevelHoweverLarge) {
+  std::vector<int> opened;
+  auto opener = [&](int n) {
+    opened.push_back(n);
+    return true;
+  };
+  const std::string digits(200000, '9');
+  struct Case {
+    std::string level;
+    int count;  // the levels the opener was given with (0: none)
+    std::string says;
+  };
+  const Case cases[] = {
+      {"28", 27, "level 28: no level 28 (levels are 1 to 27)"},
+      {"0", 27, "level 0: no level 0 (levels are 1 to 27)"},
+      {"2147483648", 27, "level 2147483648: no level 2147483648 (levels are 1 to 27)"},
+      {"99999999999", 27, "level 99999999999: no level 99999999999 (levels are 1 to 27)"},
+      {digits, 27, "(200000 characters) (levels are 1 to 27)"},
+      {"2147483648", 0, "level 2147483648: no level 2147483648"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level.substr(0, 20) + " of " + std::to_string(c.count));
+    runner.setLevelOpener(opener, c.count);
+    PlayResult r = run("wait 0.1\nlevel " + c.level);
+    EXPECT_EQ(r.exitCode(), 1);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_TRUE(says(r, c.says)) << r.message.substr(0, 1000);
+    EXPECT_LT(r.message.size(), 700u);
+  }
+  EXPECT_TRUE(opened.empty());
+  runner.setLevelOpener(opener, 27);
+  EXPECT_EQ(run("level 1\nlevel 27").exitCode(), 0);
+  EXPECT_EQ(opened, (std::vector<int>{1, 27}));
+}
+
+// Stopped from inside a frame (the program's log could not be written), the run ends with the
+// command under way: no other frame runs and no later command.
+TEST_F(PlayScriptRun, AStoppedHarnessEndsTheRunWithTheCommandUnderWay) {
+  layer->runAction(
+      Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { harness.stop("the log is full"); })));
+  const uint64_t before = Director::instance().getFrameCount();
+  PlayResult r = run("wait 0.2\nwait 1\ntap 10 10\nwait 1");
+  EXPECT_EQ(r.status, PlayResult::Status::Stopped);
+  EXPECT_EQ(r.exitCode(), 2);
+  EXPECT_EQ(r.line, 2);
+  EXPECT_EQ(r.describe("x.play"), "x.play:2: the log is full");
+  const uint64_t frames = Director::instance().getFrameCount() - before;
+  EXPECT_GE(frames, 29u);
+  EXPECT_LE(frames, 32u) << "about half a second of frames, not 2.2 s";
+  EXPECT_TRUE(began.empty()) << "the tap after it never ran";
+  harness.step(10);
+  EXPECT_EQ(Director::instance().getFrameCount() - before, frames);
+  harness.stop("another reason");
+  EXPECT_EQ(harness.stopReason(), "the log is full");
+}
+
 TEST_F(PlayScriptRun, TheSeedIsInPlaceBeforeTheLauncherRuns) {
   seedRandom(7);
   const uint32_t first = random32();
@@ -644,6 +738,7 @@ class PlayProgram : public ::testing::Test {
     write("ok.play", "#! --demo\nwait 0.1\nexpect screen \"EngineDemo\"\n");
     write("fails.play", "#! --demo\nwait 0.1\nexpect node @Nothing.png visible\n");
     write("bad.play", "#! --demo\nwait 0.1\nwait x\n");
+    write("level.play", "wait 0.1\nlevel 2147483648\n");
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   std::string read(const std::string& name) {
@@ -652,9 +747,10 @@ class PlayProgram : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  // Runs the program with `args` (words, already shell-safe) in the temporary directory.
-  int run(const std::string& args) {
-    std::string cmd = "cd '" + dir.path + "' && '" + program + "' " + args + " >out.txt 2>&1";
+  // Runs the program with `args` (words, already shell-safe) in the temporary directory, after
+  // the shell commands `before` (limits for it).
+  int run(const std::string& args, const std::string& before = "") {
+    std::string cmd = "cd '" + dir.path + "' && " + before + "'" + program + "' " + args + " >out.txt 2>&1";
     int status = std::system(cmd.c_str());
     output = read("out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -686,6 +782,11 @@ TEST_F(PlayProgram, ExitStatusAndMessages) {
       {"--headless " + assets + "--log no/such/dir/log.txt --play ok.play", 2, "cannot write the log file"},
       {"--headless --assets no-such-pack --play ok.play", 2, "no-such-pack"},
       {"--headless " + assets + "--writable /proc/no-such-place --play ok.play", 2, "writable directory"},
+      {"--headless " + assets + "--play ok.play --play fails.play", 2, "--play is given twice"},
+      {"--headless --seed=1 " + assets + "--play ok.play", 2, "--seed is given twice"},
+      {"--log a.log --log=b.log --help", 2, "--log is given twice"},
+      {"--headless " + assets + "--play level.play", 1,
+       "level.play:2: level 2147483648: no level 2147483648 (levels are 1 to 27)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -710,6 +811,112 @@ TEST_F(PlayProgram, AStoreFileItCannotReadIsWarnedAboutAndKeptAside) {
   EXPECT_EQ(output.find("corrupt"), std::string::npos) << "the store written at the first run reads: " << output;
 }
 
+// The game saves at its launch. A store that is a link to something other than a file (here a
+// FIFO the test made; as root, a link to /dev/null once replaced the machine's /dev/null) is left
+// as it is; a link to a file is saved through; a store.json.bad that is a directory is no dead end.
+TEST_F(PlayProgram, TheStoreIsSavedOnlyIntoRegularFiles) {
+  const std::string corrupt = "{\"format\":\"1\",\"entries\":[]}";
+  write("game.play", "wait 0.1\n");
+  auto args = [](const std::string& home) {
+    return std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --writable " + home +
+           " --play game.play";
+  };
+  auto count = [&](const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1)) ++n;
+    return n;
+  };
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "fifo-home");
+  fs::create_directories(dir / "link-home");
+  fs::create_directories(dir / "bad-home/store.json.bad/inside");
+  fs::create_directories(dir / "elsewhere");
+  ASSERT_EQ(::mkfifo((dir / "elsewhere/fifo").c_str(), 0644), 0);
+  fs::create_symlink(dir / "elsewhere/fifo", dir / "fifo-home/store.json");
+  write("elsewhere/saved.json", corrupt);
+  fs::create_symlink("../elsewhere/saved.json", dir / "link-home/store.json");
+  write("bad-home/store.json", corrupt);
+
+  ASSERT_EQ(run(args("fifo-home")), 0) << output;
+  EXPECT_EQ(count("store.json is a link to"), 1u) << output;
+  EXPECT_NE(output.find("which is a FIFO"), std::string::npos) << output;
+  EXPECT_EQ(engine::fileKindAt(dir / "elsewhere/fifo"), engine::FileKind::Fifo);
+  EXPECT_TRUE(fs::is_symlink(dir / "fifo-home/store.json"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "fifo-home"), fs::directory_iterator()), 1)
+      << "nothing written beside the link";
+
+  ASSERT_EQ(run(args("link-home")), 0) << output;
+  EXPECT_TRUE(fs::is_symlink(dir / "link-home/store.json"));
+  EXPECT_EQ(read("elsewhere/saved.json.bad"), corrupt) << "kept beside the file the link leads to";
+  EXPECT_EQ(read("elsewhere/saved.json").rfind("{\n \"entries\"", 0), 0u) << read("elsewhere/saved.json");
+
+  ASSERT_EQ(run(args("bad-home")), 0) << output;
+  EXPECT_NE(output.find("bad-home/store.json.bad.1"), std::string::npos) << "says where it went: " << output;
+  EXPECT_EQ(read("bad-home/store.json.bad.1"), corrupt);
+  EXPECT_TRUE(fs::is_directory(dir / "bad-home/store.json.bad/inside"));
+  ASSERT_EQ(run(args("bad-home")), 0) << output;
+  EXPECT_EQ(output.find("store"), std::string::npos) << "the store saved at the first run reads: " << output;
+}
+
+// The log is written entry by entry: the first that cannot be written (here the file-size limit
+// is reached) ends the run at once, with the reason, and it never reports a pass.
+TEST_F(PlayProgram, ALogThatCannotBeWrittenEndsTheRunAtOnce) {
+  std::string script = "#! --demo\nwait 0.1\n";
+  for (int i = 0; i < 40; ++i) script += "tap @Common_Indication_Round.png\n";  // a sound each, a log line each
+  write("taps.play", script + "expect node @Nothing.png visible\n");
+  const std::string args =
+      std::string("--headless --assets '") + TEST_ASSETS_DIR + "' --seed 1 --log run.log --play taps.play";
+  ASSERT_EQ(run(args), 1) << output;
+  ASSERT_GT(read("run.log").size(), 2048u) << "the log of the whole run is larger than the limit below";
+  EXPECT_EQ(run(args, "trap '' XFSZ; ulimit -f 2; "), 2) << output;  // 1 KB
+  EXPECT_NE(output.find(": cannot write the log file run.log: File too large"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Nothing.png"), std::string::npos) << "the script's last line never ran: " << output;
+  write("taps.play", script);
+  EXPECT_EQ(run(args, "trap '' XFSZ; ulimit -f 2; "), 2) << output;
+  EXPECT_EQ(output.find("passed"), std::string::npos) << output;
+}
+
+// One who follows the log while the game plays sees each entry as it is made: the first line
+// arrives while the program is still running (it is stopped once the line is read).
+TEST_F(PlayProgram, EachLogEntryReachesTheFileWhileTheProgramRuns) {
+  std::string script = "#! --demo\n";
+  for (int i = 0; i < 1000; ++i) script += "wait 3600\n";  // a minute or more headless
+  write("long.play", script);
+  const std::string fifo = dir / "log.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string assets = TEST_ASSETS_DIR, out = dir / "out.txt", play = dir / "long.play";
+  const char* argv[] = {program.c_str(), "--headless", "--assets", assets.c_str(), "--seed", "1",
+                        "--log",         fifo.c_str(), "--play",   play.c_str(),   nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  std::string received;
+  pollfd readable{reader, POLLIN, 0};
+  while (received.find('\n') == std::string::npos && ::poll(&readable, 1, 60000) > 0) {
+    char chunk[256];
+    ssize_t n = ::read(reader, chunk, sizeof chunk);
+    if (n <= 0) break;  // the program closed the log: it has ended
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  const bool running = ::waitpid(pid, &status, WNOHANG) == 0;
+  if (running) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(reader);
+  EXPECT_TRUE(running) << "the first entry came only at the end: " << read("out.txt");
+  ASSERT_NE(received.find('\n'), std::string::npos) << received;
+  EXPECT_EQ(nlohmann::json::parse(received.substr(0, received.find('\n')))["kind"], "screen");
+}
+
 // Input no one means: scripts that are not scripts, a log that would overwrite the script or
 // goes nowhere, a directory the game cannot save into.
 TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
@@ -724,6 +931,7 @@ TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
     for (int i = 0; i <= 16 * 1024; ++i) big << comment;
   }
   std::filesystem::create_symlink("ok.play", dir / "link.play");
+  write("long.play", "#! --demo\nwait 0.1\nwait " + std::string(15 << 20, '1') + "\n");
   const std::string okScript = read("ok.play");
   const std::string readOnly = engine_test::unwritableDir(dir);
   struct Case {
@@ -735,6 +943,7 @@ TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
       {"--play nul.play", "nul.play:3: wait\\0 1: a NUL byte (shown as \\0) at column 5"},
       {"--play /dev/zero", "the script /dev/zero is larger than 16 MB"},
       {"--play big.play", "the script big.play is larger than 16 MB"},
+      {"--play long.play", "long.play:3: wait 1111"},
       {"--log ok.play --play ok.play", "--log and --play name the same file ok.play"},
       {"--log link.play --play ok.play", "--log and --play name the same file ok.play"},
       {"--log /dev/full --play ok.play", "cannot write the log file /dev/full: No space left on device"},
@@ -742,9 +951,10 @@ TEST_F(PlayProgram, BadInputIsABadScriptOrABadOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(run("--headless " + assets + c.args), 2) << output;
-    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_EQ(run("--headless " + assets + c.args), 2) << output.substr(0, 2000);
+    EXPECT_NE(output.find(c.says), std::string::npos) << output.substr(0, 2000);
     EXPECT_EQ(output.find('\0'), std::string::npos);
+    EXPECT_LT(output.size(), 1000u) << "a message quotes at most the start of a line: " << output.substr(0, 2000);
   }
   EXPECT_EQ(read("ok.play"), okScript) << "the script is never overwritten";
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.play"));

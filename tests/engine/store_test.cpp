@@ -7,7 +7,9 @@
 #include "temp_dir.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -266,14 +269,69 @@ TEST_F(StoreTest, NothingIsKeptAsideForAMissingOrEmptyFileOrAGoodOne) {
   }
 }
 
-TEST_F(StoreTest, AStoreThatCannotBeSetAsideIsNotOverwritten) {
-  writeFile(file(), "{not json");
-  std::filesystem::create_directories(file() + ".bad/full");  // a directory holding something: no rename over it
-  store().reload();
-  store().setInt("level", 3);
-  EXPECT_FALSE(store().flush());
-  EXPECT_EQ(readFile(file()), "{not json");
-  EXPECT_EQ(store().getInt("level"), 3) << "still in memory";
+// When store.json.bad is taken by something that is no earlier copy (a directory, a FIFO, a
+// link), the file goes under the first free store.json.bad.N, so the game saves again; what
+// stands at the other names is left as it was. With every name taken, nothing is overwritten.
+TEST_F(StoreTest, AStoreThatCannotBeKeptAsBadGoesUnderTheNextFreeName) {
+  TempDir elsewhere;
+  writeFile(elsewhere / "other.json", "theirs");
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> take;  // what stands beside the store before the save
+    const char* keptAs;  // "" = it cannot be kept: nothing is written
+  };
+  const Case cases[] = {
+      {"a directory", [](const TempDir& d) { std::filesystem::create_directories(d / "store.json.bad/full"); },
+       "store.json.bad.1"},
+      {"a directory and an earlier numbered copy",
+       [](const TempDir& d) {
+         std::filesystem::create_directories(d / "store.json.bad/full");
+         writeFile(d / "store.json.bad.1", "earlier");
+       },
+       "store.json.bad.2"},
+      {"a FIFO", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "store.json.bad").c_str(), 0644), 0); },
+       "store.json.bad.1"},
+      {"a link to a file elsewhere",
+       [&](const TempDir& d) { std::filesystem::create_symlink(elsewhere / "other.json", d / "store.json.bad"); },
+       "store.json.bad.1"},
+      {"every name",
+       [](const TempDir& d) {
+         std::filesystem::create_directories(d / "store.json.bad/full");
+         for (int n = 1; n <= 99; ++n) std::filesystem::create_directories(d / ("store.json.bad." + std::to_string(n)));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    c.take(home);
+    writeFile(home / "store.json", "{not json");
+    const std::vector<std::string> before = home.list();
+    ASSERT_TRUE(FileUtils::instance().setWritablePath(home.path));
+    engine::LogRecorder::clear();
+    store().getInt("level");
+    store().setInt("level", 3);
+    if (*c.keptAs == '\0') {
+      EXPECT_TRUE(warned("cannot be kept aside"));
+      EXPECT_FALSE(store().flush());
+      EXPECT_EQ(readFile(home / "store.json"), "{not json");
+      EXPECT_EQ(home.list(), before);
+      EXPECT_EQ(store().getInt("level"), 3) << "still in memory";
+      continue;
+    }
+    EXPECT_TRUE(warned(home / c.keptAs)) << "the warning says where the file will be kept";
+    ASSERT_TRUE(store().flush());
+    EXPECT_EQ(readFile(home / c.keptAs), "{not json");
+    EXPECT_NE(readFile(home / "store.json").find("\"level\""), std::string::npos);
+    std::vector<std::string> after = before;
+    after.push_back(c.keptAs);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(home.list(), after);
+    store().reload();
+    EXPECT_EQ(store().getInt("level"), 3);
+  }
+  EXPECT_EQ(readFile(elsewhere / "other.json"), "theirs");
+  ASSERT_TRUE(FileUtils::instance().setWritablePath(dir.path));
 }
 
 TEST_F(StoreTest, TemporaryFilesOfAnUnfinishedSaveAreRemovedWhenTheStoreIsRead) {
@@ -315,6 +373,66 @@ TEST_F(StoreTest, AStoreThatIsALinkStaysOne) {
     EXPECT_TRUE(std::filesystem::is_symlink(file()));
     EXPECT_EQ(readFile(target + ".bad"), "{broken") << "kept beside the file it points to";
   }
+}
+
+// A store name that leads to something other than a regular file (as root, a link to /dev/null
+// replaced the machine's /dev/null with a plain file) is refused with one warning: the game runs
+// on defaults, and nothing is written, renamed or removed through it, now or on a later save.
+TEST_F(StoreTest, ANameThatIsNoRegularFileIsRefusedAndNothingIsWrittenThroughIt) {
+  TempDir elsewhere;
+  ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directories(elsewhere / "folder");
+  std::filesystem::create_symlink(elsewhere / "fifo", elsewhere / "to-fifo");
+  std::filesystem::create_symlink(elsewhere / "gone", elsewhere / "dangling");
+  writeFile(elsewhere / ".fifo.tmp.Ab12Cd", "not the store's to remove");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // makes the store's name
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a link to a FIFO", [&](const std::string& f) { std::filesystem::create_symlink(elsewhere / "fifo", f); },
+       "which is a FIFO"},
+      {"a link to a directory", [&](const std::string& f) { std::filesystem::create_symlink(elsewhere / "folder", f); },
+       "which is a directory"},
+      {"a link to a link to a FIFO",
+       [&](const std::string& f) { std::filesystem::create_symlink(elsewhere / "to-fifo", f); }, "which is a FIFO"},
+      {"a link to a dangling link",
+       [&](const std::string& f) { std::filesystem::create_symlink(elsewhere / "dangling", f); },
+       "which is a symbolic link"},
+      {"a link to itself", [&](const std::string& f) { std::filesystem::create_symlink("store.json", f); },
+       "which is a symbolic link"},
+      {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "store.json is a FIFO"},
+      {"a directory", [](const std::string& f) { std::filesystem::create_directories(f + "/inside"); },
+       "store.json is a directory"},
+  };
+  const std::vector<std::string> elsewhereBefore = elsewhere.list();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file());
+    c.make(file());
+    const std::vector<std::string> before = dir.list();
+    engine::LogRecorder::clear();
+    store().reload();
+    EXPECT_EQ(store().getInt("level", 5), 5);
+    store().setInt("level", 6);
+    EXPECT_FALSE(store().flush());
+    EXPECT_FALSE(store().flush());
+    EXPECT_EQ(store().getInt("level"), 6) << "the run goes on with what it set";
+    TempDir other;  // leaving the directory saves nothing there either
+    ASSERT_TRUE(FileUtils::instance().setWritablePath(other.path));
+    store().getInt("level");
+    ASSERT_TRUE(FileUtils::instance().setWritablePath(dir.path));
+    EXPECT_EQ(storeWarnings(), 2u) << "one for the refused store, one for the empty directory visited";
+    EXPECT_TRUE(warned(c.says));
+    EXPECT_TRUE(warned(dir / "store.json"));
+    for (const auto& line : engine::LogRecorder::lines())
+      EXPECT_NE(line.priority, engine::LogPriority::Error) << line.text;
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(elsewhere.list(), elsewhereBefore);
+  }
+  EXPECT_EQ(engine::fileKindAt(elsewhere / "fifo"), engine::FileKind::Fifo);
+  EXPECT_EQ(engine::fileKindAt(elsewhere / "to-fifo"), engine::FileKind::Link);
 }
 
 TEST_F(StoreTest, BadEntriesAreSkippedWithOneWarningAndTheRestKept) {

@@ -1,4 +1,7 @@
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,87 @@ TEST_F(TextureTest, MissingOrBrokenFileGivesNullAndIsLoggedOnce) {
   }
   EXPECT_EQ(Sprite::createWithTexture(nullptr), nullptr);
   EXPECT_EQ(cache().textureCount(), 0u);
+}
+
+// ---- pictures whose header claims more than the engine draws --------------------------------
+
+uint32_t crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string bigEndian(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+  return bigEndian(uint32_t(data.size()), 4) + type + data + bigEndian(crc32(type + data), 4);
+}
+
+// A well-formed PNG start: the decoder believes its size and would allocate it at once.
+std::string pngClaiming(uint32_t width, uint32_t height) {
+  const std::string ihdr = bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x06\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", std::string(64, '\0')) +
+         pngChunk("IEND", "");
+}
+
+// A JPEG whose frame header comes after a metadata segment, as cameras write them.
+std::string jpegClaiming(uint16_t width, uint16_t height) {
+  const std::string app0 =
+      std::string("\xFF\xE0", 2) + bigEndian(16, 2) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
+  const std::string sof0 = std::string("\xFF\xC0", 2) + bigEndian(17, 2) + "\x08" + bigEndian(height, 2) +
+                           bigEndian(width, 2) + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+  return std::string("\xFF\xD8", 2) + app0 + sof0 + std::string("\xFF\xD9", 2);
+}
+
+TEST_F(TextureTest, APictureLargerThanTheEngineDrawsIsRefusedFromItsHeader) {
+  engine_test::TempDir dir;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"huge.png", pngClaiming(100000, 100000), "it is 100000 x 100000 pixels"},
+      {"large.png", pngClaiming(20000, 20000), "it is 20000 x 20000 pixels"},
+      {"wide.png", pngClaiming(8193, 1), "it is 8193 x 1 pixels"},
+      {"tall.png", pngClaiming(1, 8193), "it is 1 x 8193 pixels"},
+      {"huge.jpg", jpegClaiming(65000, 65000), "it is 65000 x 65000 pixels"},
+      {"sizeless.png", pngClaiming(0, 10), "a PNG whose header gives no size"},
+      {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 14), "a PNG without its header"},
+      {"frameless.jpg",
+       std::string("\xFF\xD8\xFF\xE0\0\x04"
+                   "ab\xFF\xD9",
+                   10),
+       "a JPEG without a frame header"},
+      {"picture.gif", "GIF89a\x10\0\x10\0", "not a PNG or JPEG picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
+    std::string why;
+    EXPECT_EQ(Texture::createWithFile(dir / c.file, c.file, &why), nullptr);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(cache().addImage(dir / c.file), nullptr);
+    EXPECT_EQ(cache().addImage(dir / c.file), nullptr);
+    EXPECT_EQ(engineLogsMentioning(c.file), 1) << "logged once, naming the file";
+    EXPECT_EQ(engineLogsMentioning(c.why), 1) << "and why";
+  }
+  EXPECT_EQ(engineLogsMentioning("at most 8192 on a side"), 5);
+
+  // The largest side the engine takes is still a picture.
+  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8192, 2);
+  ASSERT_EQ(cairo_surface_write_to_png(strip, (dir / "strip.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(strip);
+  Texture* t = cache().addImage(dir / "strip.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getPixelsWide(), 8192);
 }
 
 TEST_F(TextureTest, CacheSharesOneTexturePerFile) {

@@ -107,6 +107,7 @@ class Classification(unittest.TestCase):
             (0, "", False, ""),
             (1, own, False, ""),
             (1, "careergame: x.play:9: level 28: the level could not be opened\n", False, ""),
+            (1, "careergame: x.play:9: level 28: no level 28 (levels are 1 to 27)\n", False, ""),
             (1, "careergame: x.play:9: tap 1 2: vector::at\n", False, "failure: tap 1 2: vector::at"),
             (1, "careergame: x.play: the launch failed: boom\n", False, "failure: the launch failed: boom"),
             (86, asan, False,

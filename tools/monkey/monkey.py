@@ -71,6 +71,7 @@ FAR_TILTS = [8, 50, 1e3, 1e6, 1e20, 3.4e38, 1e39, 1e300]
 OWN_FAILURES = [
     re.compile(r": no shown node shows "),
     re.compile(r": level -?\d+: the level could not be opened$"),
+    re.compile(r": level \d+: no level \d+ \(levels are 1 to \d+\)$"),
 ]
 
 SANITIZER_MARKS = [
@@ -313,7 +314,8 @@ class Prober:
     def _wait_pass(self, start):
         level = start if isinstance(start, int) else None
         outcome, workdir, scenes = self._run(f"{start}-wait", probe_wait_script(level))
-        opened = not (level is not None and outcome.code == 1 and "could not be opened" in outcome.stderr)
+        refused = "could not be opened" in outcome.stderr or ": no level " in outcome.stderr
+        opened = not (level is not None and outcome.code == 1 and refused)
         dumps = read_dumps(workdir, "wait")
         return {"opened": opened, "scenes": scenes, "dumps": dumps}
 
