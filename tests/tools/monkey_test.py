@@ -124,6 +124,31 @@ class Classification(unittest.TestCase):
                 self.assertEqual(monkey.classify(code, "", err, hung, 60, 0.1).signature, want)
 
 
+class OutputDirectory(unittest.TestCase):
+    def test_only_a_directory_of_earlier_runs_is_cleared(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = Path(tmp)
+            earlier = root / "earlier"
+            (earlier / "faults").mkdir(parents=True)
+            (earlier / "catalogue.json").write_text("{}")
+            monkey.clear_out(earlier)
+            self.assertEqual(list(earlier.iterdir()), [])
+            monkey.clear_out(root / "new" / "out")
+            self.assertTrue((root / "new" / "out").is_dir())
+
+            checkout = root / "checkout"
+            (checkout / "faults").mkdir(parents=True)
+            (checkout / "README.md").write_text("mine")
+            (root / "link").symlink_to(earlier)
+            (root / "file").write_text("mine")
+            for out in (checkout, root / "link", root / "file"):
+                with self.subTest(out=out.name), self.assertRaises(SystemExit):
+                    monkey.clear_out(out)
+            self.assertEqual((checkout / "README.md").read_text(), "mine")
+            self.assertTrue((checkout / "faults").is_dir())
+            self.assertEqual((root / "file").read_text(), "mine")
+
+
 class WithTheProgram(unittest.TestCase):
     def setUp(self):
         self.binary, self.assets = program()

@@ -574,13 +574,30 @@ def keep_fault(faults_dir, name, script, workdir, outcome):
     return base.with_suffix(".play")
 
 
+# What a run leaves in its output directory; the next run clears only a directory holding these.
+OWN_ENTRIES = {"probe", "work", "scripts", "faults", "catalogue.json"}
+
+
+def clear_out(out):
+    """Empties the output directory of an earlier run, or makes it; refuses a directory (or a
+    link, or a file) holding anything a run did not make, so a mistyped --out never wipes it."""
+    if out.is_symlink() or (out.exists() and not out.is_dir()):
+        sys.exit(f"monkey: --out {out} is not a directory")
+    if out.exists():
+        strangers = sorted(p.name for p in out.iterdir() if p.name not in OWN_ENTRIES)
+        if strangers:
+            sys.exit(f"monkey: --out {out} holds {', '.join(strangers[:5])}, which no run made; "
+                     "give a new or empty directory")
+        shutil.rmtree(out)
+    out.mkdir(parents=True)
+
+
 def run_many(args):
     program = Program(Path(args.program), Path(args.assets), args.timeout)
     if not program.binary.exists():
         sys.exit(f"monkey: no program {program.binary} (make build-san)")
-    out = Path(args.out).resolve()
-    shutil.rmtree(out, ignore_errors=True)
-    out.mkdir(parents=True)
+    out = Path(args.out).absolute()
+    clear_out(out)
     began = time.monotonic()
 
     prober = Prober(program, out, args.jobs)
