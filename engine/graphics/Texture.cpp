@@ -102,27 +102,31 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
   return out;
 }
 
-// Every picture file is decoded here. Its header is read first: a file that is no PNG or JPEG,
-// or claims a picture larger than the engine draws, is refused before anything is allocated, and
-// the decoder used is the one for the format the header shows.
-cairo_surface_t* decodeFile(const std::string& path, std::string& why) {
-  std::optional<ImageHeader> header = readImageHeader(path, why);
-  if (!header) return nullptr;
-  if (header->width > kMaxImageSide || header->height > kMaxImageSide) {
-    why = "it is " + std::to_string(header->width) + " x " + std::to_string(header->height) +
-          " pixels; the engine draws pictures of at most " + std::to_string(kMaxImageSide) + " on a side";
-    return nullptr;
+// Every picture file is decoded here, into its pixels or null with the reason. Its header is read
+// first: a file that is no PNG or JPEG, or claims a picture larger than the engine draws, is
+// refused before anything is allocated, and the decoder used is the one for the format the header
+// shows. Safe on any thread: it touches nothing but the file and the new surface.
+cairo_surface_t* decodeFile(const std::string& path, std::string* why) {
+  std::string failure;
+  std::optional<ImageHeader> header = readImageHeader(path, failure);
+  if (header && (header->width > kMaxImageSide || header->height > kMaxImageSide)) {
+    failure = "it is " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+              " pixels; the engine draws pictures of at most " + std::to_string(kMaxImageSide) + " on a side";
+    header.reset();
   }
-  SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
-  const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";
-  SDL_Surface* loaded = in ? IMG_LoadTyped_RW(in, /*freesrc=*/1, type) : nullptr;
-  if (!loaded) {
-    why = IMG_GetError();
-    return nullptr;
+  cairo_surface_t* out = nullptr;
+  if (header) {
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";
+    if (SDL_Surface* loaded = in ? IMG_LoadTyped_RW(in, /*freesrc=*/1, type) : nullptr) {
+      out = surfaceFromSdl(loaded);
+      SDL_FreeSurface(loaded);
+      if (!out) failure = "no memory for its pixels";
+    } else {
+      failure = IMG_GetError();
+    }
   }
-  cairo_surface_t* out = surfaceFromSdl(loaded);
-  SDL_FreeSurface(loaded);
-  if (!out) why = "out of memory for its pixels";
+  if (!out && why) *why = failure;
   return out;
 }
 
@@ -131,12 +135,8 @@ cairo_surface_t* decodeFile(const std::string& path, std::string& why) {
 // ---- Texture ---------------------------------------------------------------------------------
 
 Texture* Texture::createWithFile(const std::string& fullPath, const std::string& name, std::string* why) {
-  std::string failure;
-  cairo_surface_t* surface = decodeFile(fullPath, failure);
-  if (!surface) {
-    if (why) *why = failure;
-    return nullptr;
-  }
+  cairo_surface_t* surface = decodeFile(fullPath, why);
+  if (!surface) return nullptr;
   Texture* t = createWithSurface(surface, name.empty() ? fullPath : name, fullPath);
   cairo_surface_destroy(surface);  // the texture holds its own reference
   return t;
@@ -186,7 +186,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     if (path.empty()) {
       logPrint(LogPriority::Warn, "engine", "image not found: %s", excerpt(file).c_str());
     } else {
-      logPrint(LogPriority::Warn, "engine", "image cannot be decoded: %s: %s", excerpt(file).c_str(), why.c_str());
+      logPrint(LogPriority::Warn, "engine", "image cannot be decoded: %s (%s)", excerpt(file).c_str(), why.c_str());
     }
   }
   return nullptr;
