@@ -6,6 +6,7 @@
 engine::Application& careerApplication();
 // The game's levels are numbered 1 to kCareerLevelCount.
 constexpr int kCareerLevelCount = 27;
-// Opens a level's introduction, as a level tile does: sets Introductionlevel and replaces the
-// running scene. False when the level is outside 1..kCareerLevelCount.
+// Opens a level's introduction, as a level tile does: clears what the scene it cuts short left
+// open (its popup, sub-view and painting flags, the nanny progress), sets Introductionlevel and
+// replaces the running scene. False when the level is outside 1..kCareerLevelCount.
 bool careerOpenLevel(int level);

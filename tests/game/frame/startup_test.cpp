@@ -323,4 +323,24 @@ TEST_F(StartupTest, OpeningALevelGoesThroughItsIntroduction) {
   EXPECT_EQ(h.runningLayerName(), "IntroductionScreen");
 }
 
+// A level opened from inside another starts as a level tile starts it: what the scene it cuts
+// short left open (a popup, a sub-view, the painting's popup) would leave the new level's panel
+// deaf, and nanny progress would carry into a fresh hub.
+TEST_F(StartupTest, ALevelOpenedFromInsideAnotherForgetsWhatThatOneLeftOpen) {
+  Harness h(packOptions());
+  h.launch(app);
+  popupopen = isSubView = ispaintviewopen = true;
+  IsMilkDrunk = IsTeethCleaned = true;
+  isviewcomplete[2] = 1;
+  Selected_Top = 3;
+  ASSERT_TRUE(careerOpenLevel(2));
+  EXPECT_FALSE(popupopen);
+  EXPECT_FALSE(isSubView);
+  EXPECT_FALSE(ispaintviewopen);
+  EXPECT_FALSE(IsMilkDrunk);
+  EXPECT_FALSE(IsTeethCleaned);
+  EXPECT_EQ(isviewcomplete[2], 0);
+  EXPECT_EQ(Selected_Top, 3) << "the dress-up keeps what she wears between visits";
+}
+
 }  // namespace
