@@ -39,7 +39,8 @@ test-san: build-san
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Ends with a short random play (well under a minute) on the sanitizer build.
+# Ends with a short random play on the sanitizer build (a few minutes: every script is also
+# checked for a soft-lock, see README.md).
 test: format-check test-fast test-san
 	@$(MAKE) --no-print-directory monkey COUNT=200 SEED=1
 

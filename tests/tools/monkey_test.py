@@ -97,6 +97,71 @@ class Reading(unittest.TestCase):
                 self.assertEqual(got, want)
 
 
+def node(image, box, visible=True, children=(), cls="Sprite"):
+    return {"class": cls, "image": image, "worldBox": box, "visible": visible, "children": list(children)}
+
+
+class SoftLockCheck(unittest.TestCase):
+    def test_a_finger_the_script_leaves_down_is_lifted_where_it_was(self):
+        cases = [
+            (["tap 1 2", "wait 1"], None),
+            (["down 10 20", "wait 1"], "10 20"),
+            (["down 10 20", "move 30 40", "wait 0.5", "move 50 60"], "50 60"),
+            (["down 10 20", "up 10 20", "move 5 5"], None),  # a move with no finger down
+            (["down 10 20", "down 70 80"], "70 80"),
+            (["down 10 20", "drag 1 1 2 2 0.5"], None),
+            (["down @a.png", "level 3"], "@a.png"),  # held across a level change
+        ]
+        for lines, held in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(monkey.finger_held(lines), held)
+                settle = monkey.settle_lines(lines)
+                self.assertEqual(settle[0], monkey.WAY_HOME_MARK)
+                self.assertEqual(settle[1:-2], [f"up {held}"] if held else [])
+                self.assertEqual(settle[-2:], ["wait 120", f"dump {monkey.END_DUMP}"])
+
+    def test_the_way_home_closes_what_is_open_then_goes_back_then_home(self):
+        dump = {"t": 150, "scene": node(None, [0, 0, 768, 1024], cls="Scene", children=[
+            node("SettingLevel.png", [0, 950, 100, 50]),
+            node("SettingBack.png", [0, 950, 100, 50]),  # a child layer's panel over its hub's
+            node("Phase1_mouth-Close.png", [650, 800, 100, 100]),
+            node("phase13_Boxclose.png", [300, 300, 50, 50]),  # a box's lid, not a close button
+            node("SettingNext.png", [668, 950, 100, 50]),
+        ])}
+        # The probe saw the HUD's level item where a popup now hides it, and a close that is gone.
+        catalogue = {"ways": {"Hub": [["close", "dressupPanelClose.png", 600, 900],
+                                      ["home", "SettingLevel.png", 50, 975], ["home", "SettingLevel.png", 400, 500]]}}
+        lines, tried = monkey.way_home("Hub", dump, catalogue)
+        self.assertEqual(lines, ["tap 700 850", "wait 1.5", "tap 50 975", "wait 1.5", "tap 50 975", "wait 1.5",
+                                 "tap 400 500", "wait 1.5", "wait 30"])
+        self.assertEqual(tried, "close Phase1_mouth-Close.png, back SettingBack.png, home SettingLevel.png, "
+                                "home SettingLevel.png")
+
+        bare = {"t": 10, "scene": node(None, [0, 0, 768, 1024], cls="Scene", children=[node("bg.png", [0, 0, 768, 1024])])}
+        lines, tried = monkey.way_home("Elsewhere", bare, catalogue)
+        self.assertEqual(lines, ["key back", "wait 30"])
+        self.assertIn("no way home found", tried)
+
+    def test_ways_are_not_read_while_a_transition_shows_two_scenes(self):
+        fading = {"scene": node(None, [0, 0, 768, 1024], cls="TransitionRoundFade",
+                                children=[node("SettingLevel.png", [0, 950, 100, 50])])}
+        self.assertIsNone(monkey.ways_shown(fading))
+        self.assertEqual(monkey.scene_at([(0, "Splash"), (1.5, "Main"), (9, "Story")], 5), "Main")
+        self.assertIsNone(monkey.scene_at([(1.5, "Main")], 1))
+
+    def test_an_unbuilt_levels_introduction_is_not_checked(self):
+        cases = [("IntroductionScreen", 1, True), ("IntroductionScreen", 3, True), ("IntroductionScreen", 2, False),
+                 ("IntroductionScreen", 99, False), ("Two", 1, False)]
+        for scene, level, unbuilt in cases:
+            with self.subTest(scene=scene, level=level):
+                dump = {"globals": {"Introductionlevel": level}}
+                self.assertEqual(monkey.unbuilt_introduction(scene, dump, CATALOGUE), unbuilt)
+
+    def test_the_line_a_script_stopped_at(self):
+        self.assertEqual(monkey.failing_line("careergame: /w/x.play:17: tap @a.png: no shown node shows\n"), 17)
+        self.assertIsNone(monkey.failing_line("careergame: x.play: the launch failed: boom\n"))
+
+
 class Classification(unittest.TestCase):
     def test_what_counts_as_a_fault(self):
         asan = ("==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x1\n"
@@ -164,6 +229,10 @@ class WithTheProgram(unittest.TestCase):
         self.assertEqual(catalogue["levels"], list(range(1, 28)))
         self.assertIn("Ms_Play.png", [i[0] for i in catalogue["starts"]["start-up"]["images"]])
         self.assertIn("SettingSkip.png", [i[0] for i in catalogue["starts"]["1"]["images"]])
+        # Each scene's ways out, by role.
+        self.assertIn("Ms_Play.png", [w[1] for w in catalogue["ways"]["MainScreen"] if w[0] == "home"])
+        self.assertIn("SettingLevel.png", [w[1] for w in catalogue["ways"]["BathView"] if w[0] == "home"])
+        self.assertEqual(catalogue["ways"]["IntroductionScreen"], [])
         for index in range(12):
             script = self.dir / f"{index}.play"
             script.write_text(monkey.generate(catalogue, 5, index))
@@ -175,6 +244,24 @@ class WithTheProgram(unittest.TestCase):
         script.write_text("wait 3600\nwait 3600\nwait 3600\n")
         outcome = monkey.Program(Path(self.binary), Path(self.assets), 0.5).run(script, self.dir / "run")
         self.assertEqual(outcome.fault, "hang")
+
+    def test_a_scene_the_way_home_cannot_leave_is_a_softlock(self):
+        prog = monkey.Program(Path(self.binary), Path(self.assets), 120)
+        cases = [
+            ("the dress-up, left by its panel's level item", ["seed 1", "level 2", "wait 19", "down 300 300"], "left",
+             ""),
+            ("the engine's test scene, which nothing leaves", ["#! --demo", "seed 1", "wait 1"], "",
+             "softlock: DemoLayer is not left"),
+        ]
+        for name, body, left, signature in cases:
+            with self.subTest(name):
+                c = monkey.check(prog, body, self.dir / name.split()[1], {})
+                self.assertEqual(c.outcome.signature, signature, c.outcome.stderr[-2000:])
+                self.assertEqual(c.left, left)
+                self.assertEqual(c.lines[:len(body)], body)
+                self.assertIn(monkey.WAY_HOME_MARK, c.lines)
+        self.assertIn("the back key", c.outcome.detail)
+        self.assertEqual(c.fallback, "DemoLayer")
 
     def test_shrinking_keeps_only_the_commands_the_fault_needs(self):
         script = self.dir / "fault.play"

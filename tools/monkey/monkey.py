@@ -7,11 +7,15 @@
 
 `run` first probes the game: it opens the start-up and each level, waits, taps the pictures it
 finds and dumps the scene graph, so it learns which levels are built (their introduction leads
-to another scene) and where the pictures on screen are. Then it writes COUNT scripts, each from
-the start-up or from a built level, and runs them several at a time, each under a timeout. A
-crash, a sanitizer report, a hang, an exit status other than 0 or 1, or a failure that is not a
-script's own (a missing picture, a level out of range) is a fault: its script, output and log are
-kept under OUT/faults/ with the command that replays it. Exit status 1 when there is a fault.
+to another scene), where the pictures on screen are and, by their role, each scene's ways out
+(what closes a popup or a close-up, a sub-view's back item, the items that lead home). Then it
+writes COUNT scripts, each from the start-up or from a built level, and runs them several at a
+time, each under a timeout. A crash, a sanitizer report, a hang, an exit status other than 0 or
+1, or a failure that is not a script's own (a missing picture, a level out of range) is a fault.
+So is a soft-lock: after every script the game is left alone for two minutes, then a child's way
+home is tapped (first what closes what is open, then the way home, else the back key), and the
+running scene must change within 30 s. A fault's script, output and log are kept under
+OUT/faults/ with the command that replays it. Exit status 1 when there is a fault.
 
 Only the standard library: CI runs this on a fresh machine.
 """
@@ -81,6 +85,25 @@ SANITIZER_MARKS = [
 ]
 SANITIZER_EXIT = 86  # so a report never passes for a script's own failure (1)
 
+# The soft-lock check after every script: a wait longer than any scene's own lock or timeline,
+# then the way home, which must change the running scene within WAY_HOME_SECONDS.
+SETTLE_SECONDS = 120
+WAY_HOME_SECONDS = 30
+STEP_SECONDS = 1.5  # after a close or back tap: the popup or child layer has gone
+END_DUMP = "monkey-end.json"
+WAY_HOME_MARK = "# ---- the soft-lock check: left alone, then the way home"
+
+# A scene's ways out, by the role of the picture a child taps, in the order a child tries them:
+# what closes an open popup or close-up (the panels ignore their items while one is open), a
+# sub-view's back item (to its hub), then what leads home: the settings panels' level item, the
+# restaurant HUD's and result popup's level button, the frame screens' home and level buttons and
+# the main menu's play. The same pictures serve every job, so a new scene needs nothing here.
+WAY_ROLES = [
+    ("close", re.compile(r"Close\.png$")),
+    ("back", re.compile(r"^SettingBack\.png$")),
+    ("home", re.compile(r"^(SettingLevel|SettingHome|WriteReview_Level|Ms_Play)\.png$")),
+]
+
 
 # ---- the program ----------------------------------------------------------------------------
 
@@ -136,6 +159,7 @@ class Outcome:
     seconds: float
     fault: str = ""  # "" when the run is sound
     signature: str = ""  # groups runs that met the same fault
+    detail: str = ""  # what the soft-lock check did and saw
 
 
 def classify(code, out, err, hung, timeout, seconds):
@@ -243,6 +267,28 @@ def scenes_in_log(path):
     return scenes
 
 
+def scene_at(scenes, t):
+    """The scene running at game time t, from the log's scenes; None before the first."""
+    running = None
+    for when, name in scenes:
+        if when > t + 1e-6:
+            break
+        running = name
+    return running
+
+
+def role_of(image):
+    return next((role for role, pattern in WAY_ROLES if pattern.search(image)), None)
+
+
+def ways_shown(dump):
+    """[role, image, x, y] of every shown picture with a role, the front-most first. None while a
+    transition runs (the dump shows two scenes)."""
+    if not dump.get("scene") or dump["scene"].get("class", "").startswith("Transition"):
+        return None
+    return [[role_of(i), i, x, y] for i, x, y in reversed(shown_images(dump)) if role_of(i)]
+
+
 # ---- probing ----------------------------------------------------------------------------------
 
 
@@ -344,11 +390,17 @@ class Prober:
         explores = {k: f.result() for k, f in explores.items()}
         pool.shutdown()
 
-        catalogue = {"levels": [], "starts": {}}
+        catalogue = {"levels": [], "starts": {}, "ways": {}}
         launched = [n for _, n in waits["start-up"]["scenes"][:1]]  # the scene the launch shows first
         for k in starts:
             w, e = waits[k], explores[k]
             images = unique(i for d in w["dumps"] + e["dumps"] for i in shown_images(d))
+            for run in (w, e):
+                for d in run["dumps"]:
+                    scene, ways = scene_at(run["scenes"], d.get("t", 0)), ways_shown(d)
+                    if scene and ways is not None:
+                        known = catalogue["ways"].setdefault(scene, [])
+                        known += [way for way in ways if way not in known]
             entry = None
             if isinstance(k, int):
                 catalogue["levels"].append(k)
@@ -356,6 +408,7 @@ class Prober:
                 opened = [n for t, n in w["scenes"] if t > 0 or n not in launched]
                 entry = self._entry(w, e, opened[0] if opened else None)
             catalogue["starts"][str(k)] = {"entry": entry, "images": [list(i) for i in images]}
+        catalogue["ways"] = {scene: sorted(ways) for scene, ways in sorted(catalogue["ways"].items())}
         return catalogue
 
     @staticmethod
@@ -553,6 +606,136 @@ def generate(catalogue, seed, index):
     return ScriptWriter(catalogue, seed, index).write()
 
 
+# ---- the soft-lock check ----------------------------------------------------------------------
+
+
+def finger_held(lines):
+    """Where a script leaves its finger down (a press with no release after it), or None."""
+    held = None
+    for line in lines:
+        words = line.split("#")[0].split()
+        if not words:
+            continue
+        if words[0] == "down" or (words[0] == "move" and held):
+            held = " ".join(words[1:])
+        elif words[0] in ("up", "tap", "drag"):
+            held = None
+    return held
+
+
+def settle_lines(body):
+    """After a script: the finger lifted (a child lets go), two minutes left alone, a look."""
+    held = finger_held(body)
+    return [WAY_HOME_MARK] + ([f"up {held}"] if held else []) + [f"wait {SETTLE_SECONDS}", f"dump {END_DUMP}"]
+
+
+def way_home(scene, dump, catalogue):
+    """The taps a child makes to leave `scene`, left as `dump` shows it: every shown picture of
+    each role in turn (a close only where one is shown now; a back or home item also where the
+    probe saw one in this scene, since a popup may hide the panel until it is closed), else the
+    back key. Returns the script lines and what they tap."""
+    shown = ways_shown(dump) or []
+    known = catalogue.get("ways", {}).get(scene, [])
+    taps = []
+    for role, _ in WAY_ROLES:
+        points = [w for w in shown if w[0] == role]
+        if role != "close":
+            points += [w for w in known if w[0] == role]
+        for way in points:
+            if not any(way[1] == t[1] and abs(way[2] - t[2]) < 2 and abs(way[3] - t[3]) < 2 for t in taps):
+                taps.append(way)
+    lines = []
+    for role, image, x, y in taps:
+        lines += [f"tap {fmt(x)} {fmt(y)}", f"wait {fmt(STEP_SECONDS)}"]
+    if not taps:
+        lines.append("key back")
+    lines.append(f"wait {WAY_HOME_SECONDS}")
+    tried = ", ".join(f"{role} {image}" for role, image, _, _ in taps) or "the back key (no way home found)"
+    return lines, tried
+
+
+def failing_line(stderr):
+    """The line a script stopped at, from the program's message ("careergame: FILE:LINE: ...")."""
+    m = re.search(r"^careergame: \S+?\.play:(\d+): ", last_line(stderr))
+    return int(m.group(1)) if m else None
+
+
+def unbuilt_introduction(scene, dump, catalogue):
+    """The introduction of a level whose scene is not built yet: it ends without a scene change."""
+    if scene != "IntroductionScreen":
+        return False
+    level = dump.get("globals", {}).get("Introductionlevel")
+    start = catalogue.get("starts", {}).get(str(level))
+    return start is not None and not start.get("entry")
+
+
+@dataclass
+class Check:
+    """One script played out: its commands, the soft-lock check, what came of it."""
+    outcome: object
+    lines: list  # the script run last (kept for a fault)
+    workdir: Path  # where that run left its log
+    scenes: set = field(default_factory=set)  # scenes every run showed
+    stopped: bool = False  # at the script's own failure, so checked as far as it ran
+    left: str = ""  # "left", "not built" (the script ended on an unbuilt level), "" not checked
+    fallback: str = ""  # the scene whose way home was the back key: none was found
+
+
+def check(program, body, workdir, catalogue, way_home_too=True):
+    """Runs `body` (a script's lines) with the game then left alone, and, unless it met a fault,
+    again with the way home after that: a SOFTLOCK fault when the running scene does not change.
+    A script that stopped at its own failure is checked as far as it ran."""
+    workdir = Path(workdir)
+
+    def play(lines, name):
+        write_script(workdir / f"{name}.play", lines)
+        outcome = program.run(workdir / f"{name}.play", workdir / name)
+        return outcome, scenes_in_log(workdir / name / "log.jsonl")
+
+    lines = body + settle_lines(body)
+    outcome, scenes = play(lines, "settle")
+    seen = {n for _, n in scenes}
+    stopped = failing_line(outcome.stderr) if outcome.code == 1 and not outcome.fault else None
+    if stopped and stopped <= len(body):
+        body = body[: stopped - 1]
+        lines = body + settle_lines(body)
+        outcome, scenes = play(lines, "settle-own")
+        seen |= {n for _, n in scenes}
+        name = "settle-own"
+    else:
+        name = "settle"
+    result = Check(outcome, lines, workdir / name, seen, stopped=bool(stopped))
+    if outcome.fault or outcome.code != 0 or not way_home_too:
+        return result
+    try:
+        dump = json.loads((workdir / name / END_DUMP).read_text(encoding="utf-8"))
+    except (OSError, json.JSONDecodeError):
+        return result
+    scene = scenes[-1][1] if scenes else None
+    if not scene:
+        return result
+    if unbuilt_introduction(scene, dump, catalogue):
+        result.left = "not built"
+        return result
+    way, tried = way_home(scene, dump, catalogue)
+    lines = lines + way
+    outcome, after = play(lines, "home")
+    result = Check(outcome, lines, workdir / "home", seen | {n for _, n in after}, stopped=result.stopped,
+                   fallback="" if way[0].startswith("tap") else scene)
+    if outcome.fault:
+        return result
+    end = float(dump.get("t", 0))
+    changed = [n for t, n in after if t > end + 1e-6]
+    if changed:
+        result.left = "left"
+        return result
+    outcome.fault = "softlock"
+    outcome.signature = f"softlock: {scene} is not left"
+    outcome.detail = (f"after {SETTLE_SECONDS} s left alone (t = {end:g} s) the way home tapped {tried}; "
+                      f"{WAY_HOME_SECONDS} s later {scene} still runs")
+    return result
+
+
 # ---- running many -----------------------------------------------------------------------------
 
 
@@ -567,7 +750,8 @@ def keep_fault(faults_dir, name, script, workdir, outcome):
     base = faults_dir / f"{name}-{outcome.fault}"
     shutil.copyfile(script, base.with_suffix(".play"))
     base.with_suffix(".out").write_text(
-        f"# {outcome.signature}\n# exit: {outcome.code}, {outcome.seconds:.1f} s\n"
+        f"# {outcome.signature}\n" + (f"# {outcome.detail}\n" if outcome.detail else "") +
+        f"# exit: {outcome.code}, {outcome.seconds:.1f} s\n"
         f"---- stdout\n{outcome.stdout}\n---- stderr\n{outcome.stderr}", encoding="utf-8")
     if (Path(workdir) / "log.jsonl").exists():
         shutil.copyfile(Path(workdir) / "log.jsonl", base.with_suffix(".jsonl"))
@@ -610,42 +794,56 @@ def run_many(args):
           + (": " + ", ".join(f"{n} {s}" for n, s in built) if built else "") + f" (probed in {probed:.1f} s)",
           flush=True)
 
+    ways = catalogue["ways"]
+    without = [scene for scene, found in ways.items() if not found]
+    print(f"monkey: ways out found by role in {len(ways) - len(without)} of the {len(ways)} scenes probed"
+          + (f"; none in: {', '.join(without)}" if without else ""), flush=True)
+
     faults = [(keep_fault(out / "faults", s.stem, s, w, o), o) for s, w, o in prober.faults]
     reached = {}  # scene -> scripts that showed it
-    codes = {0: 0, 1: 0}
-    scripts_dir = out / "scripts"
+    fallbacks = {}  # scene -> scripts whose way home had to be the back key
+    counts = {"end": 0, "own": 0, "left": 0, "not built": 0}
 
     def one(index):
         name = f"{index:05d}"
-        script = scripts_dir / f"{name}.play"
-        script.parent.mkdir(parents=True, exist_ok=True)
-        script.write_text(generate(catalogue, args.seed, index), encoding="utf-8")
+        body = generate(catalogue, args.seed, index).splitlines()
         workdir = out / "work" / name
-        outcome = program.run(script, workdir)
-        scenes = {n for _, n in scenes_in_log(workdir / "log.jsonl")}
-        kept = keep_fault(out / "faults", name, script, workdir, outcome) if outcome.fault else None
+        c = check(program, body, workdir, catalogue)
+        kept = None
+        if c.outcome.fault:
+            script = workdir / f"{name}.play"
+            write_script(script, c.lines)
+            kept = keep_fault(out / "faults", name, script, c.workdir, c.outcome)
         shutil.rmtree(workdir, ignore_errors=True)
-        if not kept:
-            script.unlink()
-        return index, outcome, scenes, kept
+        return index, c, kept
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         step = max(100, args.count // 10)  # a progress line now and then on long runs
-        for index, outcome, scenes, kept in pool.map(one, range(args.count)):
-            for s in scenes:
+        for index, c, kept in pool.map(one, range(args.count)):
+            for s in c.scenes:
                 reached[s] = reached.get(s, 0) + 1
+            if c.fallback:
+                fallbacks[c.fallback] = fallbacks.get(c.fallback, 0) + 1
             if kept:
-                faults.append((kept, outcome))
-            elif outcome.code in codes:
-                codes[outcome.code] += 1
+                faults.append((kept, c.outcome))
+            else:
+                counts["own" if c.stopped else "end"] += 1
+                if c.left:
+                    counts[c.left] += 1
             if (index + 1) % step == 0 and index + 1 < args.count:
                 print(f"monkey: {index + 1} scripts, {len(faults)} faults so far "
                       f"({time.monotonic() - began:.0f} s)", flush=True)
     shutil.rmtree(out / "work", ignore_errors=True)
-    shutil.rmtree(scripts_dir, ignore_errors=True)
     took = time.monotonic() - began
-    print(f"monkey: {args.count} scripts (seed {args.seed}) in {took:.1f} s: {codes[0]} ran to their end, "
-          f"{codes[1]} stopped at a picture gone or a level out of range, {len(faults)} faults")
+    print(f"monkey: {args.count} scripts (seed {args.seed}) in {took:.1f} s: {counts['end']} ran to their end, "
+          f"{counts['own']} stopped at a picture gone or a level out of range (checked as far as they ran), "
+          f"{len(faults)} faults")
+    print(f"monkey: soft-lock check: {counts['left']} scripts left their scene by the way home after "
+          f"{SETTLE_SECONDS} s alone, "
+          f"{counts['not built']} scripts ended on the introduction of a level not built")
+    if fallbacks:
+        print("monkey: no way home found (the back key tried) in: "
+              + ", ".join(f"{s} ({n})" for s, n in sorted(fallbacks.items())))
     everything = sorted(prober.scenes | set(reached))
     print(f"monkey: {len(everything)} scenes reached: "
           + ", ".join(f"{s} ({reached.get(s, 0)})" for s in everything))
@@ -657,6 +855,9 @@ def run_many(args):
     print(f"monkey: {len(groups)} distinct faults; scripts, output and logs in {out / 'faults'}:")
     for signature, kept in sorted(groups.items(), key=lambda g: (-len(g[1]), g[0])):
         print(f"  {len(kept)} x {signature}")
+        detail = next((o.detail for k, o in faults if k == kept[0]), "")
+        if detail:
+            print(f"      {detail}")
         print(f"      replay: {replay_command(program, kept[0])}")
     return 1
 
@@ -665,40 +866,54 @@ def run_many(args):
 
 
 def shrink(args):
-    """Removes commands while the script still meets the same fault (first chunks, then lines)."""
+    """Removes commands while the script still meets the same fault (first chunks, then lines).
+    Each try is played out as a run plays it: a soft-lock is checked again, with the way home
+    found anew for what the shorter script leaves on the screen."""
     program = Program(Path(args.program), Path(args.assets), args.timeout)
     source = Path(args.script)
     lines = [l for l in source.read_text(encoding="utf-8").splitlines() if l.strip()]
+    if WAY_HOME_MARK in lines:
+        lines = lines[:lines.index(WAY_HOME_MARK)]
     head = [l for l in lines[:1] if l.startswith("seed")]
     body = lines[len(head):]
+    catalogue_file = Path(args.catalogue) if args.catalogue else source.resolve().parent.parent / "catalogue.json"
+    try:
+        catalogue = json.loads(catalogue_file.read_text(encoding="utf-8"))
+    except (OSError, json.JSONDecodeError):
+        catalogue = {}  # no probe at hand: the way home is what the screen shows
     work = Path(tempfile.mkdtemp(prefix="monkey-shrink-"))
     runs = 0
+    way_home_too = True
 
-    def signature(candidate):
+    def played(candidate):
         nonlocal runs
         runs += 1
-        script = work / "try.play"
-        write_script(script, head + candidate)
         shutil.rmtree(work / "run", ignore_errors=True)
-        return program.run(script, work / "run").signature
+        return check(program, head + candidate, work / "run", catalogue, way_home_too)
 
-    want = signature(body)
+    want = played(body).outcome.signature
     if not want:
         sys.exit(f"monkey: {source} meets no fault")
+    way_home_too = want.startswith("softlock")
     print(f"monkey: shrinking {len(body)} commands keeping: {want}")
     chunk = max(1, len(body) // 2)
     while chunk >= 1:
         i, removed = 0, False
         while i < len(body):
             candidate = body[:i] + body[i + chunk:]
-            if candidate and signature(candidate) == want:
+            if candidate and played(candidate).outcome.signature == want:
                 body, removed = candidate, True
             else:
                 i += chunk
         if not removed or chunk > 1:
             chunk //= 2
+    # The script the fault shows in: the commands alone when they meet it, else with the check.
+    shutil.rmtree(work / "alone", ignore_errors=True)
+    write_script(work / "alone.play", head + body)
+    alone = program.run(work / "alone.play", work / "alone").signature == want
+    final = head + body if alone else played(body).lines
     target = Path(args.output) if args.output else source.with_suffix(".min.play")
-    write_script(target, head + body)
+    write_script(target, final)
     shutil.rmtree(work, ignore_errors=True)
     print(f"monkey: {len(body)} commands left after {runs} runs: {target}")
     return 0
@@ -732,6 +947,7 @@ def main(argv=None):
     program_options(s)
     s.add_argument("script")
     s.add_argument("--output", help="default: SCRIPT.min.play")
+    s.add_argument("--catalogue", help="the run's catalogue.json (default: the one beside the faults folder)")
 
     args = p.parse_args(argv)
     if args.what == "run":
