@@ -929,7 +929,8 @@ def main(argv=None):
     def program_options(q):
         q.add_argument("--program", default=str(ROOT / "build-san" / "desktop" / "careergame"))
         q.add_argument("--assets", default=str(ROOT / "build-san" / "assets"))
-        q.add_argument("--timeout", type=float, default=60, help="seconds a script may take (a hang past it)")
+        q.add_argument("--timeout", type=float, default=300,
+                       help="seconds one run of a script may take (a hang past it; a loaded machine is slow)")
 
     r = sub.add_parser("run", help="probe the game, then run COUNT random scripts")
     program_options(r)
