@@ -24,6 +24,11 @@ template <class T>
 nlohmann::json toDump(const T& value) {
   return nlohmann::json(value);
 }
+// A layer a scene keeps in a global: whether one is set.
+template <class T>
+nlohmann::json toDump(T* layer) {
+  return layer != nullptr;
+}
 nlohmann::json toDump(const engine::Size& size) { return nlohmann::json::array({size.width, size.height}); }
 // Texts from the Java side may hold anything: the dump stays valid UTF-8.
 nlohmann::json toDump(const std::vector<std::string>& texts) {

@@ -18,6 +18,11 @@ void disturb(engine::Size& v) { v = {123, 456}; }
 void disturb(NannyViewFlags& v) { v.fill(5); }
 void disturb(std::vector<int>& v) { v.push_back(1); }
 void disturb(std::vector<std::string>& v) { v.push_back("picture.png"); }
+// A scene's layer kept in a global is dumped as whether one is set; this one is never followed.
+template <class T>
+void disturb(T*& v) {
+  v = reinterpret_cast<T*>(&v);
+}
 
 TEST(GameState, EveryGlobalIsDumpedAndTheResetRestoresEachOne) {
   ResetGameGlobals();

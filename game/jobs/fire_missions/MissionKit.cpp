@@ -1,0 +1,97 @@
+#include "jobs/fire_missions/MissionKit.h"
+
+#include <iterator>
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Random.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/skeleton/SkeletonNode.h"
+#include "toolkit/Helpers.h"
+#include "toolkit/SceneLayer.h"
+#include "toolkit/TransitionRoundFade.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kFiremanShadow = "char_shadow.png";
+constexpr float kIrisClose = 0.4f, kIrisHold = 0.1f, kIrisOpen = 0.4f;
+constexpr Vec2 kIrisParkedAt = {1000000, 1000000};
+
+}  // namespace
+
+// ---- skeletons ----------------------------------------------------------------------------------
+
+engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec) {
+  const std::string name = spec.name;
+  engine::SkeletonNode* skeleton = engine::SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1);
+  if (!skeleton) return nullptr;
+  skeleton->setAnimation(0, spec.animation, true);
+  skeleton->setTimeScale(spec.timeScale);
+  skeleton->setPosition(spec.position);
+  skeleton->setScale(spec.scale);
+  if (parent) parent->addChild(skeleton, spec.z);
+  return skeleton;
+}
+
+void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop) {
+  if (!skeleton) return;
+  skeleton->clearTracks();
+  skeleton->setAnimation(0, animation, loop);
+}
+
+std::string FiremanSkeleton(int which, FiremanView view) {
+  const char* side = view == FiremanView::kSide ? "Side" : view == FiremanView::kFront ? "Front" : "Back";
+  return "Character_" + std::to_string(which) + "_" + side;
+}
+
+engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& spec) {
+  const std::string name = FiremanSkeleton(which, spec.view);
+  engine::SkeletonNode* fireman =
+      AddSkeleton(parent, {.name = name.c_str(), .animation = spec.animation, .position = spec.position,
+                           .scale = spec.scale, .z = spec.z});
+  if (!fireman) return nullptr;
+  if (engine::Sprite* shadow = createSprite(fireman, kFiremanShadow, spec.shadowAt, -1))
+    shadow->setScale(spec.shadowScale);
+  return fireman;
+}
+
+// ---- small motions --------------------------------------------------------------------------------
+
+void HopForever(engine::Node* node, float height, float seconds) {
+  if (node) node->runAction(engine::RepeatForever::create(engine::JumpBy::create(seconds, {0, 0}, height, 1)));
+}
+
+void RockForever(engine::Node* node, float degrees) {
+  if (!node) return;
+  node->runAction(engine::RepeatForever::create(
+      engine::Sequence::create(engine::RotateBy::create(1, degrees), engine::RotateBy::create(1, -degrees))));
+}
+
+engine::Sprite* CloseAndOpenIris(engine::Node* parent, Vec2 at, bool parkAfter) {
+  engine::Sprite* iris = createSprite(parent, TransitionRoundFade::kIrisImage, at, kIrisZ);
+  if (!iris) return nullptr;
+  const float open = TransitionRoundFade::kIrisLargestScale;
+  iris->setScale(open);
+  iris->runAction(engine::Sequence::create(engine::ScaleTo::create(kIrisClose, 1), engine::DelayTime::create(kIrisHold),
+                                           engine::ScaleTo::create(kIrisOpen, open),
+                                           parkAfter ? engine::Place::create(kIrisParkedAt) : nullptr));
+  return iris;
+}
+
+// ---- input and praise -----------------------------------------------------------------------------
+
+void SwitchOwnTouches(SceneLayer& scene, bool on) {
+  if (engine::TouchListener* touches = scene.getTouchListener()) touches->setEnabled(on && scene.isTakingInput());
+}
+
+std::uint32_t SayRoadPraise(std::uint32_t lastId, bool stopAllEffects) {
+  auto& audio = engine::AudioPlayer::instance();
+  audio.stopEffect(lastId);
+  const std::uint32_t draw = engine::random32();
+  if (stopAllEffects) audio.stopAllEffects();
+  const char* line = kRoadPraise[draw % std::size(kRoadPraise)];
+  return line ? audio.playEffect(line) : lastId;
+}

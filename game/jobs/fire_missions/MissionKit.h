@@ -1,0 +1,84 @@
+#pragma once
+// What the fire missions build their scenes from: skeletons looping an animation (the fireman
+// with his shadow, the sun, the butterflies), the hands that hop in place, the iris that closes
+// and opens between the side and the front view, the scene's own touch switch, and the praise
+// after a step.
+//
+// The missions lock their input with their own touch listener (SwitchOwnTouches), not with the
+// engine's whole dispatch, so the settings panel's items stay live while a scene plays out.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+class Node;
+class SkeletonNode;
+class Sprite;
+}  // namespace engine
+
+class SceneLayer;
+
+// Where a node out of use waits: out of sight and out of reach of every touch.
+inline constexpr engine::Vec2 kParked = {100000, 100000};
+
+// ---- skeletons ----------------------------------------------------------------------------------
+
+// A skeleton of a scene's table: the ".json" and ".atlas" files of `name`, looping `animation`.
+struct SkeletonSpec {
+  const char* name;
+  const char* animation;
+  engine::Vec2 position;
+  float scale = 1;
+  float timeScale = 1;
+  int z = 0;
+};
+// Built at load scale 1, placed, scaled, looping and added to `parent`. Null (the loader has
+// logged why) when its files are missing: the scene plays on without it.
+engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec);
+// The skeleton's tracks cleared and `animation` set on track 0; null changes nothing.
+void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop);
+
+// The fireman's skeletons are "Character_%d_Side", "Character_%d_Front" and "Character_%d_Back"
+// with the number of `which_fireman` (2 in every scene that sets it).
+enum class FiremanView { kSide, kFront, kBack };
+std::string FiremanSkeleton(int which, FiremanView view);
+// The fireman standing on his origin, with "char_shadow.png" under his feet (a child at z-order
+// -1, in the skeleton's own units).
+struct FiremanSpec {
+  FiremanView view;
+  const char* animation;
+  engine::Vec2 position;
+  float scale;
+  int z;
+  engine::Vec2 shadowAt;
+  float shadowScale;
+};
+engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& spec);
+
+// ---- small motions --------------------------------------------------------------------------------
+
+// A hop in place of `height`, once every `seconds`, for good (the pointing hands, a running saw).
+void HopForever(engine::Node* node, float height, float seconds);
+// Turns by `degrees` over a second and back over a second, for good (the sun).
+void RockForever(engine::Node* node, float degrees);
+
+// The iris between the two views: the round-fade transition's picture over everything at `at`,
+// 17 times its size, closing to its own size over 0.4 s, holding 0.1 s and opening again over
+// 0.4 s; then parked far away when `parkAfter`, else left open where it is.
+engine::Sprite* CloseAndOpenIris(engine::Node* parent, engine::Vec2 at, bool parkAfter);
+inline constexpr int kIrisZ = 1000000;
+
+// ---- input and praise -----------------------------------------------------------------------------
+
+// The scene's own touch listener switched on or off (Set_Touch and its lock). A scene that has
+// stopped taking input (on its way out) stays off.
+void SwitchOwnTouches(SceneLayer& scene, bool on);
+
+// The praise of the road missions: a fresh random 32-bit value modulo 6 picks a line, or none
+// for 3 to 5.
+inline constexpr const char* kRoadPraise[6] = {"THAT'S NICE .mp3", "WOW GOOD JOB .mp3", "BE CAREFUL .mp3",
+                                               nullptr, nullptr, nullptr};
+// The previous line (`lastId`) cut, then, when `stopAllEffects`, every effect too; a line drawn
+// and played once. Returns the id of the line played, or `lastId` when the draw played none.
+std::uint32_t SayRoadPraise(std::uint32_t lastId, bool stopAllEffects);
