@@ -277,3 +277,21 @@ void PlayAnimationChain(SkeletonNode* skeleton, int track, std::span<const char*
   if (started) skeleton->addAnimation(track, loop, true);
   else skeleton->setAnimation(track, loop, true);
 }
+
+SkeletonNode* AddSkeleton(Node* parent, const SkeletonSpec& spec) {
+  const std::string name = spec.name;
+  SkeletonNode* skeleton = SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1);
+  if (!skeleton) return nullptr;
+  skeleton->setAnimation(0, spec.animation, true);
+  skeleton->setTimeScale(spec.timeScale);
+  skeleton->setPosition(spec.position);
+  skeleton->setScale(spec.scale);
+  if (parent) parent->addChild(skeleton, spec.z);
+  return skeleton;
+}
+
+void PlayAfresh(SkeletonNode* skeleton, const char* animation, bool loop) {
+  if (!skeleton) return;
+  skeleton->clearTracks();
+  skeleton->setAnimation(0, animation, loop);
+}

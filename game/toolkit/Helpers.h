@@ -88,6 +88,21 @@ float GetAnimationDuration(engine::SkeletonNode* skeleton, const std::string& na
 void PlayAnimationChain(engine::SkeletonNode* skeleton, int track, std::span<const char* const> names,
                         const char* loop = nullptr);
 
+// A skeleton of a scene's table: the ".json" and ".atlas" files of `name`, looping `animation`.
+struct SkeletonSpec {
+  const char* name;
+  const char* animation;
+  engine::Vec2 position;
+  float scale = 1;
+  float timeScale = 1;
+  int z = 0;
+};
+// Built at load scale 1, placed, scaled, looping and added to `parent` (if any). Null (the loader
+// has logged why) when its files are missing: the scene plays on without it.
+engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec);
+// Every track cleared and `animation` set on track 0, looping or once; null changes nothing.
+void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop);
+
 // The game's two tap sounds: the frame's buttons (the panels, the HUD, the menus) answer with
 // "other button.mp3", a scene's own tools and buttons with "Tap button.mp3".
 inline constexpr const char* kOtherButtonSound = "other button.mp3";

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "engine/core/Types.h"
-#include "jobs/fire_missions/MissionKit.h"
+#include "toolkit/Helpers.h"
 
 namespace engine {
 class Node;
@@ -33,7 +33,11 @@ inline constexpr float kFlightHopHeight = 5;
 // The legs as the tables write them: a turn over `turnSeconds` then a move over `moveSeconds`; a
 // move alone, after a pause; a turn alone; a move hopping `hops` times.
 constexpr FlightLeg TurnAndFly(float rotation, engine::Vec2 to, float turnSeconds = 0.5f, float moveSeconds = 3) {
-  return {.turns = true, .rotation = rotation, .turnSeconds = turnSeconds, .moves = true, .to = to,
+  return {.turns = true,
+          .rotation = rotation,
+          .turnSeconds = turnSeconds,
+          .moves = true,
+          .to = to,
           .moveSeconds = moveSeconds};
 }
 constexpr FlightLeg Fly(engine::Vec2 to, float moveSeconds = 3, float wait = 0) {
@@ -61,8 +65,7 @@ engine::SkeletonNode* AddButterfly(engine::Node* parent, const Butterfly& butter
 // way-point). Each loop starts with kFlightStartWait.
 inline constexpr float kFlightStartWait = 0.5f;
 inline constexpr FlightLeg kSideFlightOrange[] = {TurnAndFly(10, {342, 594}), TurnAndFly(-30, {385, 572}),
-                                                  TurnAndFly(50, {451, 558}), TurnAndFly(100, {279, 584}),
-                                                  Turn(-180)};
+                                                  TurnAndFly(50, {451, 558}), TurnAndFly(100, {279, 584}), Turn(-180)};
 inline constexpr FlightLeg kSideFlightPink[] = {TurnAndFly(100, {472, 598}), TurnAndFly(30, {489, 621}),
                                                 TurnAndFly(50, {303, 578}), TurnAndFly(25, {422, 553}), Turn(10)};
 inline constexpr FlightLeg kFrontFlightPink[] = {Fly({72, 419}), Fly({64, 330}), Fly({23, 329}),

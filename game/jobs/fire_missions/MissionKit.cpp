@@ -22,25 +22,7 @@ constexpr Vec2 kIrisParkedAt = {1000000, 1000000};
 
 }  // namespace
 
-// ---- skeletons ----------------------------------------------------------------------------------
-
-engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec) {
-  const std::string name = spec.name;
-  engine::SkeletonNode* skeleton = engine::SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1);
-  if (!skeleton) return nullptr;
-  skeleton->setAnimation(0, spec.animation, true);
-  skeleton->setTimeScale(spec.timeScale);
-  skeleton->setPosition(spec.position);
-  skeleton->setScale(spec.scale);
-  if (parent) parent->addChild(skeleton, spec.z);
-  return skeleton;
-}
-
-void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop) {
-  if (!skeleton) return;
-  skeleton->clearTracks();
-  skeleton->setAnimation(0, animation, loop);
-}
+// ---- the fireman ----------------------------------------------------------------------------------
 
 std::string FiremanSkeleton(int which, FiremanView view) {
   const char* side = view == FiremanView::kSide ? "Side" : view == FiremanView::kFront ? "Front" : "Back";
@@ -49,9 +31,9 @@ std::string FiremanSkeleton(int which, FiremanView view) {
 
 engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& spec) {
   const std::string name = FiremanSkeleton(which, spec.view);
-  engine::SkeletonNode* fireman =
-      AddSkeleton(parent, {.name = name.c_str(), .animation = spec.animation, .position = spec.position,
-                           .scale = spec.scale, .z = spec.z});
+  engine::SkeletonNode* fireman = AddSkeleton(
+      parent,
+      {.name = name.c_str(), .animation = spec.animation, .position = spec.position, .scale = spec.scale, .z = spec.z});
   if (!fireman) return nullptr;
   if (engine::Sprite* shadow = createSprite(fireman, kFiremanShadow, spec.shadowAt, -1))
     shadow->setScale(spec.shadowScale);

@@ -1,8 +1,7 @@
 #pragma once
-// What the fire missions build their scenes from: skeletons looping an animation (the fireman
-// with his shadow, the sun, the butterflies), the hands that hop in place, the iris that closes
-// and opens between the side and the front view, the scene's own touch switch, and the praise
-// after a step.
+// What the fire missions build their scenes from: the fireman with his shadow, the hands that hop
+// in place, the sun that rocks, the iris that closes and opens between the side and the front
+// view, the scene's own touch switch, and the praise after a step.
 //
 // The missions lock their input with their own touch listener (SwitchOwnTouches), not with the
 // engine's whole dispatch, so the settings panel's items stay live while a scene plays out.
@@ -22,22 +21,7 @@ class SceneLayer;
 // Where a node out of use waits: out of sight and out of reach of every touch.
 inline constexpr engine::Vec2 kParked = {100000, 100000};
 
-// ---- skeletons ----------------------------------------------------------------------------------
-
-// A skeleton of a scene's table: the ".json" and ".atlas" files of `name`, looping `animation`.
-struct SkeletonSpec {
-  const char* name;
-  const char* animation;
-  engine::Vec2 position;
-  float scale = 1;
-  float timeScale = 1;
-  int z = 0;
-};
-// Built at load scale 1, placed, scaled, looping and added to `parent`. Null (the loader has
-// logged why) when its files are missing: the scene plays on without it.
-engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec);
-// The skeleton's tracks cleared and `animation` set on track 0; null changes nothing.
-void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop);
+// ---- the fireman --------------------------------------------------------------------------------
 
 // The fireman's skeletons are "Character_%d_Side", "Character_%d_Front" and "Character_%d_Back"
 // with the number of `which_fireman` (2 in every scene that sets it).
@@ -77,8 +61,8 @@ void SwitchOwnTouches(SceneLayer& scene, bool on);
 
 // The praise of the road missions: a fresh random 32-bit value modulo 6 picks a line, or none
 // for 3 to 5.
-inline constexpr const char* kRoadPraise[6] = {"THAT'S NICE .mp3", "WOW GOOD JOB .mp3", "BE CAREFUL .mp3",
-                                               nullptr, nullptr, nullptr};
+inline constexpr const char* kRoadPraise[6] = {
+    "THAT'S NICE .mp3", "WOW GOOD JOB .mp3", "BE CAREFUL .mp3", nullptr, nullptr, nullptr};
 // The previous line (`lastId`) cut, then, when `stopAllEffects`, every effect too; a line drawn
 // and played once. Returns the id of the line played, or `lastId` when the draw played none.
 std::uint32_t SayRoadPraise(std::uint32_t lastId, bool stopAllEffects);

@@ -1,5 +1,6 @@
 #include "jobs/fire_missions/Ph6_RockOnRoad.h"
 
+#include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -20,11 +21,10 @@ using engine::Vec2;
 
 namespace {
 
-constexpr PanelFrame kFrame = {.code = PanelCode::kRock,
-                               .screenView = "Wyndalore : Ph6_RockOnRoad",
-                               .overlays = {{{Overlay::kHints, 100000},
-                                             {Overlay::kParticles, 100000},
-                                             {Overlay::kPanel, 100000}}}};
+constexpr PanelFrame kFrame = {
+    .code = PanelCode::kRock,
+    .screenView = "Wyndalore : Ph6_RockOnRoad",
+    .overlays = {{{Overlay::kHints, 100000}, {Overlay::kParticles, 100000}, {Overlay::kPanel, 100000}}}};
 
 // ---- the side view ----------------------------------------------------------------------------
 
@@ -180,8 +180,6 @@ constexpr Vec2 kPiecesBurst = {400, 460};
 constexpr float kPiecesBurstDelay = 0.2f, kPlacedBurstDelay = 0.1f;
 constexpr float kPraiseTouchBack = 0.5f;
 constexpr float kFrontViewDoneCheck = 0.7f;
-constexpr float kTargetHop = 5, kTargetHopSeconds = 0.5f;
-constexpr int kTargetHops = 2;
 
 // The finale, from its start.
 constexpr Vec2 kIrisAt = {384, 512};
@@ -233,8 +231,9 @@ void Run(engine::Node* node, engine::Action* action) {
 // ---- creation ----------------------------------------------------------------------------------
 
 bool Ph6_RockOnRoad::init() {
-  engine::TextureCache::instance().removeAllTextures();
   if (!InitFrame(kFrame)) return false;
+  engine::TextureCache::instance().removeAllTextures();
+  demoClass::YubPromotion_ShowHomeScreenPopup(false);  // asked once more after the cache is emptied
   Ph6_SettingObj = panel();
   Ph6_Partical_Obj = particles();
   SettingPanel::HideItem(panelItem(SettingPanel::kPreviousTag));  // the job's first level
@@ -367,10 +366,9 @@ void Ph6_RockOnRoad::Char_Engry(float /*dt*/) {
   if (!fireman) return;
   fireman->clearTracks();
   fireman->runAction(engine::Repeat::create(
-      engine::Sequence::create(engine::CallFunc::create([this] { charangrycontinue(); }),
-                               engine::DelayTime::create(kAngrySeconds),
-                               engine::CallFunc::create([this] { stopcontinueangry(); }),
-                               engine::DelayTime::create(kAngryPause)),
+      engine::Sequence::create(
+          engine::CallFunc::create([this] { charangrycontinue(); }), engine::DelayTime::create(kAngrySeconds),
+          engine::CallFunc::create([this] { stopcontinueangry(); }), engine::DelayTime::create(kAngryPause)),
       kAngryTimes));
 }
 
@@ -469,9 +467,8 @@ void Ph6_RockOnRoad::GrabDrill() {
 }
 
 void Ph6_RockOnRoad::Start_Drill() {
-  parts_.drillBody->runAction(
-      engine::RepeatForever::create(engine::Sequence::create(engine::MoveBy::create(kShakeHalf, {0, kShakeHeight}),
-                                                             engine::MoveBy::create(kShakeHalf, {0, -kShakeHeight}))));
+  parts_.drillBody->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::MoveBy::create(kShakeHalf, {0, kShakeHeight}), engine::MoveBy::create(kShakeHalf, {0, -kShakeHeight}))));
 }
 
 void Ph6_RockOnRoad::FollowWithDrill() {
@@ -501,10 +498,9 @@ void Ph6_RockOnRoad::BreakOff(int piece) {
   const RockPiece& data = kRockPieces[piece];
   runAction(VoiceOver().wait(kBreakSoundDelay).say(kBreakSound).action());
   engine::Sprite* part = parts_.rockParts[piece];
-  part->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::RotateTo::create(kBreakSeconds, data.rotation),
-                            engine::MoveTo::create(kBreakSeconds, data.rest)),
-      engine::JumpBy::create(kBreakHopSeconds, {0, 0}, kBreakHop, kBreakHops)));
+  part->runAction(engine::Sequence::create(engine::Spawn::create(engine::RotateTo::create(kBreakSeconds, data.rotation),
+                                                                 engine::MoveTo::create(kBreakSeconds, data.rest)),
+                                           engine::JumpBy::create(kBreakHopSeconds, {0, 0}, kBreakHop, kBreakHops)));
   part->setOpacity(kBroken);
 }
 
@@ -523,9 +519,9 @@ void Ph6_RockOnRoad::Check_Driller_Tool_Done() {
   p.tipLatch->setPosition(kParked);
   p.pointBox->setPosition(kParked);
   p.drillHand->setPosition(kParked);
-  p.drillBody->runAction(engine::Sequence::create(engine::DelayTime::create(kDrillOutDelay),
-                                                  engine::MoveTo::create(kDrillOutSeconds, kDrillGone),
-                                                  engine::DelayTime::create(kDrillOutWait), engine::ScaleTo::create(0, 0)));
+  p.drillBody->runAction(engine::Sequence::create(
+      engine::DelayTime::create(kDrillOutDelay), engine::MoveTo::create(kDrillOutSeconds, kDrillGone),
+      engine::DelayTime::create(kDrillOutWait), engine::ScaleTo::create(0, 0)));
   scheduleOnce(&Ph6_RockOnRoad::Stop_Drill_Effect, kStopDrillDelay);
   unschedule(&Ph6_RockOnRoad::Check_Drop_Rock);
 }
@@ -602,7 +598,6 @@ void Ph6_RockOnRoad::PlacePiece(int k) {
   PlayEffect(kPieceDown);
   p.rockParts[k]->setOpacity(kPlaced);
   p.targets[k]->setVisible(true);
-  p.targets[k]->runAction(engine::JumpBy::create(kTargetHopSeconds, {0, 0}, kTargetHop, kTargetHops));
   p.pieceHands[k]->setOpacity(0);
   HideRing();
   if (k < kPieces) scheduleOnce(&Ph6_RockOnRoad::Show_Hand_Indication, kHandsAfterPlacing);

@@ -66,15 +66,16 @@ void RoadTruck::Breathe() {
 
 void RoadTruck::Leave(const TruckDeparture& departure) {
   body_->setAnchorPoint(kBodyAnchor);
-  body_->runAction(After(departure.shakeAt,
-                         engine::Sequence::create(engine::MoveBy::create(kShakeSeconds, {-kShake, 0}),
-                                                  engine::MoveBy::create(kShakeSeconds, {kShake, 0}),
-                                                  engine::MoveBy::create(kShakeSeconds, {-kShake, 0}),
-                                                  engine::MoveBy::create(kShakeSeconds, {kShake, 0}),
-                                                  engine::MoveBy::create(kShakeSeconds, {-kShake, 0}))));
+  body_->runAction(
+      After(departure.shakeAt, engine::Sequence::create(engine::MoveBy::create(kShakeSeconds, {-kShake, 0}),
+                                                        engine::MoveBy::create(kShakeSeconds, {kShake, 0}),
+                                                        engine::MoveBy::create(kShakeSeconds, {-kShake, 0}),
+                                                        engine::MoveBy::create(kShakeSeconds, {kShake, 0}),
+                                                        engine::MoveBy::create(kShakeSeconds, {-kShake, 0}))));
   if (departure.tiltAngle != 0)
-    body_->runAction(After(departure.driveAt, engine::Sequence::create(engine::RotateTo::create(kTiltHalf, departure.tiltAngle),
-                                                                       engine::RotateTo::create(kTiltHalf, 0))));
+    body_->runAction(
+        After(departure.driveAt, engine::Sequence::create(engine::RotateTo::create(kTiltHalf, departure.tiltAngle),
+                                                          engine::RotateTo::create(kTiltHalf, 0))));
   container_->runAction(After(departure.driveAt, engine::MoveBy::create(departure.driveSeconds, departure.drive)));
   for (engine::Sprite* tyre : tyres_)
     tyre->runAction(After(departure.driveAt,

@@ -1,4 +1,5 @@
-// PlayAnimationChain: the queued chains the scenes play on their characters.
+// PlayAnimationChain, AddSkeleton and PlayAfresh: the skeletons of the scenes' tables and the
+// animations the scenes play on them.
 #include <string>
 #include <vector>
 
@@ -52,6 +53,42 @@ TEST(PlayAnimationChainTest, SetsTheFirstQueuesTheRestOnceAndLoopsTheLast) {
     }
   }
   PlayAnimationChain(nullptr, 1, std::vector<const char*>{"slide"}, "turn");  // nothing to play on
+}
+
+TEST(SkeletonSpecTest, AddSkeletonLoopsItsAnimationWhereTheTableSays) {
+  ToolkitScene s;
+  SkeletonNode* doll = AddSkeleton(s.layer, {"toolkit_doll", "turn", {120, 340}, 0.3f, 0.5f, 7});
+  ASSERT_NE(doll, nullptr);
+  EXPECT_EQ(doll->getParent(), s.layer);
+  EXPECT_EQ(doll->getLocalZOrder(), 7);
+  EXPECT_EQ(doll->getPosition(), engine::Vec2(120, 340));
+  EXPECT_EQ(doll->getScaleX(), 0.3f);
+  EXPECT_EQ(doll->getScaleY(), 0.3f);
+  EXPECT_EQ(doll->getTimeScale(), 0.5f);
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "turn");
+  EXPECT_TRUE(doll->getCurrent(0)->getLoop());
+
+  const std::size_t children = s.layer->getChildren().size();
+  EXPECT_EQ(AddSkeleton(s.layer, {"no_such_doll", "turn", {0, 0}}), nullptr);
+  EXPECT_EQ(s.layer->getChildren().size(), children) << "nothing added for missing files";
+}
+
+TEST(SkeletonSpecTest, PlayAfreshClearsEveryTrackAndSetsTrackZero) {
+  ToolkitScene s;
+  SkeletonNode* doll = AddSkeleton(s.layer, {"toolkit_doll", "turn", {0, 0}});
+  ASSERT_NE(doll, nullptr);
+  doll->addAnimation(0, "Wave", false);
+  doll->setAnimation(1, "wave", true);
+  PlayAfresh(doll, "slide", false);
+  ASSERT_NE(doll->getCurrent(0), nullptr);
+  EXPECT_EQ(doll->getCurrent(0)->getAnimationName(), "slide");
+  EXPECT_FALSE(doll->getCurrent(0)->getLoop());
+  EXPECT_FALSE(doll->hasQueued(0)) << "what was queued is gone";
+  EXPECT_EQ(doll->getCurrent(1), nullptr);
+  doll->advanceAnimation(1500000);
+  EXPECT_EQ(doll->getCurrent(0), nullptr) << "played once";
+  PlayAfresh(nullptr, "slide", true);  // nothing to play on
 }
 
 }  // namespace

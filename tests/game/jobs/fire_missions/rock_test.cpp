@@ -50,7 +50,8 @@ constexpr PieceData kPiece[kPieces + 1] = {
     {{295, 495}, 6, {230, 435}, {75, 515}, {0, 75}},
 };
 
-constexpr const char* kPraise[6] = {"THAT'S NICE .mp3", "WOW GOOD JOB .mp3", "BE CAREFUL .mp3", nullptr, nullptr, nullptr};
+constexpr const char* kPraise[6] = {
+    "THAT'S NICE .mp3", "WOW GOOD JOB .mp3", "BE CAREFUL .mp3", nullptr, nullptr, nullptr};
 
 // The random source set so that the next draw modulo `mod` gives `value`.
 void seedNextDraw(uint32_t mod, uint32_t value) {
@@ -188,11 +189,12 @@ TEST_P(RockPanelTest, ItemsLeadOutWhileTheSceneIsLocked) {
   EXPECT_EQ(Ph6_Partical_Obj, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, RockPanelTest,
-    testing::Values(PanelItemCase{"level", SettingPanel::kLevelTag, "LevelScreen", 0},
-                    PanelItemCase{"next", SettingPanel::kNextTag, "IntroductionScreen", 12}),
-    [](const testing::TestParamInfo<PanelItemCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, RockPanelTest,
+                         testing::Values(PanelItemCase{"level", SettingPanel::kLevelTag, "LevelScreen", 0},
+                                         PanelItemCase{"next", SettingPanel::kNextTag, "IntroductionScreen", 12}),
+                         [](const testing::TestParamInfo<PanelItemCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // ---- drilling -----------------------------------------------------------------------------------
 
