@@ -206,7 +206,6 @@ constexpr VoiceLine kGoFurther = {"TIME TO GO FURTHER .mp3", 3};
 constexpr float kGoFurtherAt = 0.2f;
 constexpr VoiceLine kTruckGoes = {"fire truck go1.mp3", 10};
 constexpr float kTruckGoesAt = 3.6f;
-constexpr const char* kTapSound = "Tap button.mp3";
 constexpr const char* kSwitchSound = "switch on.mp3";
 constexpr const char* kJackhammer = "jackhammer.mp3";
 constexpr const char* kCarefullyNow = "DO IT CAREFULLY .mp3";
@@ -274,7 +273,7 @@ void Ph6_RockOnRoad::BuildSideView() {
   if (p.frontFireman) p.frontFireman->setVisible(false);
 
   p.dust = AddParticles(this, kDustPlist, kDustStart, kDustZ);
-  if (p.dust) p.dust->stopSystem();
+  StopParticles(p.dust);
   p.touchMarker = AddPiece(this, kTouchMarker);
   p.touchMarker->setScale(kTouchMarkerScale);
 }
@@ -420,7 +419,7 @@ void Ph6_RockOnRoad::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*e
 
 void Ph6_RockOnRoad::TapRock() {
   parts_.rock->setOpacity(kTapped);
-  PlayEffect(kTapSound);
+  SceneTapSound();
   CloseAndOpenIris(this, kIrisAt, false);
   HideRing();
   scheduleOnce(&Ph6_RockOnRoad::In_Tool, kInToolDelay);
@@ -504,9 +503,7 @@ void Ph6_RockOnRoad::BreakOff(int piece) {
   part->setOpacity(kBroken);
 }
 
-void Ph6_RockOnRoad::Rock_Partical(float /*dt*/) {
-  if (parts_.dust) parts_.dust->resetSystem();
-}
+void Ph6_RockOnRoad::Rock_Partical(float /*dt*/) { RestartParticles(parts_.dust); }
 
 void Ph6_RockOnRoad::Check_Driller_Tool_Done() {
   Parts& p = parts_;
@@ -549,7 +546,7 @@ void Ph6_RockOnRoad::ReleaseDrill() {
   engine::AudioPlayer::instance().stopEffect(state_.jackhammerId);
   HideRing();
   unschedule(&Ph6_RockOnRoad::Check_Drop_Rock);
-  if (p.dust) p.dust->stopSystem();
+  StopParticles(p.dust);
 }
 
 // ---- the pieces --------------------------------------------------------------------------------
@@ -567,7 +564,7 @@ void Ph6_RockOnRoad::Rand_ScalInOut_Effect(float /*dt*/) {
 void Ph6_RockOnRoad::PickPiece() {
   for (int k = 1; k <= kPieces; ++k) {
     if (!Holds(parts_.grabBoxes[k], touchPoint())) continue;
-    PlayEffect(kTapSound);
+    SceneTapSound();
     parts_.pieceHands[k]->setVisible(false);
     state_.pickedPiece = k;
     parts_.rockParts[k]->setLocalZOrder(kPickedZ);
