@@ -8,7 +8,10 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "screens/PanelScene.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneLayer.h"
 #include "toolkit/TransitionRoundFade.h"
 
@@ -42,6 +45,14 @@ engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanS
 
 // ---- small motions --------------------------------------------------------------------------------
 
+engine::FiniteTimeAction* After(float seconds, engine::FiniteTimeAction* action) {
+  return engine::Sequence::create(engine::DelayTime::create(seconds), action);
+}
+
+void RunOn(engine::Node* node, engine::Action* action) {
+  if (node) node->runAction(action);
+}
+
 void HopForever(engine::Node* node, float height, float seconds) {
   if (node) node->runAction(engine::RepeatForever::create(engine::JumpBy::create(seconds, {0, 0}, height, 1)));
 }
@@ -61,6 +72,20 @@ engine::Sprite* CloseAndOpenIris(engine::Node* parent, Vec2 at, bool parkAfter) 
                                            engine::ScaleTo::create(kIrisOpen, open),
                                            parkAfter ? engine::Place::create(kIrisParkedAt) : nullptr));
   return iris;
+}
+
+// ---- the scene's hints and bursts -------------------------------------------------------------------
+
+void RingAt(PanelScene& scene, Vec2 at, float delay) {
+  if (HintAnimation* hint = scene.hints()) hint->RoundHint(at, delay);
+}
+
+void HideRing(PanelScene& scene) {
+  if (HintAnimation* hint = scene.hints()) hint->HideRoundHint();
+}
+
+void ToolBurstAt(PanelScene& scene, Vec2 at, float delay) {
+  if (ParticleSetup* bursts = scene.particles()) bursts->ResetParticle(false, at, delay);
 }
 
 // ---- input and praise -----------------------------------------------------------------------------

@@ -11,11 +11,14 @@
 #include "engine/core/Types.h"
 
 namespace engine {
+class Action;
+class FiniteTimeAction;
 class Node;
 class SkeletonNode;
 class Sprite;
 }  // namespace engine
 
+class PanelScene;
 class SceneLayer;
 
 // Where a node out of use waits: out of sight and out of reach of every touch.
@@ -42,6 +45,11 @@ engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanS
 
 // ---- small motions --------------------------------------------------------------------------------
 
+// `action` after a pause of `seconds`.
+engine::FiniteTimeAction* After(float seconds, engine::FiniteTimeAction* action);
+// The action run on the node; a null node (a skeleton that could not be loaded) runs nothing.
+void RunOn(engine::Node* node, engine::Action* action);
+
 // A hop in place of `height`, once every `seconds`, for good (the pointing hands, a running saw).
 void HopForever(engine::Node* node, float height, float seconds);
 // Turns by `degrees` over a second and back over a second, for good (the sun).
@@ -52,6 +60,14 @@ void RockForever(engine::Node* node, float degrees);
 // 0.4 s; then parked far away when `parkAfter`, else left open where it is.
 engine::Sprite* CloseAndOpenIris(engine::Node* parent, engine::Vec2 at, bool parkAfter);
 inline constexpr int kIrisZ = 1000000;
+
+// ---- the scene's hints and bursts -------------------------------------------------------------------
+
+// The pulsing ring of the scene's hint layer at `at` after `delay`, or hidden; a tool burst of its
+// particle layer at `at` after `delay`. A scene whose layer could not be made shows nothing.
+void RingAt(PanelScene& scene, engine::Vec2 at, float delay);
+void HideRing(PanelScene& scene);
+void ToolBurstAt(PanelScene& scene, engine::Vec2 at, float delay);
 
 // ---- input and praise -----------------------------------------------------------------------------
 

@@ -13,7 +13,6 @@
 #include "jobs/fire_missions/MissionKit.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/VoiceOver.h"
 
@@ -217,14 +216,6 @@ constexpr uint8_t kTapped = 254;
 
 bool Holds(const engine::Node* node, Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
-engine::FiniteTimeAction* After(float seconds, engine::FiniteTimeAction* action) {
-  return engine::Sequence::create(engine::DelayTime::create(seconds), action);
-}
-
-void Run(engine::Node* node, engine::Action* action) {
-  if (node) node->runAction(action);
-}
-
 }  // namespace
 
 // ---- creation ----------------------------------------------------------------------------------
@@ -341,12 +332,12 @@ void Ph6_RockOnRoad::BuildDrill() {
 void Ph6_RockOnRoad::StartOpening() {
   truck_.Arrive(kArrival);
   runAction(VoiceOver().say(kTruckComes).action());
-  Ring(kRockRing, kRockRingDelay);
+  RingAt(*this, kRockRing, kRockRingDelay);
   SwitchOwnTouches(*this, false);
   scheduleOnce(&Ph6_RockOnRoad::Set_Touch, kTouchOnAt);
   runAction(VoiceOver().wait(kRemoveItAt).say(kRemoveIt).action());
   scheduleOnce(&Ph6_RockOnRoad::Char_Walk_Step, kWalkAt);
-  Run(parts_.sideFireman, After(kShownAt, engine::Show::create()));
+  RunOn(parts_.sideFireman, After(kShownAt, engine::Show::create()));
 }
 
 void Ph6_RockOnRoad::Set_Touch(float /*dt*/) { SwitchOwnTouches(*this, true); }
@@ -408,7 +399,7 @@ void Ph6_RockOnRoad::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*e
     parts_.drillBody->stopAllActions();
     parts_.drillBody->setPosition(kParked);
     Show_Hand_Indication();
-    HideRing();
+    HideRing(*this);
     ReturnPiece();
   }
   const Vec2 t = touchPoint();
@@ -421,7 +412,7 @@ void Ph6_RockOnRoad::TapRock() {
   parts_.rock->setOpacity(kTapped);
   SceneTapSound();
   CloseAndOpenIris(this, kIrisAt, false);
-  HideRing();
+  HideRing(*this);
   scheduleOnce(&Ph6_RockOnRoad::In_Tool, kInToolDelay);
 }
 
@@ -461,7 +452,7 @@ void Ph6_RockOnRoad::GrabDrill() {
   p.drillBody->setPosition(touchPoint() - kBodyBelowFinger);
   p.tipLatch->setPosition(touchPoint() - kBodyBelowFinger);
   p.pointBox->setPosition(touchPoint() - kPointBelowFinger);
-  Ring(kDrillRing, 0);
+  RingAt(*this, kDrillRing, 0);
   state_.jackhammerId = engine::AudioPlayer::instance().playEffect(kJackhammer, true);
 }
 
@@ -476,7 +467,7 @@ void Ph6_RockOnRoad::FollowWithDrill() {
   p.tipLatch->setPosition(touchPoint() - kBodyBelowFinger);
   p.pointBox->setPosition(touchPoint() - kPointBelowFinger);
   if (!p.pointBox->getBoundingBox().intersectsRect(kRockArea) || p.tipLatch->getOpacity() != kWhole) return;
-  HideRing();
+  HideRing(*this);
   // Scheduled again on every such move, it waits 0.1 s from the last one.
   scheduleOnce(&Ph6_RockOnRoad::Check_Drop_Rock, kTickDelay);
 }
@@ -526,7 +517,7 @@ void Ph6_RockOnRoad::Check_Driller_Tool_Done() {
 void Ph6_RockOnRoad::Stop_Drill_Effect(float /*dt*/) {
   engine::AudioPlayer::instance().stopAllEffects();
   runAction(VoiceOver().wait(kPlaceThemAt).say(kPlaceThem).action());
-  ToolBurst(kPiecesBurst, kPiecesBurstDelay);
+  ToolBurstAt(*this, kPiecesBurst, kPiecesBurstDelay);
   scheduleOnce(&Ph6_RockOnRoad::Show_Hand_Indication, kHandsDelay);
   schedule(&Ph6_RockOnRoad::Rand_ScalInOut_Effect, kPulseEvery);
   state_.piecesPhase = true;
@@ -544,7 +535,7 @@ void Ph6_RockOnRoad::ReleaseDrill() {
   p.switchOff->setVisible(true);
   PlayEffect(kSwitchSound);
   engine::AudioPlayer::instance().stopEffect(state_.jackhammerId);
-  HideRing();
+  HideRing(*this);
   unschedule(&Ph6_RockOnRoad::Check_Drop_Rock);
   StopParticles(p.dust);
 }
@@ -568,7 +559,7 @@ void Ph6_RockOnRoad::PickPiece() {
     parts_.pieceHands[k]->setVisible(false);
     state_.pickedPiece = k;
     parts_.rockParts[k]->setLocalZOrder(kPickedZ);
-    Ring(kRockPieces[k].ringHint, kPieceRingDelay);
+    RingAt(*this, kRockPieces[k].ringHint, kPieceRingDelay);
     ShowPanel(false);
     return;
   }
@@ -596,9 +587,9 @@ void Ph6_RockOnRoad::PlacePiece(int k) {
   p.rockParts[k]->setOpacity(kPlaced);
   p.targets[k]->setVisible(true);
   p.pieceHands[k]->setOpacity(0);
-  HideRing();
+  HideRing(*this);
   if (k < kPieces) scheduleOnce(&Ph6_RockOnRoad::Show_Hand_Indication, kHandsAfterPlacing);
-  ToolBurst(kRockPieces[k].target, kPlacedBurstDelay);
+  ToolBurstAt(*this, kRockPieces[k].target, kPlacedBurstDelay);
   correctAppreciationVocal();
   ShowPanel(true);
   scheduleOnce(&Ph6_RockOnRoad::Check_Rock_FrontView_Done, kFrontViewDoneCheck);
@@ -635,8 +626,8 @@ void Ph6_RockOnRoad::StartFinale() {
   for (engine::Sprite* piece : p.roadsidePieces) piece->setVisible(true);
   state_.piecesPhase = false;
   p.frontView->runAction(After(kFrontViewCloses, engine::ScaleTo::create(0, 0)));
-  Run(p.frontFireman, engine::Sequence::create(engine::Show::create(), engine::DelayTime::create(kFrontFiremanShown),
-                                               engine::Hide::create()));
+  RunOn(p.frontFireman, engine::Sequence::create(engine::Show::create(), engine::DelayTime::create(kFrontFiremanShown),
+                                                 engine::Hide::create()));
   scheduleOnce(&Ph6_RockOnRoad::Char_Front_Clapping, kClappingAt);
   scheduleOnce(&Ph6_RockOnRoad::Char_Go_Back, kGoBackAt);
   scheduleOnce(&Ph6_RockOnRoad::Move_Truck, kMoveTruckAt);
@@ -676,17 +667,3 @@ void Ph6_RockOnRoad::Move_Truck(float /*dt*/) {
 void Ph6_RockOnRoad::call_Achivement_Screen(float /*dt*/) { missionEnd_.Call(*this, kAward); }
 void Ph6_RockOnRoad::Remove_Achivement_Screen(float /*dt*/) { missionEnd_.Remove(); }
 void Ph6_RockOnRoad::show_setting_panel(float /*dt*/) { MissionEnd::ShowPanel(*this, SettingPanel::kNextTag); }
-
-// ---- hints and bursts --------------------------------------------------------------------------
-
-void Ph6_RockOnRoad::Ring(Vec2 at, float delay) {
-  if (HintAnimation* hint = hints()) hint->RoundHint(at, delay);
-}
-
-void Ph6_RockOnRoad::HideRing() {
-  if (HintAnimation* hint = hints()) hint->HideRoundHint();
-}
-
-void Ph6_RockOnRoad::ToolBurst(Vec2 at, float delay) {
-  if (ParticleSetup* bursts = particles()) bursts->ResetParticle(false, at, delay);
-}

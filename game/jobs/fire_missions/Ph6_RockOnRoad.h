@@ -120,10 +120,6 @@ class Ph6_RockOnRoad : public PanelSceneOf<Ph6_RockOnRoad> {
   void ReturnPiece();
   void StartFinale();
 
-  void Ring(engine::Vec2 at, float delay);
-  void HideRing();
-  void ToolBurst(engine::Vec2 at, float delay);
-
   State state_;
   Parts parts_;
   RoadTruck truck_;

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/LayerColor.h"
+#include "jobs/fire_missions/MissionKit.h"
 #include "toolkit/Helpers.h"
 
 using engine::Vec2;
@@ -25,10 +26,6 @@ constexpr float kTiltHalf = 0.3f;
 engine::Layer* NewLayer(engine::Size size) {
   if (size.width > 0 && size.height > 0) return engine::LayerColor::create({0, 0, 0, 0}, size.width, size.height);
   return engine::Layer::create();
-}
-
-engine::FiniteTimeAction* After(float seconds, engine::FiniteTimeAction* action) {
-  return engine::Sequence::create(engine::DelayTime::create(seconds), action);
 }
 
 }  // namespace
