@@ -28,17 +28,16 @@ void BM_BathFrameEveryFoamAndDropShown(benchmark::State& state) {
   }
   engine::Director::instance().runWithScene(scene);
   harness.step();
-  BathView* bath = nullptr;
-  for (engine::Node* child : scene->getChildren())
-    if ((bath = dynamic_cast<BathView*>(child))) break;
-  if (!bath) {
-    state.SkipWithError("no bath layer in the scene");
-    return;
+  int shown = 0;
+  for (const char* image : {"phase1_water_drop.png", "BathView_Shampoo_Bubble.png", "BathView_sop_bubbless.png"}) {
+    for (engine::Node* sprite : engine::testing::findAllImages(image)) {
+      sprite->setVisible(true);
+      ++shown;
+    }
   }
-  for (int k = 1; k <= BathView::kDrops; ++k) {
-    bath->drop(k)->setVisible(true);
-    if (k <= BathView::kShampooFoams) bath->shampooFoam(k)->setVisible(true);
-    if (k <= BathView::kSoapFoams) bath->soapFoam(k)->setVisible(true);
+  if (shown != BathView::kDrops + BathView::kShampooFoams + BathView::kSoapFoams) {
+    state.SkipWithError("the bath's foam and drops are not all there");
+    return;
   }
   harness.advance(3);  // the bubbles fill the water, the drops are under way
 

@@ -181,6 +181,13 @@ Node* findImage(const std::string& image, bool requireShown, const std::optional
   return nullptr;
 }
 
+std::vector<Node*> findAllImages(const std::string& image) {
+  std::vector<Node*> found;
+  for (Node* node : nodesInDrawOrder())
+    if (node->imageName() == image) found.push_back(node);
+  return found;
+}
+
 Vec2 shownCentre(const Node* node) {
   Rect box = worldBoundingBox(node);
   Size win = Director::instance().getWinSize();

@@ -91,6 +91,9 @@ bool isShown(const Node* node);
 // The front-most node showing `image` that is shown (requireShown) or any such node; with `at`,
 // only one whose world box holds that point (two buttons with one picture, told apart by place).
 Node* findImage(const std::string& image, bool requireShown = true, const std::optional<Vec2>& at = std::nullopt);
+// Every node showing `image`, shown or not, back to front: the pictures of one image that a scene
+// added to one parent at one z-order come in the order it added them.
+std::vector<Node*> findAllImages(const std::string& image);
 Rect worldBoundingBox(const Node* node);
 // Centre of the part of the node's world box that lies on screen.
 Vec2 shownCentre(const Node* node);

@@ -287,6 +287,20 @@ TEST_F(PlayScriptRun, TapOnAnImageHitsTheCentreOfTheFrontMostShownNode) {
   EXPECT_EQ(ended.size(), 4u);
 }
 
+TEST_F(PlayScriptRun, AllNodesOfAnImageComeBackToFrontShownOrNot) {
+  Sprite* second = sprite(kWide, {200, 200});
+  Sprite* third = sprite(kWide, {300, 300});
+  third->setVisible(false);
+  Sprite* first = sprite(kWide, {100, 100});
+  first->setLocalZOrder(-1);  // drawn before the layer's other children
+  Sprite* inside = Sprite::create(kWide);
+  second->addChild(inside);  // drawn right after its parent
+  sprite("frame_0.png", {50, 50});
+  const std::vector<Node*> expected = {first, second, inside, third};
+  EXPECT_EQ(findAllImages(kWide), expected);
+  EXPECT_TRUE(findAllImages("no_such_image.png").empty());
+}
+
 TEST_F(PlayScriptRun, TapOnAnImageNobodyShowsFailsNamingItTheLineAndWhy) {
   Sprite* s = sprite(kWide, {100, 100});
   s->setVisible(false);

@@ -306,12 +306,12 @@ void BathView::Hide_Slots(int /*unused*/) {
 }
 
 void BathView::Random_animation(float /*dt*/) {
-  wet_ = Shown(soapFoams_) > 0 || Shown(shampooFoams_) > 0 || Shown(drops_) > 0;
+  state_.wet = Shown(soapFoams_) > 0 || Shown(shampooFoams_) > 0 || Shown(drops_) > 0;
   const unsigned n = engine::random32() % 21 + 1;
   if (!girl_) return;
   if (n % 3 == 0) {
     girl_->addAnimation(1, "Idle_EB", false, 0);
-  } else if ((n % 5 == 0 || n % 4 == 0 || n % 7 == 0) && !wet_) {
+  } else if ((n % 5 == 0 || n % 4 == 0 || n % 7 == 0) && !state_.wet) {
     const char* look = kIdleLooks[engine::random32() & 3u];
     girl_->addAnimation(1, look, false, 0);
     engine::logPrint(engine::LogPriority::Debug, "BathView", "%s", look);
@@ -322,9 +322,9 @@ void BathView::Random_animation(float /*dt*/) {
 
 void BathView::Tool_Animation() {
   unschedule(&BathView::Random_animation);
-  if (currentTool_ == kSpray) return;
+  if (state_.currentTool == kSpray) return;
   auto& audio = engine::AudioPlayer::instance();
-  if (currentTool_ == kPowder) {
+  if (state_.currentTool == kPowder) {
     if (girl_) girl_->setAnimation(1, "Happy", true);
     voiceLoop_ = audio.playEffect("Baby_Happy.mp3", true);
   } else {
@@ -345,27 +345,27 @@ void BathView::Tool_Idel() {
 // ---- small steps -------------------------------------------------------------------------------
 
 void BathView::Tap_Sound() { TapSound(); }
-void BathView::Tap_management(float /*dt*/) { tapLock_ = false; }
-void BathView::reset_Vocal(float /*dt*/) { voiceLatch_ = false; }
-void BathView::reset_sfx(float /*dt*/) { rubLatch_ = false; }
-void BathView::Tilt_Reset(float /*dt*/) { tiltLatch_ = false; }
+void BathView::Tap_management(float /*dt*/) { state_.tapLock = false; }
+void BathView::reset_Vocal(float /*dt*/) { state_.voiceLatch = false; }
+void BathView::reset_sfx(float /*dt*/) { state_.rubLatch = false; }
+void BathView::Tilt_Reset(float /*dt*/) { state_.tiltLatch = false; }
 
 void BathView::Say(const VoiceLine& line) {
-  if (voiceLatch_) return;
-  voiceLatch_ = true;
+  if (state_.voiceLatch) return;
+  state_.voiceLatch = true;
   PlayEffect(line.file);
   scheduleOnce(&BathView::reset_Vocal, line.seconds);
 }
 
 void BathView::Rub(const VoiceLine& sound) {
-  if (rubLatch_) return;
-  rubLatch_ = true;
+  if (state_.rubLatch) return;
+  state_.rubLatch = true;
   PlayEffect(sound.file);
   scheduleOnce(&BathView::reset_sfx, sound.seconds);
 }
 
 void BathView::LockTaps(float seconds) {
-  tapLock_ = true;
+  state_.tapLock = true;
   scheduleOnce(&BathView::Tap_management, seconds);
 }
 
@@ -394,7 +394,7 @@ bool BathView::anyUnderContact(std::span<SkeletonSprite* const> sprites) const {
 // ---- touches -----------------------------------------------------------------------------------
 
 bool BathView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
-  if (tapLock_) return true;
+  if (state_.tapLock) return true;
   const Vec2 t = touchPoint();
   const float fx = ScreenFactorX(), m = ScreenFactorMean();
   engine::Sprite* showerHead = heldTools_[kShower];
@@ -413,7 +413,7 @@ bool BathView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
     Tap_Sound();
     showerHead->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.9f * m), engine::ScaleTo::create(0.1f, m)));
-    currentTool_ = kShower;
+    state_.currentTool = kShower;
     showerShadow_->setVisible(false);
     ShowPanel(false);
     RestartParticles(shower_particle);
@@ -446,11 +446,11 @@ void BathView::PickTool(int tool) {
   using namespace engine;
   const float m = ScreenFactorMean();
   const VoiceLine& prompt = kToolPrompts[tool];
-  if (!done_[tool] && prompt.file) Say(prompt);
+  if (!state_.done[tool] && prompt.file) Say(prompt);
 
   ShowPanel(false);
   SceneTapSound();
-  currentTool_ = tool;
+  state_.currentTool = tool;
   Tool_Animation();
 
   if (tool == kPowder) {
@@ -462,11 +462,11 @@ void BathView::PickTool(int tool) {
   heldTools_[tool]->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f * m), ScaleTo::create(0.1f, m)));
 
   if (tool == kTowel) {
-    spotCount_ = 0;
+    state_.spotCount = 0;
   } else {
     // The zones count only for a powder or spray that is not done yet.
-    const bool fresh = (tool == kPowder || tool == kSpray) && !done_[tool];
-    if (fresh) spotCount_ = 0;
+    const bool fresh = (tool == kPowder || tool == kSpray) && !state_.done[tool];
+    if (fresh) state_.spotCount = 0;
     for (int i = 1; i <= kPowderZones; ++i) powderZones_[i]->setOpacity(fresh ? kLive : kCounted);
   }
 
@@ -492,7 +492,7 @@ void BathView::PickTool(int tool) {
 
 void BathView::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   const Vec2 t = touchPoint();
-  switch (currentTool_) {
+  switch (state_.currentTool) {
     case kSoap:
       MoveSoap(t);
       break;
@@ -540,8 +540,8 @@ void BathView::MoveShampoo(Vec2 t) {
   engine::Sprite* bottle = heldTools_[kShampoo];
   bottle->setPosition(t + kHeldOffset);
   contactArea_->setPosition(t + kShampooContactOffset);
-  if (!tiltLatch_) {
-    tiltLatch_ = true;
+  if (!state_.tiltLatch) {
+    state_.tiltLatch = true;
     bottle->runAction(Sequence::create(MoveBy::create(kTiltSeconds, Vec2(-2 * fx, 0)),
                                        MoveBy::create(kTiltSeconds, Vec2(2 * fx, 0))));
     scheduleOnce(&BathView::Tilt_Reset, kTiltLatch);
@@ -568,9 +568,9 @@ int BathView::CountSpot() {
     engine::Sprite* zone = powderZones_[i];
     if (zone->getOpacity() != kLive || !zone->getBoundingBox().intersectsRect(contact)) continue;
     zone->setOpacity(kCounted);
-    ++spotCount_;
-    engine::logPrint(engine::LogPriority::Debug, "BathView", "Counter===%d", spotCount_);
-    return spotCount_;
+    ++state_.spotCount;
+    engine::logPrint(engine::LogPriority::Debug, "BathView", "Counter===%d", state_.spotCount);
+    return state_.spotCount;
   }
   return 0;
 }
@@ -584,7 +584,7 @@ void BathView::MovePowder(Vec2 t) {
   ParkContactArea();
   Tool_Idel();
   StopParticles(Powder_particle);
-  done_[kPowder] = true;
+  state_.done[kPowder] = true;
   ToolBurst(kPowderBurst);
   ReturnTool(kPowder);
   Phase_Complete();
@@ -604,7 +604,7 @@ bool BathView::MoveSpray(Vec2 t) {
   }
   PlayEffect("Baby_Happy.mp3");
   StopParticles(spray_particle);
-  done_[kSpray] = true;
+  state_.done[kSpray] = true;
   ToolBurst(kSprayBurst);
   ReturnTool(kSpray);
   Phase_Complete();
@@ -630,11 +630,11 @@ void BathView::MoveShower(Vec2 t) {
 void BathView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   const Vec2 t = touchPoint();
   engine::logPrint(engine::LogPriority::Debug, "BathView", "POSX*%f,POSY*%f", t.x, t.y);
-  if (currentTool_ >= kSoap && currentTool_ <= kSpray) {
+  if (state_.currentTool >= kSoap && state_.currentTool <= kSpray) {
     ParkContactArea();
     Tool_Idel();
-    ReturnTool(currentTool_);
-  } else if (currentTool_ == kShower) {
+    ReturnTool(state_.currentTool);
+  } else if (state_.currentTool == kShower) {
     sprayArea_->setPosition(kParked);
     ShowPanel(true);
     Tool_Idel();
@@ -646,7 +646,7 @@ void BathView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/
   StopParticles(spray_particle);
   StopParticles(Powder_particle);
   ShowPanel(true);
-  currentTool_ = kNoTool;
+  state_.currentTool = kNoTool;
   auto& audio = engine::AudioPlayer::instance();
   audio.stopEffect(toolSound_);
   audio.stopEffect(voiceLoop_);
@@ -664,7 +664,7 @@ void BathView::ReturnTool(int tool) {
                                ? static_cast<FiniteTimeAction*>(ImageChange::create("Bath_Panel_Item4.png", 0))
                                : static_cast<FiniteTimeAction*>(Show::create());
   barItems_[tool]->runAction(Sequence::create(DelayTime::create(kReturnFlight), back));
-  currentTool_ = kNoTool;
+  state_.currentTool = kNoTool;
 }
 
 void BathView::ReturnShower() {
@@ -677,38 +677,38 @@ void BathView::ReturnShower() {
 
 void BathView::Check_Done() {
   auto& audio = engine::AudioPlayer::instance();
-  switch (currentTool_) {
+  switch (state_.currentTool) {
     case kSoap:
-      if (done_[kSoap] || Shown(soapFoams_) < kSoapFoamsToFinish) break;
+      if (state_.done[kSoap] || Shown(soapFoams_) < kSoapFoamsToFinish) break;
       ParkContactArea();
       if (girl_) HideSlot(girl_, "Dust");
       Tool_Idel();
       audio.stopEffect(toolSound_);
       ShowAll(soapFoams_, true);
       StopParticles(soap_particle);
-      done_[kSoap] = true;
+      state_.done[kSoap] = true;
       ToolBurst(kSoapBurst);
       ReturnTool(kSoap);
       break;
     case kShampoo:
-      if (done_[kShampoo]) break;
+      if (state_.done[kShampoo]) break;
       audio.stopEffect(toolSound_);
       if (Shown(shampooFoams_) < kShampooFoamsToFinish) break;
       ParkContactArea();
       Tool_Idel();
       ShowAll(shampooFoams_, true);
-      done_[kShampoo] = true;
+      state_.done[kShampoo] = true;
       ToolBurst(kShampooBurst);
       ReturnTool(kShampoo);
       break;
     case kTowel:
-      if (done_[kTowel]) break;
+      if (state_.done[kTowel]) break;
       Tool_Idel();
       audio.stopEffect(toolSound_);
       if (kDrops - Shown(drops_) < kHiddenDropsToFinish) break;
       ParkContactArea();
       ShowAll(drops_, false);
-      done_[kTowel] = true;
+      state_.done[kTowel] = true;
       ToolBurst(kTowelBurst);
       ReturnTool(kTowel);
       break;
@@ -723,7 +723,7 @@ void BathView::Check_Done() {
       StopParticles(shower_particle);
       ToolBurst(kShowerBurst);
       ReturnShower();
-      currentTool_ = kNoTool;
+      state_.currentTool = kNoTool;
       break;
     default:
       break;
@@ -735,7 +735,7 @@ void BathView::Check_Towel_Enable() { barItems_[kTowel]->setOpacity(Shown(drops_
 
 void BathView::Phase_Complete() {
   for (int tool = kSoap; tool <= kSpray; ++tool)
-    if (!done_[tool]) return;
+    if (!state_.done[tool]) return;
   if (background_->getOpacity() != kLive) return;
   engine::AudioPlayer::instance().playEffect((engine::random32() & 1u) ? "thank you so much.mp3"
                                                                        : "thank you for help.mp3");

@@ -51,27 +51,18 @@ class BathView : public PanelSceneOf<BathView> {
   void reset_sfx(float dt = 0);
   void Tilt_Reset(float dt = 0);
 
-  // ---- what the tests look at ------------------------------------------------------------
-  SkeletonSprite* drop(int k) const { return drops_[k]; }  // k 1 to 55
-  SkeletonSprite* shampooFoam(int k) const { return shampooFoams_[k]; }  // k 1 to 25
-  SkeletonSprite* soapFoam(int k) const { return soapFoams_[k]; }  // k 1 to 40
-  engine::Sprite* barItem(int i) const { return barItems_[i]; }  // i 1 to 5
-  engine::Sprite* heldTool(int i) const { return heldTools_[i]; }  // i 1 to 6
-  engine::Sprite* powderZone(int i) const { return powderZones_[i]; }  // i 1 to 5
-  engine::Sprite* nextPage() const { return nextPage_; }
-  engine::Sprite* previousPage() const { return previousPage_; }
-  engine::Sprite* contactArea() const { return contactArea_; }
-  engine::Sprite* sprayArea() const { return sprayArea_; }
-  engine::Sprite* showerShadow() const { return showerShadow_; }
-  engine::Sprite* background() const { return background_; }
-  engine::SkeletonNode* girl() const { return girl_; }
-  int currentTool() const { return currentTool_; }
-  bool isDone(Tool tool) const { return tool >= kSoap && tool <= kSpray && done_[tool]; }
-  bool isTapLocked() const { return tapLock_; }
-  int spotCount() const { return spotCount_; }
-  bool isWet() const { return wet_; }
-  // The foam's or drop's position carried from the skeleton into this layer's space.
-  engine::Vec2 pointOf(const engine::Node* sprite) const;
+  // The play state. Tests read it here and find the pictures through the harness by image name.
+  struct State {
+    int currentTool = kNoTool;  // the tool in the finger
+    std::array<bool, kBarTools + 1> done{};  // the bar tools finished, 1 to 5
+    bool tapLock = false;  // touches begun now are ignored (a page turning, a tool flying home)
+    bool voiceLatch = false;  // a prompt is playing: no other
+    bool rubLatch = false;  // a rubbing sound is playing: no other
+    bool tiltLatch = false;
+    bool wet = false;  // the shower has left her wet
+    int spotCount = 0;  // powder or spray spots counted since the tool was picked
+  };
+  const State& state() const { return state_; }
 
  private:
   void BuildNodes();
@@ -105,6 +96,8 @@ class BathView : public PanelSceneOf<BathView> {
   // The first untouched powder zone the contact area meets counts; the new count (0: none).
   int CountSpot();
 
+  // The foam's or drop's position carried from the skeleton into this layer's space.
+  engine::Vec2 pointOf(const engine::Node* sprite) const;
   bool inside(const engine::Node* sprite, const engine::Node* area) const;
   bool anyUnderContact(std::span<SkeletonSprite* const> sprites) const;
 
@@ -130,14 +123,7 @@ class BathView : public PanelSceneOf<BathView> {
   std::array<SkeletonSprite*, kShampooFoams + 1> shampooFoams_{};
   std::array<SkeletonSprite*, kSoapFoams + 1> soapFoams_{};
 
-  int currentTool_ = kNoTool;
-  std::array<bool, kBarTools + 1> done_{};
-  bool tapLock_ = false;
-  bool voiceLatch_ = false;
-  bool rubLatch_ = false;
-  bool tiltLatch_ = false;
-  bool wet_ = false;
-  int spotCount_ = 0;
+  State state_;
   unsigned toolSound_ = 0;
   unsigned voiceLoop_ = 0;
 };

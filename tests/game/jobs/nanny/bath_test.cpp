@@ -4,6 +4,7 @@
 #include "jobs/nanny/BathView.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "helpers/GameFixture.h"
 #include "screens/IntroductionScreen.h"
 #include "screens/SettingPanel.h"
+#include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
 
 using engine::Vec2;
@@ -29,11 +31,53 @@ class BathViewTest : public GameTest {
     GameTest::SetUp();
     bath = open<BathView>(BathView::createScene());
     ASSERT_NE(bath, nullptr);
+    findPictures();
     h().advance(2.1);  // input comes on 2 s after the scene starts (no transition brought it in)
   }
 
+  // The scene's pictures by image name, found once it is built (the powder's bar item changes its
+  // picture while it is used). Pictures of one image come in the order the scene added them.
+  void findPictures() {
+    for (int i = 1; i <= BathView::kBarTools; ++i) barItems[i] = sprite(getFormatedString("Bath_Panel_Item%d.png", i));
+    for (int i = 1; i <= BathView::kBarTools + 1; ++i)
+      heldTools[i] = sprite(getFormatedString("Bath_Use_Item%d.png", i));
+    // The five powder zones, then the contact and spray areas drawn over everything.
+    const std::vector<engine::Node*> areas = engine::testing::findAllImages("shower_view1_particle.png");
+    ASSERT_EQ(areas.size(), 7u);
+    for (int i = 1; i <= BathView::kPowderZones; ++i) powderZones[i] = areas[static_cast<std::size_t>(i - 1)];
+    contactArea = areas[5];
+    sprayArea = areas[6];
+    nextPage = sprite("Bath_next.png");
+    previousPage = sprite("Bath_pre.png");
+    showerShadow = sprite("Bath_shower_shedow.png");
+    background = sprite("BVbg.jpg");
+    girl = childOfClass<engine::SkeletonNode>(bath);
+    soapFoams = skeletonSprites("BathView_sop_bubbless.png");
+    shampooFoams = skeletonSprites("BathView_Shampoo_Bubble.png");
+    dropSprites = skeletonSprites("phase1_water_drop.png");
+    ASSERT_EQ(soapFoams.size(), static_cast<std::size_t>(BathView::kSoapFoams));
+    ASSERT_EQ(shampooFoams.size(), static_cast<std::size_t>(BathView::kShampooFoams));
+    ASSERT_EQ(dropSprites.size(), static_cast<std::size_t>(BathView::kDrops));
+  }
+  static engine::Sprite* sprite(const std::string& image) {
+    auto* found = dynamic_cast<engine::Sprite*>(engine::testing::findImage(image, false));
+    EXPECT_NE(found, nullptr) << image;
+    return found;
+  }
+  static std::vector<SkeletonSprite*> skeletonSprites(const std::string& image) {
+    std::vector<SkeletonSprite*> sprites;
+    for (engine::Node* node : engine::testing::findAllImages(image))
+      if (auto* s = dynamic_cast<SkeletonSprite*>(node)) sprites.push_back(s);
+    return sprites;
+  }
+
+  const BathView::State& state() const { return bath->state(); }
   Vec2 onScreen(Vec2 layerPoint) const { return bath->convertToWorldSpace(layerPoint); }
-  Vec2 screenPointOf(const engine::Node* sprite) const { return onScreen(bath->pointOf(sprite)); }
+  // A foam's or drop's position carried from the girl's skeleton into the layer.
+  static Vec2 pointOf(const engine::Node* sprite) {
+    return sprite->getParent()->getNodeToParentTransform().apply(sprite->getPosition());
+  }
+  Vec2 screenPointOf(const engine::Node* sprite) const { return onScreen(pointOf(sprite)); }
 
   // Where the tool's contact area stands off the finger, in the layer.
   static Vec2 contactOffset(int tool) {
@@ -52,7 +96,7 @@ class BathViewTest : public GameTest {
   }
   // Presses on the tool's bar item (or the shower head).
   void pick(int tool) {
-    const engine::Node* button = tool == BathView::kShower ? bath->heldTool(tool) : bath->barItem(tool);
+    const engine::Node* button = tool == BathView::kShower ? heldTools[tool] : barItems[tool];
     h().touchDown(onScreen(button->getBoundingBox().center()));
     h().step();
   }
@@ -71,14 +115,9 @@ class BathViewTest : public GameTest {
     h().advance(0.4);  // the tool flies home and the tap lock ends
   }
 
-  std::vector<SkeletonSprite*> all(SkeletonSprite* (BathView::*get)(int) const, int count) const {
-    std::vector<SkeletonSprite*> sprites;
-    for (int k = 1; k <= count; ++k) sprites.push_back((bath->*get)(k));
-    return sprites;
-  }
-  std::vector<SkeletonSprite*> soap() const { return all(&BathView::soapFoam, BathView::kSoapFoams); }
-  std::vector<SkeletonSprite*> shampoo() const { return all(&BathView::shampooFoam, BathView::kShampooFoams); }
-  std::vector<SkeletonSprite*> drops() const { return all(&BathView::drop, BathView::kDrops); }
+  const std::vector<SkeletonSprite*>& soap() const { return soapFoams; }
+  const std::vector<SkeletonSprite*>& shampoo() const { return shampooFoams; }
+  const std::vector<SkeletonSprite*>& drops() const { return dropSprites; }
   static int shown(const std::vector<SkeletonSprite*>& sprites) {
     int n = 0;
     for (SkeletonSprite* s : sprites) n += s->isVisible() ? 1 : 0;
@@ -102,14 +141,25 @@ class BathViewTest : public GameTest {
     toSecondPage();
     pick(BathView::kPowder);
     for (int zone = 1; zone <= BathView::kPowderZones; ++zone)
-      rubAt(BathView::kPowder, bath->powderZone(zone)->getPosition());
+      rubAt(BathView::kPowder, powderZones[zone]->getPosition());
     letGo();
     pick(BathView::kSpray);
-    for (int zone = 1; zone <= 3; ++zone) rubAt(BathView::kSpray, bath->powderZone(zone)->getPosition());
+    for (int zone = 1; zone <= 3; ++zone) rubAt(BathView::kSpray, powderZones[zone]->getPosition());
     letGo();
   }
 
   BathView* bath = nullptr;
+  std::array<engine::Sprite*, BathView::kBarTools + 1> barItems{};  // 1 to 5
+  std::array<engine::Sprite*, BathView::kBarTools + 2> heldTools{};  // 1 to 6
+  std::array<engine::Node*, BathView::kPowderZones + 1> powderZones{};  // 1 to 5
+  engine::Node* contactArea = nullptr;
+  engine::Node* sprayArea = nullptr;
+  engine::Sprite* nextPage = nullptr;
+  engine::Sprite* previousPage = nullptr;
+  engine::Sprite* showerShadow = nullptr;
+  engine::Sprite* background = nullptr;
+  engine::SkeletonNode* girl = nullptr;
+  std::vector<SkeletonSprite*> soapFoams, shampooFoams, dropSprites;  // in the scene's order, 1 first
 };
 
 // ---- the counts that finish a tool ---------------------------------------------------------------
@@ -131,20 +181,20 @@ TEST_P(BathThresholdTest, OneMoreMoveFinishesTheToolExactlyAtItsCount) {
   if (t.tool == BathView::kTowel) wetWithDrops(t.shown);
   show(sprites, t.shown);
   pick(t.tool);
-  ASSERT_EQ(bath->currentTool(), t.tool);
+  ASSERT_EQ(state().currentTool, t.tool);
   moveFinger(kNowhere);  // a move over nothing: only the count decides
 
-  EXPECT_EQ(bath->isDone(t.tool), t.done);
+  EXPECT_EQ(state().done[t.tool], t.done);
   if (t.done) {
     // Finished: she is all foam, or all dry, and the tool is on its way home.
     EXPECT_EQ(shown(sprites), t.tool == BathView::kTowel ? 0 : static_cast<int>(sprites.size()));
-    EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
-    EXPECT_TRUE(bath->isTapLocked());
+    EXPECT_EQ(state().currentTool, BathView::kNoTool);
+    EXPECT_TRUE(state().tapLock);
     h().advance(0.2);
     EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
   } else {
     EXPECT_EQ(shown(sprites), t.shown);
-    EXPECT_EQ(bath->currentTool(), t.tool);
+    EXPECT_EQ(state().currentTool, t.tool);
   }
 }
 
@@ -161,8 +211,8 @@ TEST_F(BathViewTest, SoapShowsOneBubbleAMoveWhereItRubsAndHidesTheDrops) {
   show(drops(), 10);
   pick(BathView::kSoap);
   EXPECT_EQ(shown(drops()), 0);
-  SkeletonSprite* target = bath->soapFoam(30);
-  const Vec2 at = bath->pointOf(target);
+  SkeletonSprite* target = soap()[30 - 1];
+  const Vec2 at = pointOf(target);
   for (int move = 1; move <= 3; ++move) {
     rubAt(BathView::kSoap, at + Vec2(static_cast<float>(move % 2), 0));  // a finger never rests exactly still
     EXPECT_EQ(shown(soap()), move);
@@ -170,7 +220,7 @@ TEST_F(BathViewTest, SoapShowsOneBubbleAMoveWhereItRubsAndHidesTheDrops) {
   // Every bubble it showed lies under the soap's contact area.
   for (SkeletonSprite* s : soap()) {
     if (s->isVisible()) {
-      EXPECT_TRUE(bath->contactArea()->getBoundingBox().containsPoint(bath->pointOf(s)));
+      EXPECT_TRUE(contactArea->getBoundingBox().containsPoint(pointOf(s)));
     }
   }
   EXPECT_EQ(timesPlayed("soap rub.mp3"), 1);  // its latch holds for 1.3 s
@@ -180,8 +230,8 @@ TEST_F(BathViewTest, SoapShowsOneBubbleAMoveWhereItRubsAndHidesTheDrops) {
 
   letGo();
   EXPECT_TRUE(bath->panel()->isVisible());
-  EXPECT_TRUE(bath->barItem(BathView::kSoap)->isVisible());
-  EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
+  EXPECT_TRUE(barItems[BathView::kSoap]->isVisible());
+  EXPECT_EQ(state().currentTool, BathView::kNoTool);
   EXPECT_GE(effectsOf("Girl_Apply_Soap.mp3").back().stopTime, 0);
 }
 
@@ -189,22 +239,22 @@ TEST_F(BathViewTest, ShowerWashesTheFoamOffLeavesDropsAndFinishesWithoutADoneFla
   show(soap(), 40);
   show(shampoo(), 25);
   pick(BathView::kShower);
-  EXPECT_EQ(bath->currentTool(), BathView::kShower);
+  EXPECT_EQ(state().currentTool, BathView::kShower);
   EXPECT_EQ(timesPlayed("shower time.mp3"), 1);
-  EXPECT_FALSE(bath->showerShadow()->isVisible());
+  EXPECT_FALSE(showerShadow->isVisible());
   // Sweep the spray over the girl in rows.
-  for (float y = 360; y <= 780 && bath->currentTool() == BathView::kShower; y += 30)
-    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
-  ASSERT_EQ(bath->currentTool(), BathView::kNoTool) << "the shower never finished";
+  for (float y = 360; y <= 780 && state().currentTool == BathView::kShower; y += 30)
+    for (float x = 230; x <= 530 && state().currentTool == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
+  ASSERT_EQ(state().currentTool, BathView::kNoTool) << "the shower never finished";
   EXPECT_EQ(shown(soap()), 0);
   EXPECT_EQ(shown(shampoo()), 0);
   EXPECT_GE(shown(drops()), BathView::kDrops - 10);
   h().advance(0.2);
   EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
-  for (BathView::Tool tool : {BathView::kSoap, BathView::kShampoo, BathView::kTowel}) EXPECT_FALSE(bath->isDone(tool));
+  for (BathView::Tool tool : {BathView::kSoap, BathView::kShampoo, BathView::kTowel}) EXPECT_FALSE(state().done[tool]);
   h().advance(0.2);
-  EXPECT_EQ(bath->heldTool(BathView::kShower)->getPosition(), Vec2(380, 1140));
-  EXPECT_TRUE(bath->showerShadow()->isVisible());
+  EXPECT_EQ(heldTools[BathView::kShower]->getPosition(), Vec2(380, 1140));
+  EXPECT_TRUE(showerShadow->isVisible());
 }
 
 TEST_F(BathViewTest, ShowerHeadNeverGoesBelowItsLowestPoint) {
@@ -213,45 +263,45 @@ TEST_F(BathViewTest, ShowerHeadNeverGoesBelowItsLowestPoint) {
     SCOPED_TRACE(y);
     moveFinger({380, y});
     const float fingerInLayer = bath->convertToNodeSpace({380, y}).y;
-    EXPECT_NEAR(bath->heldTool(BathView::kShower)->getPositionY(), std::max(fingerInLayer + 150, 377.6f), 1e-3);
+    EXPECT_NEAR(heldTools[BathView::kShower]->getPositionY(), std::max(fingerInLayer + 150, 377.6f), 1e-3);
     // The spray still follows the finger all the way down.
-    EXPECT_NEAR(bath->sprayArea()->getPositionY(), fingerInLayer - 250, 1e-3);
+    EXPECT_NEAR(sprayArea->getPositionY(), fingerInLayer - 250, 1e-3);
   }
 }
 
 // ---- the towel ---------------------------------------------------------------------------------------
 
 TEST_F(BathViewTest, TowelIsGreyedUntilATouchEndFindsADropAndAgainAfterThePreviousPage) {
-  EXPECT_EQ(bath->barItem(BathView::kTowel)->getOpacity(), 150);
+  EXPECT_EQ(barItems[BathView::kTowel]->getOpacity(), 150);
   pick(BathView::kTowel);
-  EXPECT_EQ(bath->currentTool(), BathView::kNoTool);  // greyed: not picked
+  EXPECT_EQ(state().currentTool, BathView::kNoTool);  // greyed: not picked
   letGo();
 
   // The shower shows drops, but the towel wakes up only when the finger lifts.
   pick(BathView::kShower);
-  rubAt(BathView::kShower, bath->pointOf(bath->drop(1)));
+  rubAt(BathView::kShower, pointOf(drops()[1 - 1]));
   ASSERT_GT(shown(drops()), 0);
-  EXPECT_EQ(bath->barItem(BathView::kTowel)->getOpacity(), 150);
+  EXPECT_EQ(barItems[BathView::kTowel]->getOpacity(), 150);
   letGo();
-  EXPECT_EQ(bath->barItem(BathView::kTowel)->getOpacity(), 255);
+  EXPECT_EQ(barItems[BathView::kTowel]->getOpacity(), 255);
 
   toSecondPage();
   EXPECT_EQ(shown(drops()), 0);
   ASSERT_TRUE(h().tapImage("Bath_pre.png"));
-  EXPECT_EQ(bath->barItem(BathView::kTowel)->getOpacity(), 150);
+  EXPECT_EQ(barItems[BathView::kTowel]->getOpacity(), 150);
   h().advance(0.6);
   pick(BathView::kTowel);
-  EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
+  EXPECT_EQ(state().currentTool, BathView::kNoTool);
 }
 
 TEST_F(BathViewTest, TowelWipesOneDropAMoveAndIdlesTheGirlOnItsFirstMove) {
   wetWithDrops(55);
   pick(BathView::kTowel);
   EXPECT_EQ(timesPlayed("Girl_Apply_Soap.mp3"), 1);  // she reacts at pick-up, as to every tool
-  EXPECT_EQ(bath->girl()->getCurrent(1)->getAnimationName(), "Aply_Soap");
-  rubAt(BathView::kTowel, bath->pointOf(bath->drop(7)));
+  EXPECT_EQ(girl->getCurrent(1)->getAnimationName(), "Aply_Soap");
+  rubAt(BathView::kTowel, pointOf(drops()[7 - 1]));
   EXPECT_EQ(shown(drops()), 54);
-  EXPECT_EQ(bath->girl()->getCurrent(1)->getAnimationName(), "Idle_EB");
+  EXPECT_EQ(girl->getCurrent(1)->getAnimationName(), "Idle_EB");
   EXPECT_GE(effectsOf("Girl_Apply_Soap.mp3").back().stopTime, 0);
   EXPECT_EQ(timesPlayed("Towel RUB.mp3"), 1);
 }
@@ -262,28 +312,28 @@ TEST_F(BathViewTest, PagingHidesEveryBubbleAndDropButKeepsWhatIsDone) {
   show(soap(), 37);
   pick(BathView::kSoap);
   moveFinger(kNowhere);
-  ASSERT_TRUE(bath->isDone(BathView::kSoap));
+  ASSERT_TRUE(state().done[BathView::kSoap]);
   letGo();
   show(shampoo(), 12);
   show(drops(), 30);
 
   toSecondPage();
   EXPECT_EQ(shown(soap()) + shown(shampoo()) + shown(drops()), 0);
-  EXPECT_FALSE(bath->heldTool(BathView::kShower)->isVisible());
-  EXPECT_TRUE(bath->isDone(BathView::kSoap));
-  EXPECT_EQ(bath->nextPage()->getOpacity(), 150);
-  EXPECT_EQ(bath->previousPage()->getOpacity(), 255);
-  EXPECT_NEAR(bath->barItem(BathView::kPowder)->getPositionX(), 280, 1e-3);
+  EXPECT_FALSE(heldTools[BathView::kShower]->isVisible());
+  EXPECT_TRUE(state().done[BathView::kSoap]);
+  EXPECT_EQ(nextPage->getOpacity(), 150);
+  EXPECT_EQ(previousPage->getOpacity(), 255);
+  EXPECT_NEAR(barItems[BathView::kPowder]->getPositionX(), 280, 1e-3);
 
   ASSERT_TRUE(h().tapImage("Bath_pre.png"));
   h().advance(0.6);
-  EXPECT_TRUE(bath->heldTool(BathView::kShower)->isVisible());
-  EXPECT_NEAR(bath->barItem(BathView::kSoap)->getPositionX(), 155, 1e-3);
+  EXPECT_TRUE(heldTools[BathView::kShower]->isVisible());
+  EXPECT_NEAR(barItems[BathView::kSoap]->getPositionX(), 155, 1e-3);
   // The unfinished shampoo starts again from no foam.
   pick(BathView::kShampoo);
   moveFinger(kNowhere);
   EXPECT_EQ(shown(shampoo()), 0);
-  EXPECT_FALSE(bath->isDone(BathView::kShampoo));
+  EXPECT_FALSE(state().done[BathView::kShampoo]);
 }
 
 TEST_F(BathViewTest, TouchesBegunInTheTapLockAreIgnored) {
@@ -304,19 +354,19 @@ TEST_F(BathViewTest, TouchesBegunInTheTapLockAreIgnored) {
     const double lockedAt = h().now();
     // Two frames before the lock ends the soap is back in the bar, ready to be picked.
     h().advance(lock.seconds - 2.0 / 60);
-    ASSERT_TRUE(bath->isTapLocked());
-    ASSERT_TRUE(bath->barItem(BathView::kSoap)->isVisible());
-    ASSERT_NEAR(bath->barItem(BathView::kSoap)->getPositionX(), 155, 1e-3);
+    ASSERT_TRUE(state().tapLock);
+    ASSERT_TRUE(barItems[BathView::kSoap]->isVisible());
+    ASSERT_NEAR(barItems[BathView::kSoap]->getPositionX(), 155, 1e-3);
     pick(BathView::kSoap);
-    EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
-    moveFinger(bath->convertToWorldSpace(bath->pointOf(bath->soapFoam(1))));
+    EXPECT_EQ(state().currentTool, BathView::kNoTool);
+    moveFinger(bath->convertToWorldSpace(pointOf(soap()[1 - 1])));
     EXPECT_EQ(shown(soap()), 0);
     h().touchUp(kNowhere);
     h().step();
     h().advance(lock.seconds - (h().now() - lockedAt) + 0.05);
-    EXPECT_FALSE(bath->isTapLocked());
+    EXPECT_FALSE(state().tapLock);
     pick(BathView::kSoap);
-    EXPECT_EQ(bath->currentTool(), BathView::kSoap);
+    EXPECT_EQ(state().currentTool, BathView::kSoap);
     letGo();
   }
 }
@@ -324,10 +374,10 @@ TEST_F(BathViewTest, TouchesBegunInTheTapLockAreIgnored) {
 TEST_F(BathViewTest, ATouchOnNothingPicksNothingAndItsMovesChangeNothing) {
   h().touchDown(onScreen({384, 600}));  // on the girl, not on a tool
   h().step();
-  EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
+  EXPECT_EQ(state().currentTool, BathView::kNoTool);
   for (SkeletonSprite* s : soap()) moveFinger(screenPointOf(s));
   EXPECT_EQ(shown(soap()) + shown(shampoo()) + shown(drops()), 0);
-  EXPECT_EQ(bath->contactArea()->getPosition(), Vec2(100000, 100000));
+  EXPECT_EQ(contactArea->getPosition(), Vec2(100000, 100000));
   h().touchUp(kNowhere);
   h().step();
 }
@@ -338,41 +388,41 @@ TEST_F(BathViewTest, PowderCountsEachZoneOncePerPickAndNeedsAllFive) {
   toSecondPage();
   pick(BathView::kPowder);
   h().step(2);  // the picture swap runs as an action of its own
-  EXPECT_EQ(bath->barItem(BathView::kPowder)->imageName(), "Bath_Panel_Item41.png");
-  for (int rub = 0; rub < 4; ++rub) rubAt(BathView::kPowder, bath->powderZone(2)->getPosition());
-  EXPECT_EQ(bath->spotCount(), 1);
-  for (int zone : {1, 3, 4}) rubAt(BathView::kPowder, bath->powderZone(zone)->getPosition());
-  EXPECT_EQ(bath->spotCount(), 4);
+  EXPECT_EQ(barItems[BathView::kPowder]->imageName(), "Bath_Panel_Item41.png");
+  for (int rub = 0; rub < 4; ++rub) rubAt(BathView::kPowder, powderZones[2]->getPosition());
+  EXPECT_EQ(state().spotCount, 1);
+  for (int zone : {1, 3, 4}) rubAt(BathView::kPowder, powderZones[zone]->getPosition());
+  EXPECT_EQ(state().spotCount, 4);
   letGo();
-  EXPECT_EQ(bath->barItem(BathView::kPowder)->imageName(), "Bath_Panel_Item4.png");
+  EXPECT_EQ(barItems[BathView::kPowder]->imageName(), "Bath_Panel_Item4.png");
 
   // A new pick counts afresh: all five are needed again.
   pick(BathView::kPowder);
-  EXPECT_EQ(bath->spotCount(), 0);
-  for (int zone = 1; zone <= 4; ++zone) rubAt(BathView::kPowder, bath->powderZone(zone)->getPosition());
-  EXPECT_FALSE(bath->isDone(BathView::kPowder));
-  rubAt(BathView::kPowder, bath->powderZone(5)->getPosition());
-  EXPECT_TRUE(bath->isDone(BathView::kPowder));
-  EXPECT_EQ(bath->currentTool(), BathView::kNoTool);
+  EXPECT_EQ(state().spotCount, 0);
+  for (int zone = 1; zone <= 4; ++zone) rubAt(BathView::kPowder, powderZones[zone]->getPosition());
+  EXPECT_FALSE(state().done[BathView::kPowder]);
+  rubAt(BathView::kPowder, powderZones[5]->getPosition());
+  EXPECT_TRUE(state().done[BathView::kPowder]);
+  EXPECT_EQ(state().currentTool, BathView::kNoTool);
   letGo();
 }
 
 TEST_F(BathViewTest, AFinishedPowderOrSprayCountsNothing) {
   finishPowderAndSpray();
-  ASSERT_TRUE(bath->isDone(BathView::kPowder));
-  ASSERT_TRUE(bath->isDone(BathView::kSpray));
+  ASSERT_TRUE(state().done[BathView::kPowder]);
+  ASSERT_TRUE(state().done[BathView::kSpray]);
   h().advance(0.5);
   const int bursts = timesPlayed("ToolComplete.mp3");
   for (BathView::Tool tool : {BathView::kPowder, BathView::kSpray}) {
     SCOPED_TRACE(tool);
     pick(tool);
-    EXPECT_EQ(bath->currentTool(), tool);  // a finished tool can still be used
-    const int count = bath->spotCount();
+    EXPECT_EQ(state().currentTool, tool);  // a finished tool can still be used
+    const int count = state().spotCount;
     for (int zone = 1; zone <= BathView::kPowderZones; ++zone) {
-      rubAt(tool, bath->powderZone(zone)->getPosition());
-      EXPECT_EQ(bath->powderZone(zone)->getOpacity(), 254);
+      rubAt(tool, powderZones[zone]->getPosition());
+      EXPECT_EQ(powderZones[zone]->getOpacity(), 254);
     }
-    EXPECT_EQ(bath->spotCount(), count);
+    EXPECT_EQ(state().spotCount, count);
     letGo();
   }
   EXPECT_EQ(timesPlayed("ToolComplete.mp3"), bursts);
@@ -393,11 +443,11 @@ TEST_F(BathViewTest, TheLevelEndsOnceOnTheFiveBarToolsAlone) {
   pick(BathView::kTowel);
   moveFinger(kNowhere);
   letGo();
-  for (BathView::Tool tool : {BathView::kSoap, BathView::kShampoo, BathView::kTowel}) ASSERT_TRUE(bath->isDone(tool));
-  EXPECT_EQ(bath->background()->getOpacity(), 255);  // the shower was never finished; it is not needed
+  for (BathView::Tool tool : {BathView::kSoap, BathView::kShampoo, BathView::kTowel}) ASSERT_TRUE(state().done[tool]);
+  EXPECT_EQ(background->getOpacity(), 255);  // the shower was never finished; it is not needed
 
   finishPowderAndSpray();
-  EXPECT_EQ(bath->background()->getOpacity(), 254);
+  EXPECT_EQ(background->getOpacity(), 254);
   const int thanks = timesPlayed("thank you so much.mp3") + timesPlayed("thank you for help.mp3");
   EXPECT_EQ(thanks, 1);
   h().advance(1.1);
@@ -406,14 +456,14 @@ TEST_F(BathViewTest, TheLevelEndsOnceOnTheFiveBarToolsAlone) {
 
   // Every tool can still be used afterwards; the end is not repeated.
   pick(BathView::kSpray);
-  rubAt(BathView::kSpray, bath->powderZone(1)->getPosition());
+  rubAt(BathView::kSpray, powderZones[1]->getPosition());
   letGo();
   ASSERT_TRUE(h().tapImage("Bath_pre.png"));
   h().advance(0.6);
   show(soap(), 40);
   pick(BathView::kShower);
-  for (float y = 360; y <= 780 && bath->currentTool() == BathView::kShower; y += 30)
-    for (float x = 230; x <= 530 && bath->currentTool() == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
+  for (float y = 360; y <= 780 && state().currentTool == BathView::kShower; y += 30)
+    for (float x = 230; x <= 530 && state().currentTool == BathView::kShower; x += 30) rubAt(BathView::kShower, {x, y});
   letGo();
   h().advance(1.5);
   EXPECT_EQ(timesPlayed("thank you so much.mp3") + timesPlayed("thank you for help.mp3"), 1);
@@ -445,8 +495,9 @@ TEST_F(BathViewTest, InputComesOnWhenTheFadeFromTheIntroductionEnds) {
   EXPECT_NEAR(h().now() - fadeStart, 1.0, 3.0 / 60);
   EXPECT_TRUE(inputOn());
   bath = runningLayer<BathView>();
+  findPictures();
   pick(BathView::kSoap);
-  EXPECT_EQ(bath->currentTool(), BathView::kSoap);
+  EXPECT_EQ(state().currentTool, BathView::kSoap);
 }
 
 }  // namespace
