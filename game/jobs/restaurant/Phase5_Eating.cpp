@@ -258,7 +258,7 @@ void Phase5_Eating::CreateTool() {
     const ToolLine& line = kToolLines[t - 1];
     Sprite* icon = createSpriteOrEmpty(this, line.icon, {0, 0});
     icon->setPosition((line.home.x - kIconEntryShift) * fx, line.home.y * fy + line.startDropY);
-    tool(t).icon = icon;
+    nodes(t).icon = icon;
   }
   for (int t = 1; t <= kTools; ++t) {
     const ToolLine& line = kToolLines[t - 1];
@@ -266,7 +266,7 @@ void Phase5_Eating::CreateTool() {
     ScaleOnScreen(object, line.dragScale);
     object->setAnchorPoint(line.dragAnchor);
     object->setVisible(false);
-    tool(t).dragObject = object;
+    nodes(t).dragObject = object;
     if (t == kGlass) {
       Sprite* fill = addGlassPart(object, kJuiceFill);
       addGlassPart(fill, kJuiceTop);
@@ -275,11 +275,11 @@ void Phase5_Eating::CreateTool() {
     }
   }
   for (int t = 1; t <= kTools; ++t) {
-    Sprite* icon = tool(t).icon;
+    Sprite* icon = nodes(t).icon;
     const Size size = icon->getContentSize();
     Sprite* tick = createSpriteOrEmpty(icon, kTickImage, {size.width / 2, size.height / 2});
     tick->setVisible(false);
-    tool(t).tick = tick;
+    nodes(t).tick = tick;
   }
 }
 
@@ -312,7 +312,7 @@ void Phase5_Eating::ToolEntry() {
   PlayEffect(kBoySad);
   Touch_Disable();
   for (int t = 1; t <= kTools; ++t) {
-    tool(t).icon->runAction(Sequence::create(
+    nodes(t).icon->runAction(Sequence::create(
         DelayTime::create(kIconEntryStagger * static_cast<float>(t - 1)),
         EaseElasticOut::create(MoveBy::create(kIconEntrySeconds, Vec2(kIconEntryShift * ScreenFactorX(), 0)),
                                kIconEntryElasticPeriod)));
@@ -327,9 +327,9 @@ void Phase5_Eating::ToolEntry() {
 // ---- touches -------------------------------------------------------------------------------------
 
 bool Phase5_Eating::onTouchesBegan(Touch* touch, Event* /*event*/) {
-  if (step_ == kBurgerOnPlate) TableBurgerTouchBegan();
-  else if (step_ == kNoTool) PickTool();
-  else if (!rocketOpen_) BurgerTouchBegan(touch);
+  if (state_.step == kBurgerOnPlate) TableBurgerTouchBegan();
+  else if (state_.step == kNoTool) PickTool();
+  else if (!state_.rocketOpen) BurgerTouchBegan(touch);
   else RocketTouchBegan(touch);
   return true;
 }
@@ -337,37 +337,37 @@ bool Phase5_Eating::onTouchesBegan(Touch* touch, Event* /*event*/) {
 void Phase5_Eating::PickTool() {
   const Vec2 p = touchPoint();
   for (int t = 1; t <= kTools; ++t) {
-    ToolState& state = tool(t);
-    if (!state.icon->getBoundingBox().containsPoint(p) || state.icon->getOpacity() != 255) continue;
+    ToolNodes& n = nodes(t);
+    if (!n.icon->getBoundingBox().containsPoint(p) || n.icon->getOpacity() != 255) continue;
     if (t == kBurger) return OpenBurger();
     if (t == kRobot) return OpenRocketPopup();
     hud()->ShowButtons(false);
     Eye_Rotation_Began();
     Tap_Sound();
-    step_ = t;
-    if (!state.voicePlayed) {
-      state.voicePlayed = true;
+    state_.step = t;
+    if (!progress(t).voicePlayed) {
+      progress(t).voicePlayed = true;
       PlayVoice(kToolLines[t - 1].firstVoice);
     }
     ShowHint();
     setBeganAnim();
-    state.icon->setVisible(false);
-    state.dragObject->setVisible(true);
-    state.dragObject->setPosition(p);
+    n.icon->setVisible(false);
+    n.dragObject->setVisible(true);
+    n.dragObject->setPosition(p);
     return;
   }
 }
 
 void Phase5_Eating::onTouchesMoved(Touch* /*touch*/, Event* /*event*/) {
-  if (step_ == kGlass) MoveGlass();
-  else if (step_ == kBodyTowel || step_ == kTableTowel) RubSpots(step_);
+  if (state_.step == kGlass) MoveGlass();
+  else if (state_.step == kBodyTowel || state_.step == kTableTowel) RubSpots(state_.step);
   else PopupTouchMoved();
 }
 
 void Phase5_Eating::onTouchesEnded(Touch* /*touch*/, Event* /*event*/) {
   // Every touch end shows the three buttons, whatever the step (a result popup covers them).
   hud()->ShowButtons(true);
-  if (step_ == kGlass || step_ == kBodyTowel || step_ == kTableTowel) ReleaseTool();
+  if (state_.step == kGlass || state_.step == kBodyTowel || state_.step == kTableTowel) ReleaseTool();
   PopupTouchEnded();
   LogTouchPoint();
 }
@@ -378,26 +378,25 @@ void Phase5_Eating::ReleaseTool() {
   HideHint();
   setToIdelAnimation();
   DisableTouchFor(kReleaseInputOff);
-  BackToPanel(step_);
-  step_ = kNoTool;
+  BackToPanel(state_.step);
+  state_.step = kNoTool;
 }
 
 void Phase5_Eating::BackToPanel(int t) {
-  ToolState& state = tool(t);
-  state.dragObject->runAction(
-      Sequence::create(MoveTo::create(kBackToIconSeconds, state.icon->getPosition()), Hide::create()));
-  state.icon->runAction(Sequence::create(DelayTime::create(kBackToIconSeconds), Show::create()));
+  ToolNodes& n = nodes(t);
+  n.dragObject->runAction(Sequence::create(MoveTo::create(kBackToIconSeconds, n.icon->getPosition()), Hide::create()));
+  n.icon->runAction(Sequence::create(DelayTime::create(kBackToIconSeconds), Show::create()));
 }
 
 // ---- the juice glass -----------------------------------------------------------------------------
 
 void Phase5_Eating::MoveGlass() {
-  Sprite* glass = tool(kGlass).dragObject;
+  Sprite* glass = nodes(kGlass).dragObject;
   glass->setPosition(touchPoint() + kGlassOffset);
   if (!glass->getBoundingBox().containsPoint(kGlassTarget)) return;
 
   HideHint();
-  tool(kGlass).cleaned[0] = true;
+  progress(kGlass).cleaned[0] = true;
   glass->setVisible(false);
   PlayEffect(kBoyDrink);
   if (boy_) boy_->clearTracks();
@@ -413,22 +412,22 @@ void Phase5_Eating::MoveGlass() {
 // ---- the towels ----------------------------------------------------------------------------------
 
 void Phase5_Eating::RubSpots(int t) {
-  Sprite* towel = tool(t).dragObject;
+  Sprite* towel = nodes(t).dragObject;
   towel->setPosition(touchPoint());
   const Rect box = towel->getBoundingBox();
   for (int d = 0; d < kSpots; ++d) {
     Sprite* spotDirt = dirt(t, d);
     const Vec2 spot = t == kBodyTowel ? kBodySpots[d] : spotDirt->getPosition();
     if (!box.containsPoint(spot) || !spotDirt->isVisible()) continue;
-    if (!rubLatch_) {
-      rubLatch_ = true;
+    if (!state_.rubLatch) {
+      state_.rubLatch = true;
       rubSound_ = AudioPlayer::instance().playEffect(kRubSound, false, 1.0f, 0.0f, 1.0f);
       scheduleOnce(&Phase5_Eating::setSound, t == kBodyTowel ? kBodyRubSoundSeconds : kTableRubSoundSeconds);
     }
     if (spotDirt->getOpacity() < kCleanBelow) {
       CleanSpot(t, d);
       // The third spot finished the tool: the rest of this gesture does nothing.
-      if (step_ != t) return;
+      if (state_.step != t) return;
       continue;
     }
     spotDirt->setOpacity(static_cast<uint8_t>(spotDirt->getOpacity() - kRubOpacityStep));
@@ -440,10 +439,10 @@ void Phase5_Eating::RubSpots(int t) {
 
 void Phase5_Eating::CleanSpot(int t, int d) {
   arrows_[d]->setVisible(false);
-  tool(t).cleaned[d] = true;
+  progress(t).cleaned[d] = true;
   dirt(t, d)->setVisible(false);
   if (t == kBodyTowel && d < 2) HideSlot(boy_, kFaceDirtSlots[d]);
-  int& count = t == kBodyTowel ? bodyCount_ : tableCount_;
+  int& count = t == kBodyTowel ? state_.bodyCount : state_.tableCount;
   if (count++ != kSpots - 1) return;
   StopVoice();
   if (t == kBodyTowel) {
@@ -456,14 +455,14 @@ void Phase5_Eating::CleanSpot(int t, int d) {
 }
 
 void Phase5_Eating::setSound(float /*dt*/) {
-  rubLatch_ = false;
+  state_.rubLatch = false;
   AudioPlayer::instance().stopEffect(rubSound_);
 }
 
 // ---- a tool done, the level done -----------------------------------------------------------------
 
 void Phase5_Eating::ToolCompleted(float /*dt*/) {
-  const int t = step_;
+  const int t = state_.step;
   if (t < 1 || t > kTools) return;
   HUDProgressLayer* h = hud();
   h->GetLevelButton()->runAction(FadeIn::create(kLevelButtonFadeSeconds));
@@ -475,19 +474,19 @@ void Phase5_Eating::ToolCompleted(float /*dt*/) {
   DisableTouchFor(kCompletedInputOff);
 
   BackToPanel(t);
-  ToolState& state = tool(t);
-  state.tick->runAction(Sequence::create(DelayTime::create(kBackToIconSeconds), Show::create()));
-  state.icon->setOpacity(254);
-  state.done = true;
-  step_ = kNoTool;
+  ToolNodes& n = nodes(t);
+  n.tick->runAction(Sequence::create(DelayTime::create(kBackToIconSeconds), Show::create()));
+  n.icon->setOpacity(254);
+  progress(t).done = true;
+  state_.step = kNoTool;
 
   ScheduleIdle();
   const bool laughs = random32() % 2 == 1;
   PlayEffect(laughs ? kBoyLaugh : kClap);
   PlayAnimationChain(boy_, kBoyTrack, laughs ? std::span(kLaugh) : std::span(kClapping), kIdleLoop);
 
-  for (const ToolState& s : tools_)
-    if (!s.done) return;
+  for (const State::ToolProgress& p : state_.tools)
+    if (!p.done) return;
   hud()->TasksDone();
   particles()->ResetParticle(true, Vec2(0, 0), kPhaseBurstDelay);
   scheduleOnce(&Phase5_Eating::Leveldone, kLeveldoneDelay);
@@ -507,7 +506,7 @@ void Phase5_Eating::ScheduleIdle() {
 }
 
 void Phase5_Eating::IdelAnimation(float /*dt*/) {
-  if (burgerOpen_ || rocketOpen_) return;
+  if (state_.burgerOpen || state_.rocketOpen) return;
   const uint32_t r = random32() % 4;
   if (boy_) boy_->clearTracks();
   if (r == 2) PlayEffect(kBoyHappy);
@@ -523,20 +522,20 @@ void Phase5_Eating::setBeganAnim() {
   unschedule(&Phase5_Eating::IdelAnimation);
   if (!boy_) return;
   boy_->clearTracks();
-  boy_->setAnimation(kBoyTrack, step_ == kGlass ? "Drink_Step_2" : kIdleLoop, true);
+  boy_->setAnimation(kBoyTrack, state_.step == kGlass ? "Drink_Step_2" : kIdleLoop, true);
 }
 
 void Phase5_Eating::setToIdelAnimation(float /*dt*/) {
-  if (step_ == kGlass) PlayAnimationChain(boy_, kBoyTrack, kGlassTakenAway, kIdleLoop);
+  if (state_.step == kGlass) PlayAnimationChain(boy_, kBoyTrack, kGlassTakenAway, kIdleLoop);
   else if (boy_) boy_->setAnimation(kBoyTrack, kIdleLoop, true);
   ScheduleIdle();
 }
 
-void Phase5_Eating::Eye_Rotation_Began() { looking_ = true; }
+void Phase5_Eating::Eye_Rotation_Began() { state_.looking = true; }
 
 void Phase5_Eating::Eye_Rotation_End() {
-  if (!looking_) return;
-  looking_ = false;
+  if (!state_.looking) return;
+  state_.looking = false;
   if (!boy_) return;
   boy_->stopAllActions();
   boy_->clearTracks();
@@ -546,7 +545,7 @@ void Phase5_Eating::Eye_Rotation_End() {
 
 void Phase5_Eating::ShowHint() {
   for (const HintLine& hint : kHints) {
-    if (hint.step != step_ || (hint.spot >= 0 && tool(step_).cleaned[hint.spot])) continue;
+    if (hint.step != state_.step || (hint.spot >= 0 && progress(state_.step).cleaned[hint.spot])) continue;
     Sprite* arrow = arrows_[hint.arrow];
     arrow->setLocalZOrder(kArrowZ);  // the bun's hint lifts arrow 0 over the burger popup
     arrow->setFlippedX(hint.flipped);

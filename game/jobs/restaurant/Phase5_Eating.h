@@ -74,50 +74,39 @@ class Phase5_Eating : public RestaurantSceneOf<Phase5_Eating> {
   // The level failed: both popups beneath the result popup.
   void LowerPopupLayers() override;
 
-  // ---- what the tests look at ------------------------------------------------------------
-  int step() const { return step_; }
-  engine::Sprite* icon(int tool) const { return tools_[tool - 1].icon; }
-  engine::Sprite* dragObject(int tool) const { return tools_[tool - 1].dragObject; }
-  engine::Sprite* tick(int tool) const { return tools_[tool - 1].tick; }
-  bool isDone(int tool) const { return tools_[tool - 1].done; }
-  bool isSpotCleaned(int tool, int spot) const { return tools_[tool - 1].cleaned[spot]; }
-  // The dirt sprite of a towel's spot (face markers 0 and 1 and the body dirt; the table dirt).
-  engine::Sprite* dirt(int tool, int spot) const;
-  engine::Sprite* arrow(int k) const { return arrows_[k]; }
-  engine::SkeletonNode* boy() const { return boy_; }
-  bool isLooking() const { return looking_; }
-  engine::Sprite* tableBurger() const { return tableBurger_; }
-  // The burger popup: ingredient i (1 to 6), the recipe (ingredient numbers), the slices.
-  engine::Sprite* ingredient(int i) const { return ingredients_[i - 1]; }
-  int recipeIngredient(int k) const { return order_[k] + 1; }
-  engine::Sprite* recipePicture(int k) const { return recipePictures_[k]; }
-  engine::Sprite* bunBottom() const { return bunBottom_; }
-  engine::Sprite* burgerCloseButton() const { return burgerClose_; }
-  engine::Sprite* heldSlice() const { return heldSlice_; }
-  engine::Sprite* placedSlice(int n) const { return placedSlices_[n]; }
-  int placedCount() const { return placedCount_; }
-  int heldIngredient() const { return heldIngredient_; }
-  bool isBurgerOpen() const { return burgerOpen_; }
-  // The rocket popup: piece i (0 to 4), its part on the robot, its home and row slot.
-  engine::Sprite* robot() const { return robot_; }
-  engine::Sprite* robotPiece(int i) const { return pieces_[i]; }
-  engine::Sprite* robotPart(int i) const { return parts_[i]; }
-  engine::Vec2 pieceHome(int i) const { return homes_[i]; }
-  engine::Vec2 rowSlot(int i) const;
-  engine::Sprite* rocketCloseButton() const { return rocketClose_; }
-  engine::Sprite* flame() const { return flame_; }
-  int heldPiece() const { return heldPiece_; }
-  int piecesPlaced() const { return piecesPlaced_; }
-  bool isRocketOpen() const { return rocketOpen_; }
+  // The play state. Tests read it here and find the pictures through the harness by image name.
+  struct State {
+    struct ToolProgress {
+      bool done = false;  // finished: its tick shows and it cannot be picked again
+      bool voicePlayed = false;  // its first pick's voice has played
+      std::array<bool, kSpots> cleaned = {};  // the towels' spots (the glass: drunk, at 0)
+    };
+    int step = kNoTool;  // a Step, or the tool in the finger (kGlass, kBodyTowel, kTableTowel)
+    std::array<ToolProgress, kTools> tools = {};  // tool t at t - 1
+    int bodyCount = 0;  // spots cleaned by each towel
+    int tableCount = 0;
+    bool rubLatch = false;  // a rubbing sound is playing: no other
+    bool looking = false;  // a tool is held
+    // The burger popup: a shuffle of the ingredients' indexes 0 to 5, whose first three are the
+    // recipe (ingredient order[k] + 1); the ingredient in the finger (0: none) and how many are on
+    // the bun.
+    std::array<int, kIngredients> order = {};
+    int heldIngredient = 0;
+    int placedCount = 0;
+    bool burgerOpen = false;
+    // The rocket popup: the piece in the finger (1 to 5, 0: none) and how many are on the robot.
+    int heldPiece = 0;
+    int piecesPlaced = 0;
+    bool rocketOpen = false;
+  };
+  const State& state() const { return state_; }
 
  private:
-  struct ToolState {
+  // A tool's pictures: its icon on the panel (with its tick) and what the finger carries.
+  struct ToolNodes {
     engine::Sprite* icon = nullptr;
     engine::Sprite* dragObject = nullptr;
     engine::Sprite* tick = nullptr;
-    bool done = false;
-    bool voicePlayed = false;
-    std::array<bool, kSpots> cleaned = {};
   };
 
   void CreateScenery();
@@ -147,32 +136,32 @@ class Phase5_Eating : public RestaurantSceneOf<Phase5_Eating> {
   // The current voice: the one before is stopped.
   void PlayVoice(const char* file);
   void StopVoice();
-  ToolState& tool(int t) { return tools_[t - 1]; }
+  ToolNodes& nodes(int t) { return toolNodes_[t - 1]; }
+  State::ToolProgress& progress(int t) { return state_.tools[t - 1]; }
+  // The dirt sprite of a towel's spot (face markers 0 and 1 and the body dirt; the table dirt).
+  engine::Sprite* dirt(int tool, int spot) const;
+  // An ingredient of the recipe, 1 to 6 (k 0 to 2).
+  int recipeIngredient(int k) const { return state_.order[k] + 1; }
   // Scale times the screen factor.
   static void ScaleOnScreen(engine::Node* node, float scale);
 
+  State state_;
   engine::Sprite* background_ = nullptr;
   engine::SkeletonNode* boy_ = nullptr;
   std::array<engine::Sprite*, 2> faceMarkers_ = {};
   engine::Sprite* bodyDirt_ = nullptr;
   std::array<engine::Sprite*, kSpots> tableDirt_ = {};
   engine::Sprite* tableBurger_ = nullptr;
-  std::array<ToolState, kTools> tools_;
+  std::array<ToolNodes, kTools> toolNodes_;
   std::array<engine::Sprite*, kArrows> arrows_ = {};
   engine::Layer* burgerLayer_ = nullptr;
   engine::Layer* rocketLayer_ = nullptr;
 
-  int step_ = kNoTool;
-  int bodyCount_ = 0;
-  int tableCount_ = 0;
   unsigned currentVoice_ = 0;
-  bool rubLatch_ = false;
   unsigned rubSound_ = 0;
-  bool looking_ = false;
   // The burger popup.
   engine::Sprite* burgerClose_ = nullptr;
   std::array<engine::Sprite*, kIngredients> ingredients_ = {};
-  std::array<int, kIngredients> order_ = {};  // a shuffle of 0 to 5; its first three are the recipe
   std::array<engine::Sprite*, kRecipeSize> recipePictures_ = {};
   engine::Sprite* shadow_ = nullptr;
   engine::Sprite* bunBottom_ = nullptr;
@@ -182,9 +171,6 @@ class Phase5_Eating : public RestaurantSceneOf<Phase5_Eating> {
   engine::Sprite* heldSlice_ = nullptr;
   std::array<engine::Sprite*, kRecipeSize> placedSlices_ = {};
   int sliceTag_ = 0;
-  int heldIngredient_ = 0;
-  int placedCount_ = 0;
-  bool burgerOpen_ = false;
 
   // The rocket popup (its layer's opacity is the first-opening latch).
   engine::Sprite* rocketPanel_ = nullptr;
@@ -194,7 +180,4 @@ class Phase5_Eating : public RestaurantSceneOf<Phase5_Eating> {
   engine::Sprite* flame_ = nullptr;
   std::array<engine::Sprite*, kRobotPieces> pieces_ = {};
   std::array<engine::Vec2, kRobotPieces> homes_ = {};
-  int heldPiece_ = 0;
-  int piecesPlaced_ = 0;
-  bool rocketOpen_ = false;
 };

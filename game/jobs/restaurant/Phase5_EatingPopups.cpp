@@ -162,8 +162,6 @@ Vec2 touchIn(const Node* space, const Touch* touch) { return space->convertToNod
 
 }  // namespace
 
-Vec2 Phase5_Eating::rowSlot(int i) const { return kRowSlots[i]; }
-
 // ---- building ------------------------------------------------------------------------------------
 
 void Phase5_Eating::CreateBurgerLayer() {
@@ -179,10 +177,10 @@ void Phase5_Eating::CreateBurgerLayer() {
     ingredients_[i] = createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, i + 1), kIngredientAt[i]);
 
   // The recipe: the first three entries of a shuffle.
-  engine::shuffleIndices(order_);
+  engine::shuffleIndices(state_.order);
   for (int k = 0; k < kRecipeSize; ++k) {
     recipePictures_[k] =
-        createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, order_[k] + 1), kRecipeAt[k]);
+        createSpriteOrEmpty(burgerLayer_, getFormatedString(kIngredientImage, state_.order[k] + 1), kRecipeAt[k]);
     ScaleOnScreen(recipePictures_[k], kRecipeScale);
   }
   shadow_ = AddPiece(burgerLayer_, kShadow);
@@ -224,23 +222,23 @@ void Phase5_Eating::ClosePopup(Layer* popup, Sprite* closeButton) {
   popup->runAction(
       Sequence::create(DelayTime::create(kCloseDelay), SoundAction::create(kWindowClose, kCloseSoundSeconds, 0)));
   DisableTouchFor(kCloseInputOff);
-  step_ = kNoTool;
+  state_.step = kNoTool;
 }
 
 void Phase5_Eating::PopupTouchMoved() {
   const Vec2 p = touchPoint();
-  if (heldPiece_ > 0) {
-    pieces_[heldPiece_ - 1]->setPosition(p + kPieceAboveFinger);
-  } else if (heldIngredient_ > 0) {
+  if (state_.heldPiece > 0) {
+    pieces_[state_.heldPiece - 1]->setPosition(p + kPieceAboveFinger);
+  } else if (state_.heldIngredient > 0) {
     if (heldSlice_) heldSlice_->setPosition(p + kSliceAboveFinger);
-  } else if (step_ == kBurgerOnPlate && tableBurger_->getOpacity() == kBurgerHeld) {
+  } else if (state_.step == kBurgerOnPlate && tableBurger_->getOpacity() == kBurgerHeld) {
     tableBurger_->setPosition(p + kBurgerAboveFinger);
   }
 }
 
 void Phase5_Eating::PopupTouchEnded() {
-  if (heldPiece_ > 0) DropPiece();
-  else if (heldIngredient_ > 0) DropIngredient();
+  if (state_.heldPiece > 0) DropPiece();
+  else if (state_.heldIngredient > 0) DropIngredient();
   else if (tableBurger_->getOpacity() == kBurgerHeld) FeedBurger();
 }
 
@@ -249,12 +247,12 @@ void Phase5_Eating::PopupTouchEnded() {
 void Phase5_Eating::OpenBurger() {
   hud()->GetLevelButton()->setOpacity(254);
   Tap_Sound();
-  burgerOpen_ = true;
-  step_ = kBurgerStep;
+  state_.burgerOpen = true;
+  state_.step = kBurgerStep;
   burgerLayer_->runAction(ScaleTo::create(kOpenSeconds, 1));
   popupopen = true;
   PlayEffect(kWindowOpen);
-  ToolState& burger = tool(kBurger);
+  State::ToolProgress& burger = progress(kBurger);
   if (burger.voicePlayed) return;
   burger.voicePlayed = true;
   StopVoice();
@@ -262,25 +260,25 @@ void Phase5_Eating::OpenBurger() {
 }
 
 void Phase5_Eating::BurgerTouchBegan(const Touch* touch) {
-  if (!burgerOpen_) return;
+  if (!state_.burgerOpen) return;
   const Vec2 p = touchIn(burgerLayer_, touch);
   if (burgerClose_->getBoundingBox().containsPoint(p)) {
     ClosePopup(burgerLayer_, burgerClose_);
-    burgerOpen_ = false;
+    state_.burgerOpen = false;
     return;
   }
-  if (heldIngredient_ > 0) return;
+  if (state_.heldIngredient > 0) return;
   for (int i = 1; i <= kIngredients; ++i) {
     Sprite* item = ingredients_[i - 1];
     if (!item->getBoundingBox().containsPoint(p) || item->getOpacity() != 255) continue;
     Tap_Sound();
-    heldIngredient_ = i;
+    state_.heldIngredient = i;
     for (int k = 0; k < kRecipeSize; ++k) {
       if (recipeIngredient(k) != i) continue;
       const float f = ScreenFactorX();
       recipePictures_[k]->runAction(Sequence::create(ScaleTo::create(kRecipePulseSeconds, kRecipePulseScale * f),
                                                      ScaleTo::create(kRecipePulseSeconds, kRecipeScale * f)));
-      Sprite* hint = arrow(0);
+      Sprite* hint = arrows_[0];
       hint->setFlippedX(false);
       hint->setVisible(true);
       hint->setPosition(bunBottom_->getPositionX() + kBunHintOffset.x, shadow_->getPositionY() + kBunHintOffset.y);
@@ -295,16 +293,16 @@ void Phase5_Eating::BurgerTouchBegan(const Touch* touch) {
 }
 
 void Phase5_Eating::DropIngredient() {
-  const int i = heldIngredient_;
+  const int i = state_.heldIngredient;
   Sprite* slice = heldSlice_;
-  heldIngredient_ = 0;
+  state_.heldIngredient = 0;
   heldSlice_ = nullptr;
   bool inRecipe = false;
   for (int k = 0; k < kRecipeSize; ++k) inRecipe = inRecipe || recipeIngredient(k) == i;
   Sprite* item = ingredients_[i - 1];
   const bool accepted =
       bunBottom_->getBoundingBox().containsPoint(touchPoint()) && inRecipe && item->getOpacity() == 255;
-  arrow(0)->setVisible(false);
+  arrows_[0]->setVisible(false);
   DisableTouchFor(kDropInputOff);
   if (!accepted) {
     PlayVoice(getFormatedString(kRefusalVoice, kRefusalVoiceNumber).c_str());
@@ -318,19 +316,19 @@ void Phase5_Eating::DropIngredient() {
   item->setVisible(false);
   item->setOpacity(254);
   const Vec2 onStack = {bunBottom_->getPositionX(),
-                        bunBottom_->getPositionY() + kStackStep * static_cast<float>(placedCount_)};
-  ++placedCount_;
+                        bunBottom_->getPositionY() + kStackStep * static_cast<float>(state_.placedCount)};
+  ++state_.placedCount;
   if (slice) {
     slice->runAction(Spawn::create(JumpTo::create(kSliceJumpSeconds, onStack, kSliceJumpHeight, 1),
                                    RotateBy::create(kSliceJumpSeconds, kSliceTurn)));
-    slice->setTag(kPlacedSliceTag + placedCount_);
-    placedSlices_[placedCount_ - 1] = slice;
+    slice->setTag(kPlacedSliceTag + state_.placedCount);
+    placedSlices_[state_.placedCount - 1] = slice;
   }
   createSpriteOrEmpty(tableBurger_, getFormatedString(kSliceImage, i),
-                      {kPlateFillingX, kPlateFillingBaseY + kPlateFillingStep * static_cast<float>(placedCount_)},
+                      {kPlateFillingX, kPlateFillingBaseY + kPlateFillingStep * static_cast<float>(state_.placedCount)},
                       kPlateFillingZ);
   PlayVoice(getFormatedString(kPraiseVoice, static_cast<int>(random32() % kPraiseVoices) + 1).c_str());
-  if (placedCount_ == kRecipeSize) scheduleOnce(&Phase5_Eating::BurgerComplete, kBurgerCompleteDelay);
+  if (state_.placedCount == kRecipeSize) scheduleOnce(&Phase5_Eating::BurgerComplete, kBurgerCompleteDelay);
 }
 
 void Phase5_Eating::BurgerComplete(float /*dt*/) {
@@ -352,8 +350,8 @@ void Phase5_Eating::BurgerComplete(float /*dt*/) {
       Repeat::create(Sequence::create(ScaleTo::create(kPlateBurgerPulseSeconds, kPlateBurgerSmall),
                                       ScaleTo::create(kPlateBurgerPulseSeconds, kPlateBurgerScale)),
                      Repeat::kForever)));
-  burgerOpen_ = false;
-  step_ = kBurgerOnPlate;
+  state_.burgerOpen = false;
+  state_.step = kBurgerOnPlate;
 }
 
 void Phase5_Eating::TableBurgerTouchBegan() {
@@ -378,7 +376,7 @@ void Phase5_Eating::FeedBurger() {
   DisableTouchFor(kEatingInputOff);
   scheduleOnce(&Phase5_Eating::EatAnim, kEatAnimDelay);
   scheduleOnce(&Phase5_Eating::setToIdelAnimation, kBackToIdleDelay);
-  step_ = kBurgerStep;
+  state_.step = kBurgerStep;
   scheduleOnce(&Phase5_Eating::ToolCompleted, kBurgerDoneDelay);
   particles()->ResetParticle(false, kMouthPoint, kEatBurstDelay);
 }
@@ -394,8 +392,8 @@ void Phase5_Eating::EatAnim(float /*dt*/) {
 void Phase5_Eating::OpenRocketPopup() {
   hud()->GetLevelButton()->setOpacity(254);
   Tap_Sound();
-  rocketOpen_ = true;
-  step_ = kRocketStep;
+  state_.rocketOpen = true;
+  state_.step = kRocketStep;
   popupopen = true;
   rocketLayer_->runAction(ScaleTo::create(kOpenSeconds, 1));
   PlayEffect(kWindowOpen);
@@ -415,34 +413,34 @@ void Phase5_Eating::OpenRocket(float /*dt*/) {
     pieces_[i]->runAction(Sequence::create(DelayTime::create(kBreakStagger * fi), SayLine(kBreakSound),
                                            DelayTime::create(kPopDelay + kPopStagger * fi)));
   }
-  ToolState& robot = tool(kRobot);
+  State::ToolProgress& robot = progress(kRobot);
   if (robot.voicePlayed) return;
   robot.voicePlayed = true;
   PlayVoice(kRocketVoice);
 }
 
 void Phase5_Eating::RocketTouchBegan(const Touch* touch) {
-  if (!rocketOpen_) return;
+  if (!state_.rocketOpen) return;
   const Vec2 p = touchIn(rocketLayer_, touch);
   if (rocketClose_->getBoundingBox().containsPoint(p)) {
     ClosePopup(rocketLayer_, rocketClose_);
-    rocketOpen_ = false;
+    state_.rocketOpen = false;
     return;
   }
-  if (heldPiece_ > 0) return;
+  if (state_.heldPiece > 0) return;
   for (int i = 0; i < kRobotPieces; ++i) {
     Sprite* piece = pieces_[i];
     if (!piece->getBoundingBox().containsPoint(p) || piece->getOpacity() != kPieceLoose) continue;
     PlayEffect(kPieceSound);
     piece->setLocalZOrder(kPieceHeldZ);
-    heldPiece_ = i + 1;
+    state_.heldPiece = i + 1;
     return;
   }
 }
 
 void Phase5_Eating::DropPiece() {
-  const int i = heldPiece_ - 1;
-  heldPiece_ = 0;
+  const int i = state_.heldPiece - 1;
+  state_.heldPiece = 0;
   Sprite* piece = pieces_[i];
   DisableTouchFor(kPieceInputOff);
   if (!piece->getBoundingBox().containsPoint(homes_[i])) {
@@ -460,7 +458,7 @@ void Phase5_Eating::DropPiece() {
                                       RotateTo::create(kWiggleBack, -kWiggleAngle), RotateTo::create(kWiggleOut, 0)),
                      kWiggles));
   PlayEffect(kPieceSound);
-  if (piecesPlaced_++ < kRobotPieces - 1) return;
+  if (state_.piecesPlaced++ < kRobotPieces - 1) return;
   particles()->ResetParticle(false, robot_->getPosition(), 0);
   robot_->stopAllActions();
   robot_->runAction(RotateBy::create(kSpinSeconds, kSpin));
@@ -481,7 +479,7 @@ void Phase5_Eating::FlyRocket(float /*dt*/) {
                 .action());
   rocketPanel_->runAction(ScaleTo::create(kPanelAwaySeconds, 0));
   rocketClose_->runAction(ScaleTo::create(kPanelAwaySeconds, 0));
-  rocketOpen_ = false;
+  state_.rocketOpen = false;
   flame_->setVisible(true);
 
   robot_->runAction(shake(kShake));

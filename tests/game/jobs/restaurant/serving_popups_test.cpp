@@ -47,14 +47,14 @@ class ServingBurgerTest : public ServingTest {};
 TEST_F(ServingBurgerTest, OpeningShowsTheRecipeOfThreeDifferentIngredientsAndSpeaksAfterTwoSeconds) {
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kBurger);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kBurgerStep);
+  EXPECT_EQ(state().step, Phase5_Eating::kBurgerStep);
   EXPECT_TRUE(popupopen);
   EXPECT_EQ(scene->GetBurgerLayer()->getScale(), 1);
   EXPECT_EQ(hud()->GetLevelButton()->getOpacity(), 254);
   std::set<int> recipe;
   for (int k = 0; k < 3; ++k) {
     recipe.insert(recipeIngredient(k));
-    EXPECT_EQ(scene->recipePicture(k)->imageName(), "Phase5_BurgerItem" + std::to_string(recipeIngredient(k)) + ".png");
+    EXPECT_EQ(recipePicture(k)->imageName(), "Phase5_BurgerItem" + std::to_string(recipeIngredient(k)) + ".png");
   }
   EXPECT_EQ(recipe.size(), 3u);
   EXPECT_EQ(timesPlayed("Put some Ingrediants.mp3"), 0);
@@ -78,49 +78,49 @@ TEST_F(ServingBurgerTest, ADropOutsideTheRecipeOrOffTheBunIsRefusedAndTheIngredi
     ASSERT_NE(openScene(), nullptr);
     openPopup(Phase5_Eating::kBurger);
     const int i = c.recipe ? recipeIngredient(1) : notInRecipe();
-    finger().down(scene->ingredient(i)->getPosition());
-    EXPECT_EQ(scene->heldIngredient(), i);
-    ASSERT_NE(scene->heldSlice(), nullptr);
+    finger().down(ingredient(i)->getPosition());
+    EXPECT_EQ(state().heldIngredient, i);
+    ASSERT_NE(heldSlice(), nullptr);
     finger().move(c.to);
-    EXPECT_NEAR(scene->heldSlice()->getPositionX(), c.to.x, 1e-3);
-    EXPECT_NEAR(scene->heldSlice()->getPositionY(), c.to.y + 50, 1e-3);
+    EXPECT_NEAR(heldSlice()->getPositionX(), c.to.x, 1e-3);
+    EXPECT_NEAR(heldSlice()->getPositionY(), c.to.y + 50, 1e-3);
     finger().up(c.to);
     EXPECT_EQ(timesPlayed("Deprrr2.mp3"), 1);
     EXPECT_EQ(timesPlayed("wrong tap.mp3"), 1);
     EXPECT_EQ(timesPlayed("fruit put in burger.mp3"), 0);
-    EXPECT_EQ(scene->heldIngredient(), 0);
-    EXPECT_EQ(scene->placedCount(), 0);
-    EXPECT_FALSE(scene->arrow(0)->isVisible());
+    EXPECT_EQ(state().heldIngredient, 0);
+    EXPECT_EQ(state().placedCount, 0);
+    EXPECT_FALSE(arrow(0)->isVisible());
     h().advance(0.35);
     EXPECT_EQ(slicesInThePopup(scene->GetBurgerLayer()), 0) << "the refused slice is gone once faded";
-    EXPECT_TRUE(scene->ingredient(i)->isVisible());
-    EXPECT_EQ(scene->ingredient(i)->getOpacity(), 255);
-    finger().down(scene->ingredient(i)->getPosition());
-    EXPECT_EQ(scene->heldIngredient(), i) << "it can be picked again";
-    finger().up(scene->ingredient(i)->getPosition());
+    EXPECT_TRUE(ingredient(i)->isVisible());
+    EXPECT_EQ(ingredient(i)->getOpacity(), 255);
+    finger().down(ingredient(i)->getPosition());
+    EXPECT_EQ(state().heldIngredient, i) << "it can be picked again";
+    finger().up(ingredient(i)->getPosition());
   }
 }
 
 TEST_F(ServingBurgerTest, PickingARecipeIngredientPulsesItsPictureAndShowsTheBunHintOverThePopup) {
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kBurger);
-  finger().down(scene->ingredient(notInRecipe())->getPosition());
-  EXPECT_FALSE(scene->arrow(0)->isVisible());
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->recipePicture(k)->getNumberOfRunningActions(), 0u);
+  finger().down(ingredient(notInRecipe())->getPosition());
+  EXPECT_FALSE(arrow(0)->isVisible());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(recipePicture(k)->getNumberOfRunningActions(), 0u);
   finger().up(kOffTheBun);
   h().advance(0.35);
 
-  finger().down(scene->ingredient(recipeIngredient(2))->getPosition());
-  EXPECT_GT(scene->recipePicture(2)->getNumberOfRunningActions(), 0u);
-  EXPECT_EQ(scene->recipePicture(0)->getNumberOfRunningActions(), 0u);
-  engine::Sprite* hint = scene->arrow(0);
+  finger().down(ingredient(recipeIngredient(2))->getPosition());
+  EXPECT_GT(recipePicture(2)->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(recipePicture(0)->getNumberOfRunningActions(), 0u);
+  engine::Sprite* hint = arrow(0);
   EXPECT_TRUE(hint->isVisible());
   EXPECT_NEAR(hint->getPositionX(), 621, 10.01f);  // it bobs 10 to the left and back
   EXPECT_EQ(hint->getPositionY(), 296);
   EXPECT_GT(hint->getLocalZOrder(), scene->GetBurgerLayer()->getLocalZOrder());
   EXPECT_FALSE(hint->isFlippedX());
   h().advance(1.0);
-  EXPECT_FLOAT_EQ(scene->recipePicture(2)->getScale(), 0.7f);
+  EXPECT_FLOAT_EQ(recipePicture(2)->getScale(), 0.7f);
   finger().up(kOnTheBun);
   EXPECT_FALSE(hint->isVisible());
 }
@@ -128,16 +128,16 @@ TEST_F(ServingBurgerTest, PickingARecipeIngredientPulsesItsPictureAndShowsTheBun
 TEST_F(ServingBurgerTest, TheBunHintHeldWhenTheLevelFailsIsNotDrawnOverTheResult) {
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kBurger);
-  finger().down(scene->ingredient(recipeIngredient(0))->getPosition());
-  ASSERT_TRUE(scene->arrow(0)->isVisible());
+  finger().down(ingredient(recipeIngredient(0))->getPosition());
+  ASSERT_TRUE(arrow(0)->isVisible());
   hud()->GetBar()->setPercentage(4.02f);
   h().advance(0.15);
   ASSERT_TRUE(hud()->hasResult());
   // The finger still down: the hint goes beneath the result with the popup it points into.
-  EXPECT_LT(scene->arrow(0)->getLocalZOrder(), hud()->getLocalZOrder());
-  EXPECT_LT(scene->arrow(0)->getLocalZOrder(), scene->GetBurgerLayer()->getLocalZOrder());
+  EXPECT_LT(arrow(0)->getLocalZOrder(), hud()->getLocalZOrder());
+  EXPECT_LT(arrow(0)->getLocalZOrder(), scene->GetBurgerLayer()->getLocalZOrder());
   finger().up(kOnTheBun);
-  EXPECT_FALSE(scene->arrow(0)->isVisible());
+  EXPECT_FALSE(arrow(0)->isVisible());
 }
 
 TEST_F(ServingBurgerTest, TheFillingsStack15ApartOnTheBunAndAt45_55_65OnThePlateBurger) {
@@ -147,10 +147,10 @@ TEST_F(ServingBurgerTest, TheFillingsStack15ApartOnTheBunAndAt45_55_65OnThePlate
     SCOPED_TRACE(k);
     const int i = recipeIngredient(k);
     dropIngredient(i);
-    EXPECT_EQ(scene->placedCount(), k + 1);
-    EXPECT_FALSE(scene->ingredient(i)->isVisible());
-    EXPECT_EQ(scene->ingredient(i)->getOpacity(), 254);
-    engine::Sprite* slice = scene->placedSlice(k);
+    EXPECT_EQ(state().placedCount, k + 1);
+    EXPECT_FALSE(ingredient(i)->isVisible());
+    EXPECT_EQ(ingredient(i)->getOpacity(), 254);
+    engine::Sprite* slice = placedSlice(k);
     ASSERT_NE(slice, nullptr);
     EXPECT_EQ(slice->getTag(), 201 + k);
     if (k < 2) {  // the third starts sliding with the burger's end in the same frame
@@ -161,7 +161,7 @@ TEST_F(ServingBurgerTest, TheFillingsStack15ApartOnTheBunAndAt45_55_65OnThePlate
   EXPECT_EQ(timesPlayed("fruit put in burger.mp3"), 3);
   EXPECT_EQ(timesPlayedStartingWith("Appr"), 3);
   std::vector<float> plate;
-  for (const engine::Node* filling : scene->tableBurger()->getChildren()) {
+  for (const engine::Node* filling : tableBurger()->getChildren()) {
     if (filling->imageName().rfind("Phase5_Used_Slice", 0) != 0) continue;
     EXPECT_EQ(filling->getPositionX(), 71);
     EXPECT_EQ(filling->getLocalZOrder(), 1);
@@ -170,18 +170,18 @@ TEST_F(ServingBurgerTest, TheFillingsStack15ApartOnTheBunAndAt45_55_65OnThePlate
   EXPECT_EQ(plate, (std::vector<float>{45, 55, 65}));
 
   // The burger's end: the stack slides 90 left, the top bun jumps on, the popup goes.
-  EXPECT_EQ(scene->step(), Phase5_Eating::kBurgerOnPlate);
+  EXPECT_EQ(state().step, Phase5_Eating::kBurgerOnPlate);
   EXPECT_FALSE(popupopen);
   h().advance(0.5);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(scene->placedSlice(k)->getPositionX(), 431, 1e-3) << k;
-    EXPECT_NEAR(scene->placedSlice(k)->getPositionY(), 230 + 15 * k, 1e-3) << k;
+    EXPECT_NEAR(placedSlice(k)->getPositionX(), 431, 1e-3) << k;
+    EXPECT_NEAR(placedSlice(k)->getPositionY(), 230 + 15 * k, 1e-3) << k;
   }
   h().advance(1.1);
   EXPECT_EQ(scene->GetBurgerLayer()->getScale(), 0);
-  EXPECT_FALSE(scene->isBurgerOpen());
+  EXPECT_FALSE(state().burgerOpen);
   h().advance(1.0);
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(scene->tableBurger()));
+  EXPECT_TRUE(engine::testing::runsRepeatingAction(tableBurger()));
 }
 
 TEST_F(ServingBurgerTest, ClosingAndReopeningKeepsTheRecipeAndThePlacedSlicesWithNoVoiceAndOnePulse) {
@@ -191,52 +191,52 @@ TEST_F(ServingBurgerTest, ClosingAndReopeningKeepsTheRecipeAndThePlacedSlicesWit
   ASSERT_EQ(timesPlayed("Put some Ingrediants.mp3"), 1);
   const int first = recipeIngredient(0);
   dropIngredient(first);
-  const Vec2 placedAt = scene->placedSlice(0)->getPosition();
+  const Vec2 placedAt = placedSlice(0)->getPosition();
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    tapClose(scene->burgerCloseButton());
+    tapClose(burgerCloseButton());
     EXPECT_FALSE(popupopen);
-    EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+    EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
     EXPECT_FALSE(inputOn());
     h().advance(1.0);
     EXPECT_TRUE(inputOn());
     EXPECT_EQ(scene->GetBurgerLayer()->getScale(), 0);
     EXPECT_EQ(hud()->GetLevelButton()->getOpacity(), 255);
-    EXPECT_EQ(pulsesOn(scene->burgerCloseButton()), 1);
+    EXPECT_EQ(pulsesOn(burgerCloseButton()), 1);
 
     openPopup(Phase5_Eating::kBurger);
     h().advance(2.5);
     EXPECT_EQ(timesPlayed("Put some Ingrediants.mp3"), 1);
     EXPECT_EQ(recipeIngredient(0), first);
-    EXPECT_EQ(scene->placedCount(), 1);
-    EXPECT_EQ(scene->placedSlice(0)->getPosition(), placedAt);
-    EXPECT_EQ(scene->ingredient(first)->getOpacity(), 254);
+    EXPECT_EQ(state().placedCount, 1);
+    EXPECT_EQ(placedSlice(0)->getPosition(), placedAt);
+    EXPECT_EQ(ingredient(first)->getOpacity(), 254);
   }
 }
 
 TEST_F(ServingBurgerTest, ATapOnThePlateBurgerFeedsItAndTheEatingSoundPlaysTwice) {
   ASSERT_NE(openScene(), nullptr);
   buildTheBurger();
-  engine::Sprite* burger = scene->tableBurger();
-  ASSERT_EQ(scene->step(), Phase5_Eating::kBurgerOnPlate);
+  engine::Sprite* burger = tableBurger();
+  ASSERT_EQ(state().step, Phase5_Eating::kBurgerOnPlate);
   finger().down(burger->getPosition());
   EXPECT_EQ(burger->getOpacity(), 254);
   EXPECT_FLOAT_EQ(burger->getScale(), 0.8f);
   finger().up(burger->getPosition());
   EXPECT_EQ(burger->getOpacity(), 253);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kBurgerStep);
+  EXPECT_EQ(state().step, Phase5_Eating::kBurgerStep);
   EXPECT_EQ(timesPlayed("boy_1_eating.mp3"), 1);
   EXPECT_FALSE(inputOn());
   h().advance(0.3);
   EXPECT_EQ(burger->getPosition(), Phase5_Eating::kMouthPoint);
   EXPECT_EQ(timesPlayed("boy_1_eating.mp3"), 2);
-  EXPECT_EQ(animationOn(scene->boy()), "Eating");
+  EXPECT_EQ(animationOn(boy()), "Eating");
   h().advance(1.75);
   EXPECT_EQ(burger->getScale(), 0);
-  EXPECT_TRUE(scene->isDone(Phase5_Eating::kBurger));
-  EXPECT_EQ(scene->icon(Phase5_Eating::kBurger)->getOpacity(), 254);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+  EXPECT_TRUE(state().tools[Phase5_Eating::kBurger - 1].done);
+  EXPECT_EQ(icon(Phase5_Eating::kBurger)->getOpacity(), 254);
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
   EXPECT_FALSE(inputOn());  // ToolCompleted's 0.5 s
   h().advance(0.55);
   EXPECT_TRUE(inputOn());
@@ -248,7 +248,7 @@ TEST_F(ServingBurgerTest, ATapOnThePlateBurgerFeedsItAndTheEatingSoundPlaysTwice
 TEST_F(ServingBurgerTest, ThePlateBurgerFollowsTheFingerAndGoesToHisMouthWhereverItIsLetGo) {
   ASSERT_NE(openScene(), nullptr);
   buildTheBurger();
-  engine::Sprite* burger = scene->tableBurger();
+  engine::Sprite* burger = tableBurger();
   finger().down(burger->getPosition());
   finger().move({650, 800});
   EXPECT_EQ(burger->getPosition(), Vec2(650, 860));
@@ -261,11 +261,11 @@ TEST_F(ServingBurgerTest, MoreThanAHundredRefusedDropsLeaveThePlacedSlicesWhereT
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kBurger);
   dropIngredient(recipeIngredient(0));
-  engine::Sprite* placed = scene->placedSlice(0);
+  engine::Sprite* placed = placedSlice(0);
   const Vec2 placedAt = placed->getPosition();
   const int wrong = notInRecipe();
   for (int n = 0; n < 105; ++n) {
-    finger().down(scene->ingredient(wrong)->getPosition());
+    finger().down(ingredient(wrong)->getPosition());
     finger().move({300 + static_cast<float>(n), 330});
     ASSERT_EQ(placed->getPosition(), placedAt) << "after " << n << " refusals";
     finger().up({300 + static_cast<float>(n), 330});
@@ -276,8 +276,8 @@ TEST_F(ServingBurgerTest, MoreThanAHundredRefusedDropsLeaveThePlacedSlicesWhereT
   dropIngredient(recipeIngredient(2));
   h().advance(0.5);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(scene->placedSlice(k)->getPositionX(), 431, 1e-3) << k;
-    EXPECT_NEAR(scene->placedSlice(k)->getPositionY(), 230 + 15 * k, 1e-3) << k;
+    EXPECT_NEAR(placedSlice(k)->getPositionX(), 431, 1e-3) << k;
+    EXPECT_NEAR(placedSlice(k)->getPositionY(), 230 + 15 * k, 1e-3) << k;
   }
   EXPECT_EQ(slicesInThePopup(scene->GetBurgerLayer()), 3);
 }
@@ -290,74 +290,74 @@ TEST_F(ServingRocketTest, ThePartsFallIntoTheRowOnlyAtTheFirstOpening) {
   ASSERT_NE(openScene(), nullptr);
   openPopup(Phase5_Eating::kRobot);
   EXPECT_TRUE(popupopen);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kRocketStep);
+  EXPECT_EQ(state().step, Phase5_Eating::kRocketStep);
   EXPECT_EQ(scene->GetRocketLayer()->getOpacity(), 254);
   EXPECT_FALSE(inputOn());
   for (int i = 0; i < 5; ++i) {
     // Whole before they fall: each piece within 3 of its part's place on the robot.
-    const Vec2 part = scene->robot()->convertToWorldSpace(scene->robotPart(i)->getPosition());
-    const Vec2 piece = scene->GetRocketLayer()->convertToWorldSpace(scene->pieceHome(i));
+    const Vec2 part = robot()->convertToWorldSpace(robotPart(i)->getPosition());
+    const Vec2 piece = scene->GetRocketLayer()->convertToWorldSpace(pieceHome(i));
     EXPECT_NEAR(part.x, piece.x, 3.01f) << i;
     EXPECT_NEAR(part.y, piece.y, 3.01f * 0.8f) << i;
-    EXPECT_FALSE(scene->robotPart(i)->isVisible());
+    EXPECT_FALSE(robotPart(i)->isVisible());
   }
   h().advance(1.5);
   EXPECT_TRUE(inputOn());
   h().advance(1.8);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(scene->robotPiece(i)->getPosition(), scene->rowSlot(i)) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(robotPiece(i)->getPosition(), rowSlot(i)) << i;
   EXPECT_EQ(timesPlayed("plane piece break.mp3"), 5);
   EXPECT_EQ(timesPlayed("Join the Peaces.mp3"), 1);
 
-  dropPiece(0, scene->pieceHome(0));
-  tapClose(scene->rocketCloseButton());
+  dropPiece(0, pieceHome(0));
+  tapClose(rocketCloseButton());
   EXPECT_FALSE(popupopen);
   h().advance(1.0);
   EXPECT_EQ(scene->GetRocketLayer()->getScale(), 0);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
   openPopup(Phase5_Eating::kRobot);
   EXPECT_TRUE(inputOn());
   h().advance(4.0);
   EXPECT_EQ(timesPlayed("plane piece break.mp3"), 5);
   EXPECT_EQ(timesPlayed("Join the Peaces.mp3"), 1);
-  EXPECT_TRUE(scene->robotPart(0)->isVisible());
-  EXPECT_FALSE(scene->robotPiece(0)->isVisible());
-  for (int i = 1; i < 5; ++i) EXPECT_EQ(scene->robotPiece(i)->getPosition(), scene->rowSlot(i)) << i;
-  tapClose(scene->rocketCloseButton());
+  EXPECT_TRUE(robotPart(0)->isVisible());
+  EXPECT_FALSE(robotPiece(0)->isVisible());
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(robotPiece(i)->getPosition(), rowSlot(i)) << i;
+  tapClose(rocketCloseButton());
   h().advance(1.0);
-  EXPECT_EQ(pulsesOn(scene->rocketCloseButton()), 1);
+  EXPECT_EQ(pulsesOn(rocketCloseButton()), 1);
 }
 
 TEST_F(ServingRocketTest, ARefusedPieceGoesBackToItsOwnRowSlotAndAPlacedOneCannotBePickedAgain) {
   ASSERT_NE(openScene(), nullptr);
   openRocketAndLetThePartsFall();
-  dropPiece(2, scene->rowSlot(4) + Vec2(0, 100));
+  dropPiece(2, rowSlot(4) + Vec2(0, 100));
   EXPECT_EQ(timesPlayed("wrong tap.mp3"), 1);
-  EXPECT_EQ(scene->robotPiece(2)->getPosition(), scene->rowSlot(2));
-  EXPECT_EQ(scene->robotPiece(2)->getLocalZOrder(), 1);
+  EXPECT_EQ(robotPiece(2)->getPosition(), rowSlot(2));
+  EXPECT_EQ(robotPiece(2)->getLocalZOrder(), 1);
   h().advance(0.1);
-  EXPECT_EQ(scene->robot()->getPosition(), Vec2(384, 612)) << "the shake is over";
-  EXPECT_EQ(scene->piecesPlaced(), 0);
+  EXPECT_EQ(robot()->getPosition(), Vec2(384, 612)) << "the shake is over";
+  EXPECT_EQ(state().piecesPlaced, 0);
 
   // The box, not the finger, must cover the place: a piece dropped a little off still fits.
-  dropPiece(2, scene->pieceHome(2) + Vec2(25, -40));
-  EXPECT_EQ(scene->piecesPlaced(), 1);
-  EXPECT_FALSE(scene->robotPiece(2)->isVisible());
-  EXPECT_EQ(scene->robotPiece(2)->getOpacity(), 254);
-  EXPECT_TRUE(scene->robotPart(2)->isVisible());
-  finger().down(scene->robotPiece(2)->getPosition());
-  EXPECT_EQ(scene->heldPiece(), 0);
-  finger().up(scene->robotPiece(2)->getPosition());
+  dropPiece(2, pieceHome(2) + Vec2(25, -40));
+  EXPECT_EQ(state().piecesPlaced, 1);
+  EXPECT_FALSE(robotPiece(2)->isVisible());
+  EXPECT_EQ(robotPiece(2)->getOpacity(), 254);
+  EXPECT_TRUE(robotPart(2)->isVisible());
+  finger().down(robotPiece(2)->getPosition());
+  EXPECT_EQ(state().heldPiece, 0);
+  finger().up(robotPiece(2)->getPosition());
 }
 
 TEST_F(ServingRocketTest, TheFifthPieceStartsTheFlightOnceWithNoInputUntilTheRobotIsDone) {
   ASSERT_NE(openScene(), nullptr);
   openRocketAndLetThePartsFall();
-  for (int i = 0; i < 4; ++i) dropPiece(i, scene->pieceHome(i));
-  finger().down(scene->robotPiece(4)->getPosition());
-  finger().move(scene->pieceHome(4) - Vec2(0, 50));
-  finger().up(scene->pieceHome(4) - Vec2(0, 50));
+  for (int i = 0; i < 4; ++i) dropPiece(i, pieceHome(i));
+  finger().down(robotPiece(4)->getPosition());
+  finger().move(pieceHome(4) - Vec2(0, 50));
+  finger().up(pieceHome(4) - Vec2(0, 50));
   const double fifth = h().now();
-  EXPECT_EQ(scene->piecesPlaced(), 5);
+  EXPECT_EQ(state().piecesPlaced, 5);
   h().step();
   EXPECT_EQ(scene->particles()->getBurstPosition(), Vec2(384, 612));
   EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
@@ -373,14 +373,14 @@ TEST_F(ServingRocketTest, TheFifthPieceStartsTheFlightOnceWithNoInputUntilTheRob
     EXPECT_EQ(inputOn(), c.input) << c.at;
     if (c.at == 0.55) {
       EXPECT_EQ(timesPlayed("Wohooo,It's Ready.mp3"), 1);
-      EXPECT_TRUE(scene->flame()->isVisible());
-      EXPECT_FALSE(scene->isRocketOpen());
+      EXPECT_TRUE(flame()->isVisible());
+      EXPECT_FALSE(state().rocketOpen);
       EXPECT_FALSE(popupopen);
-      EXPECT_EQ(scene->step(), Phase5_Eating::kRocketStep);
+      EXPECT_EQ(state().step, Phase5_Eating::kRocketStep);
     }
   }
-  EXPECT_TRUE(scene->isDone(Phase5_Eating::kRobot));
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+  EXPECT_TRUE(state().tools[Phase5_Eating::kRobot - 1].done);
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
   EXPECT_FALSE(scene->GetRocketLayer()->isVisible());
   EXPECT_EQ(timesPlayed("Wohooo,It's Ready.mp3"), 1);
   EXPECT_EQ(timesPlayed("plane fly sound.mp3"), 3);
@@ -401,7 +401,7 @@ TEST_F(ServingTest, TheIdleAnimationIsSkippedWhileEitherPopupIsOpen) {
     std::set<std::string> seen;
     for (int frame = 0; frame < 20 * 60; ++frame) {
       h().step();
-      if (idles.count(animationOn(scene->boy()))) seen.insert(animationOn(scene->boy()));
+      if (idles.count(animationOn(boy()))) seen.insert(animationOn(boy()));
     }
     EXPECT_TRUE(seen.empty());
   }
@@ -410,10 +410,10 @@ TEST_F(ServingTest, TheIdleAnimationIsSkippedWhileEitherPopupIsOpen) {
 TEST_F(ServingTest, TheLevelEndsOnTheFifthToolInAnyOrder) {
   ASSERT_NE(openScene(), nullptr);
   openRocketAndLetThePartsFall();
-  for (int i = 0; i < 5; ++i) dropPiece(i, scene->pieceHome(i));
+  for (int i = 0; i < 5; ++i) dropPiece(i, pieceHome(i));
   h().advance(11.5);
   buildTheBurger();
-  finger().tap(scene->tableBurger()->getPosition());
+  finger().tap(tableBurger()->getPosition());
   h().advance(2.6);
   cleanAllSpots(Phase5_Eating::kTableTowel);
   finger().up(kAwayFromEverything);
@@ -425,7 +425,7 @@ TEST_F(ServingTest, TheLevelEndsOnTheFifthToolInAnyOrder) {
   EXPECT_FALSE(hud()->areTasksDone());
   drinkTheJuice();
   h().advance(3.05);
-  EXPECT_TRUE(scene->isDone(Phase5_Eating::kGlass));
+  EXPECT_TRUE(state().tools[Phase5_Eating::kGlass - 1].done);
   EXPECT_FALSE(hud()->hasResult());
   // Won at the fifth tool: the 1.5 s before the result can no longer fail.
   EXPECT_TRUE(hud()->areTasksDone());

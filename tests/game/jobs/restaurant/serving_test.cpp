@@ -27,8 +27,8 @@ TEST_F(ServingTest, ToolsSlideInWhileTheBoyLooksAtThePanelAndTheCountdownRuns) {
   for (int t = 1; t <= 5; ++t) {
     EXPECT_NEAR(iconAt(t).x, homes[t - 1].x, 0.01f) << t;
     EXPECT_NEAR(iconAt(t).y, homes[t - 1].y, 0.01f) << t;
-    EXPECT_FALSE(scene->tick(t)->isVisible());
-    EXPECT_FALSE(scene->dragObject(t)->isVisible());
+    EXPECT_FALSE(tick(t)->isVisible());
+    EXPECT_FALSE(dragObject(t)->isVisible());
   }
   EXPECT_LT(hud()->GetProgress(), 100);
   EXPECT_EQ(scene->particles()->getLocalZOrder(), 101);
@@ -45,48 +45,48 @@ TEST_F(ServingTest, TheGlassAtHisMouthMakesHimDrinkAndFinishesTheToolThreeSecond
   drinkTheJuice();
   EXPECT_EQ(timesPlayed("Let's Offer Some Drink.mp3"), 1);
   EXPECT_EQ(timesPlayed("boy_1_drink.mp3"), 1);
-  EXPECT_FALSE(scene->dragObject(Phase5_Eating::kGlass)->isVisible());
-  EXPECT_EQ(animationOn(scene->boy()), "Drink");
-  EXPECT_GT(slotAlpha(scene->boy(), "Phase5_Glass Back"), 0);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kGlass);
+  EXPECT_FALSE(dragObject(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_EQ(animationOn(boy()), "Drink");
+  EXPECT_GT(slotAlpha(boy(), "Phase5_Glass Back"), 0);
+  EXPECT_EQ(state().step, Phase5_Eating::kGlass);
 
   h().advance(3.05);
   for (const char* slot : {"Phase5_Glass Back", "Phase5_Glass front", "Phase5_Straw-1", "Phase5_Strawberry Juice top"})
-    EXPECT_EQ(slotAlpha(scene->boy(), slot), 0) << slot;
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
-  EXPECT_TRUE(scene->isDone(Phase5_Eating::kGlass));
-  EXPECT_EQ(scene->icon(Phase5_Eating::kGlass)->getOpacity(), 254);
+    EXPECT_EQ(slotAlpha(boy(), slot), 0) << slot;
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
+  EXPECT_TRUE(state().tools[Phase5_Eating::kGlass - 1].done);
+  EXPECT_EQ(icon(Phase5_Eating::kGlass)->getOpacity(), 254);
   EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
   EXPECT_EQ(scene->particles()->getBurstPosition(), Vec2(523, 531));
   h().advance(0.35);
-  EXPECT_TRUE(scene->icon(Phase5_Eating::kGlass)->isVisible());
-  EXPECT_TRUE(scene->tick(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_TRUE(icon(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_TRUE(tick(Phase5_Eating::kGlass)->isVisible());
 }
 
 TEST_F(ServingTest, TheGlassReleasedShortOfHisMouthFliesBackAndItsVoiceDoesNotPlayAgain) {
   ASSERT_NE(openScene(), nullptr);
   pick(Phase5_Eating::kGlass);
-  EXPECT_EQ(animationOn(scene->boy()), "Drink_Step_2");
-  EXPECT_TRUE(scene->arrow(0)->isVisible());
-  EXPECT_EQ(scene->arrow(0)->getPosition().y, 511);
+  EXPECT_EQ(animationOn(boy()), "Drink_Step_2");
+  EXPECT_TRUE(arrow(0)->isVisible());
+  EXPECT_EQ(arrow(0)->getPosition().y, 511);
   finger().move(kAwayFromEverything);
   finger().up(kAwayFromEverything);
 
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
-  EXPECT_EQ(animationOn(scene->boy()), "Drink_Step_3");
-  EXPECT_FALSE(scene->arrow(0)->isVisible());
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
+  EXPECT_EQ(animationOn(boy()), "Drink_Step_3");
+  EXPECT_FALSE(arrow(0)->isVisible());
   EXPECT_EQ(timesPlayed("boy_1_drink.mp3"), 0);
-  engine::Sprite* glass = scene->dragObject(Phase5_Eating::kGlass);
+  engine::Sprite* glass = dragObject(Phase5_Eating::kGlass);
   EXPECT_TRUE(glass->isVisible());
   h().advance(0.35);
   EXPECT_FALSE(glass->isVisible());
   EXPECT_EQ(glass->getPosition(), iconAt(Phase5_Eating::kGlass));
-  EXPECT_TRUE(scene->icon(Phase5_Eating::kGlass)->isVisible());
-  EXPECT_FALSE(scene->isDone(Phase5_Eating::kGlass));
+  EXPECT_TRUE(icon(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_FALSE(state().tools[Phase5_Eating::kGlass - 1].done);
 
   h().advance(0.2);
   pick(Phase5_Eating::kGlass);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kGlass);
+  EXPECT_EQ(state().step, Phase5_Eating::kGlass);
   EXPECT_EQ(timesPlayed("Let's Offer Some Drink.mp3"), 1);
 }
 
@@ -108,13 +108,13 @@ TEST_F(ServingTest, OneMoveOverTwoSpotsRubsBoth) {
     ASSERT_NE(openScene(), nullptr);
     pick(c.tool);
     finger().move(c.at);
-    for (int spot : c.spots) EXPECT_EQ(scene->dirt(c.tool, spot)->getOpacity(), 253) << spot;
+    for (int spot : c.spots) EXPECT_EQ(dirt(c.tool, spot)->getOpacity(), 253) << spot;
     const int other = 3 - c.spots[0] - c.spots[1];
-    EXPECT_EQ(scene->dirt(c.tool, other)->getOpacity(), 255);
+    EXPECT_EQ(dirt(c.tool, other)->getOpacity(), 255);
     EXPECT_EQ(timesPlayed("table clean.mp3"), 1);
     if (c.tool == Phase5_Eating::kBodyTowel) {
-      EXPECT_NEAR(slotAlpha(scene->boy(), "Dirt_1_On_Face"), 0.99f, 1e-5);
-      EXPECT_NEAR(slotAlpha(scene->boy(), "Tirt_2_On_Table"), 0.99f, 1e-5);
+      EXPECT_NEAR(slotAlpha(boy(), "Dirt_1_On_Face"), 0.99f, 1e-5);
+      EXPECT_NEAR(slotAlpha(boy(), "Tirt_2_On_Table"), 0.99f, 1e-5);
     }
   }
 }
@@ -123,33 +123,33 @@ TEST_F(ServingTest, ATowelReleasedKeepsItsCleanAndHalfRubbedSpotsAndCleanSpotsSh
   ASSERT_NE(openScene(), nullptr);
   pick(Phase5_Eating::kBodyTowel);
   EXPECT_EQ(timesPlayed("Wipe the Dirt.mp3"), 1);
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(scene->arrow(k)->isVisible()) << k;
-  EXPECT_TRUE(scene->arrow(0)->isFlippedX());
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(arrow(k)->isVisible()) << k;
+  EXPECT_TRUE(arrow(0)->isFlippedX());
   rub(kOverBodySpot, kMovesToClean - 1);
-  EXPECT_EQ(scene->dirt(Phase5_Eating::kBodyTowel, 2)->getOpacity(), 99);
-  EXPECT_TRUE(scene->dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
+  EXPECT_EQ(dirt(Phase5_Eating::kBodyTowel, 2)->getOpacity(), 99);
+  EXPECT_TRUE(dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
   rub(kOverBodySpot, 1);
-  EXPECT_TRUE(scene->isSpotCleaned(Phase5_Eating::kBodyTowel, 2));
-  EXPECT_FALSE(scene->dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
-  EXPECT_FALSE(scene->arrow(2)->isVisible());
+  EXPECT_TRUE(state().tools[Phase5_Eating::kBodyTowel - 1].cleaned[2]);
+  EXPECT_FALSE(dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
+  EXPECT_FALSE(arrow(2)->isVisible());
   rub(kOverFaceSpot0, 30);
   finger().up(kOverFaceSpot0);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
   h().advance(0.55);
 
   pick(Phase5_Eating::kBodyTowel);
   EXPECT_EQ(timesPlayed("Wipe the Dirt.mp3"), 1);
-  EXPECT_TRUE(scene->arrow(0)->isVisible());
-  EXPECT_TRUE(scene->arrow(1)->isVisible());
-  EXPECT_FALSE(scene->arrow(2)->isVisible());
-  EXPECT_EQ(scene->dirt(Phase5_Eating::kBodyTowel, 0)->getOpacity(), 255 - 2 * 30);
-  EXPECT_NEAR(slotAlpha(scene->boy(), "Dirt_1_On_Face"), 0.7f, 1e-4);
-  EXPECT_EQ(scene->dirt(Phase5_Eating::kBodyTowel, 1)->getOpacity(), 255);
-  EXPECT_FALSE(scene->dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
+  EXPECT_TRUE(arrow(0)->isVisible());
+  EXPECT_TRUE(arrow(1)->isVisible());
+  EXPECT_FALSE(arrow(2)->isVisible());
+  EXPECT_EQ(dirt(Phase5_Eating::kBodyTowel, 0)->getOpacity(), 255 - 2 * 30);
+  EXPECT_NEAR(slotAlpha(boy(), "Dirt_1_On_Face"), 0.7f, 1e-4);
+  EXPECT_EQ(dirt(Phase5_Eating::kBodyTowel, 1)->getOpacity(), 255);
+  EXPECT_FALSE(dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
   // A clean spot is rubbed no more.
   rub(kOverBodySpot, 5);
-  EXPECT_FALSE(scene->dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
-  EXPECT_EQ(scene->dirt(Phase5_Eating::kBodyTowel, 2)->getOpacity(), 99);
+  EXPECT_FALSE(dirt(Phase5_Eating::kBodyTowel, 2)->isVisible());
+  EXPECT_EQ(dirt(Phase5_Eating::kBodyTowel, 2)->getOpacity(), 99);
 }
 
 TEST_F(ServingTest, TheThirdSpotFinishesTheTowelMidGestureAndTheRestOfThatGestureDoesNothing) {
@@ -167,15 +167,15 @@ TEST_F(ServingTest, TheThirdSpotFinishesTheTowelMidGestureAndTheRestOfThatGestur
     engine::AudioPlayer::instance().resetForTesting();
     ASSERT_NE(openScene(), nullptr);
     cleanAllSpots(c.tool);
-    EXPECT_TRUE(scene->isDone(c.tool));
-    EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+    EXPECT_TRUE(state().tools[c.tool - 1].done);
+    EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
     h().step();  // the burst, due at once
     EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
     EXPECT_EQ(scene->particles()->getBurstPosition(), c.burst);
     if (c.voice) {
       EXPECT_EQ(timesPlayed(c.voice), 1);
     }
-    engine::Sprite* towel = scene->dragObject(c.tool);
+    engine::Sprite* towel = dragObject(c.tool);
     h().advance(0.6);  // the lock of ToolCompleted is over; the finger is still down
     EXPECT_FALSE(towel->isVisible());
     const Vec2 parked = towel->getPosition();
@@ -183,9 +183,9 @@ TEST_F(ServingTest, TheThirdSpotFinishesTheTowelMidGestureAndTheRestOfThatGestur
     finger().up(kOverBodySpot);
     EXPECT_EQ(towel->getPosition(), parked);
     EXPECT_FALSE(towel->isVisible());
-    EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+    EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
     EXPECT_EQ(timesPlayed("ToolComplete.mp3"), 1);
-    EXPECT_TRUE(scene->tick(c.tool)->isVisible());
+    EXPECT_TRUE(tick(c.tool)->isVisible());
   }
 }
 
@@ -227,10 +227,10 @@ TEST_F(ServingTest, ADoneIconCannotBePicked) {
   const int taps = timesPlayed("other button.mp3");
   pick(Phase5_Eating::kGlass);
   finger().move(kGlassToMouth);
-  EXPECT_EQ(scene->step(), Phase5_Eating::kNoTool);
+  EXPECT_EQ(state().step, Phase5_Eating::kNoTool);
   EXPECT_EQ(timesPlayed("other button.mp3"), taps);
-  EXPECT_TRUE(scene->icon(Phase5_Eating::kGlass)->isVisible());
-  EXPECT_FALSE(scene->dragObject(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_TRUE(icon(Phase5_Eating::kGlass)->isVisible());
+  EXPECT_FALSE(dragObject(Phase5_Eating::kGlass)->isVisible());
   EXPECT_EQ(timesPlayed("boy_1_drink.mp3"), 1);
 }
 
@@ -244,18 +244,18 @@ TEST_F(ServingTest, TheIdleAnimationIsSuspendedWhileAToolIsHeld) {
     const double end = h().now() + seconds;
     while (h().now() < end) {
       h().step();
-      const std::string name = animationOn(scene->boy());
+      const std::string name = animationOn(boy());
       if (idles.count(name)) seen.insert(name);
     }
     return seen.size();
   };
   h().advance(1.0);  // the entry's look at the panel is over
   pick(Phase5_Eating::kBodyTowel);
-  EXPECT_TRUE(scene->isLooking());
+  EXPECT_TRUE(state().looking);
   EXPECT_FALSE(scene->isScheduled(&Phase5_Eating::IdelAnimation));
   EXPECT_EQ(idlesWithin(20), 0u);
   finger().up(kAwayFromEverything);
-  EXPECT_FALSE(scene->isLooking());
+  EXPECT_FALSE(state().looking);
   EXPECT_TRUE(scene->isScheduled(&Phase5_Eating::IdelAnimation));
   EXPECT_GT(idlesWithin(8.1), 0u);
 }
