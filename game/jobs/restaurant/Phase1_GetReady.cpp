@@ -148,7 +148,6 @@ constexpr float kCheckAfterDrink = 2.0f;
 constexpr float kLevelCompletedDelay = 1.5f;
 constexpr uint8_t kReady = 255;
 constexpr uint8_t kDone = 254;
-constexpr float kLevelButtonFade = 0.5f;
 
 // The hint arrows of each tool: arrow, position; the comb's and the towel's go once their
 // target is done, the toothbrush's and the dress's always show.
@@ -336,15 +335,6 @@ bool Phase1_GetReady::FirstTime(int voice) {
   if (firstVoiceDone[voice]) return false;
   firstVoiceDone[voice] = 1;
   return true;
-}
-
-void Phase1_GetReady::MarkPopupOpen() {
-  popupopen = true;
-  hud()->GetLevelButton()->setOpacity(kDone);
-}
-
-void Phase1_GetReady::FadeLevelButtonIn() {
-  hud()->GetLevelButton()->runAction(engine::FadeIn::create(kLevelButtonFade));
 }
 
 void Phase1_GetReady::StartRubSound(const char* file, float seconds) {

@@ -187,10 +187,6 @@ class Phase1_GetReady : public RestaurantSceneOf<Phase1_GetReady> {
   // The girl's tracks cleared, then `once` on track 1 and `loop` looping behind it.
   void GirlPlays(std::span<const char* const> once, const char* loop);
   void GirlLoops(const char* loop) { GirlPlays({}, loop); }
-  // A close-up of the scene is open: `popupopen`, the HUD's Level button latched at 254 / faded
-  // back in (live again at the end of the fade).
-  void MarkPopupOpen();
-  void FadeLevelButtonIn();
   // The one-shot voices: a tool's first use, the juicer's first opening. FirstTime is true (and
   // marks it) the first time only.
   enum FirstVoice { kTowelVoice = 0, kToothbrushVoice = 1, kGlassVoice = 2, kJuicerVoice = 3 };

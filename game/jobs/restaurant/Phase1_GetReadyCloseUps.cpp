@@ -15,6 +15,7 @@
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/Popup.h"
 #include "toolkit/VoiceOver.h"
 
 using engine::Vec2;
@@ -290,8 +291,7 @@ void Phase1_GetReady::OpenMouthPopup() {
   icon->runAction(Sequence::create(DelayTime::create(kIconBack), Show::create()));
 
   popupBrush_->setPosition(kPopupBrushRest);
-  mouthPopup->runAction(ScaleTo::create(kPopupSeconds, 1));
-  PlayEffect(kWindowOpen);
+  PopupIn(mouthPopup, kPopupSeconds, kWindowOpen);
   if (FirstTime(kToothbrushVoice)) runAction(VoiceOver().wait(kTeethVoiceDelay).say(kTeethVoice).action());
   DisableTouchFor(kOpenLock);
   LivelyFace();
@@ -303,14 +303,13 @@ void Phase1_GetReady::MouthPopupTapped(Vec2 p) {
   if (Hits(mouthClose_, p)) {
     hud()->ShowButtons(true);
     FadeLevelButtonIn();
-    PlayEffect(kWindowClose);
+    PopupOut(mouthPopup, kPopupSeconds, kWindowClose);
     // The scene takes no tool until the close-up has shrunk away.
     runAction(Sequence::create(DelayTime::create(kPopupSeconds), CallFunc::create([this] {
                                  selectedTool = kNoTool;
                                  mouthPopupOpen = 0;
                                  popupopen = false;
                                })));
-    mouthPopup->runAction(ScaleTo::create(kPopupSeconds, 0));
     DisableTouchFor(kPopupSeconds);
   }
   if (!popupBrushHeld && Hits(popupBrush_, p)) {
@@ -335,9 +334,7 @@ void Phase1_GetReady::BrushTeeth(Vec2 t) {
     RemoveBit(bit);
     if (bitsRemoved < 3) continue;
     PlayEffect(kLookingClean);
-    mouthPopup->runAction(engine::Sequence::create(engine::DelayTime::create(kCleanCloseDelay),
-                                                   engine::ScaleTo::create(kPopupSeconds, 0)));
-    PlayEffect(kWindowClose);
+    PopupOut(mouthPopup, kPopupSeconds, kWindowClose, kCleanCloseDelay);
     Touch_Disable();
     popupopen = false;
     mouthPopupOpen = 0;
@@ -456,8 +453,7 @@ void Phase1_GetReady::OpenFruitPopup() {
   Tap_Sound();
   fruitPopupOpen = 1;
   selectedTool = kBusy;
-  PlayEffect(kWindowOpen);
-  fruitPopup->runAction(engine::ScaleTo::create(kPopupSeconds, 1));
+  PopupIn(fruitPopup, kPopupSeconds, kWindowOpen);
   if (!FirstTime(kJuicerVoice)) return;
   DisableTouchFor(kFirstOpeningLock);
   runAction(VoiceOver().say(kJuicerVoices).action());
@@ -481,11 +477,10 @@ void Phase1_GetReady::FruitPopupTapped(Vec2 p) {
 
 void Phase1_GetReady::CloseFruitPopup() {
   FadeLevelButtonIn();
-  PlayEffect(kWindowClose);
+  PopupOut(fruitPopup, kPopupSeconds, kWindowClose);
   selectedTool = kNoTool;
   fruitPopupOpen = 0;
   popupopen = false;
-  fruitPopup->runAction(engine::ScaleTo::create(kPopupSeconds, 0));
   DisableTouchFor(kPopupSeconds);
 }
 

@@ -145,7 +145,6 @@ constexpr float kReleaseInputOff = 0.5f;
 constexpr float kBackToIconSeconds = 0.3f;
 constexpr float kDrinkSeconds = 3.0f;
 constexpr float kCompletedInputOff = 0.5f;
-constexpr float kLevelButtonFadeSeconds = 0.5f;
 constexpr float kPhaseBurstDelay = 0.3f;
 constexpr float kLeveldoneDelay = 1.5f;
 constexpr float kBodyRubSoundSeconds = 0.5f, kTableRubSoundSeconds = 0.7f;
@@ -465,7 +464,7 @@ void Phase5_Eating::ToolCompleted(float /*dt*/) {
   const int t = state_.step;
   if (t < 1 || t > kTools) return;
   HUDProgressLayer* h = hud();
-  h->GetLevelButton()->runAction(FadeIn::create(kLevelButtonFadeSeconds));
+  FadeLevelButtonIn();
   h->GetLevelButton()->setVisible(true);
   h->GetNextButton()->setVisible(false);  // until the next touch end
 

@@ -14,6 +14,7 @@
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/Popup.h"
 #include "toolkit/VoiceOver.h"
 
 using namespace engine;
@@ -25,11 +26,10 @@ constexpr const char* kCloseImage = "Phase1_mouth-Close.png";
 constexpr Vec2 kPopupCentre = {384, 512};
 constexpr Vec2 kCloseAt = {697, 896};
 constexpr float kOpenSeconds = 0.5f;
-constexpr float kCloseDelay = 0.4f, kCloseSeconds = 0.5f, kCloseSoundSeconds = 0.6f;
+constexpr float kCloseDelay = 0.4f, kCloseSeconds = 0.5f;
 constexpr float kCloseInputOff = 0.5f;
-constexpr float kLevelButtonFadeSeconds = 0.5f;
 constexpr const char* kWindowOpen = "pop up Window open.mp3";
-constexpr const char* kWindowClose = "pop up Window close.mp3";
+constexpr VoiceLine kWindowCloseLine = {"pop up Window close.mp3", 0.6f};  // as the popup shrinks
 constexpr const char* kWrongTap = "wrong tap.mp3";
 
 // ---- the burger ----------------------------------------------------------------------------------
@@ -211,16 +211,14 @@ void Phase5_Eating::CreatPalneLayer() {
 // ---- shared by both popups -----------------------------------------------------------------------
 
 void Phase5_Eating::ClosePopup(Layer* popup, Sprite* closeButton) {
-  hud()->GetLevelButton()->runAction(FadeIn::create(kLevelButtonFadeSeconds));
+  FadeLevelButtonIn();
   popupopen = false;
   Tap_Sound();
   // One pulse, however often the popup is closed.
   closeButton->stopAllActionsByTag(kPulseActionTag);
   ScaleOnScreen(closeButton, 1);
   ScaleInOutEffect(closeButton);
-  popup->runAction(Sequence::create(DelayTime::create(kCloseDelay), ScaleTo::create(kCloseSeconds, 0)));
-  popup->runAction(
-      Sequence::create(DelayTime::create(kCloseDelay), SoundAction::create(kWindowClose, kCloseSoundSeconds, 0)));
+  PopupOut(popup, kCloseSeconds, kWindowCloseLine, kCloseDelay);
   DisableTouchFor(kCloseInputOff);
   state_.step = kNoTool;
 }
@@ -245,13 +243,11 @@ void Phase5_Eating::PopupTouchEnded() {
 // ---- the burger ----------------------------------------------------------------------------------
 
 void Phase5_Eating::OpenBurger() {
-  hud()->GetLevelButton()->setOpacity(254);
+  MarkPopupOpen();
   Tap_Sound();
   state_.burgerOpen = true;
   state_.step = kBurgerStep;
-  burgerLayer_->runAction(ScaleTo::create(kOpenSeconds, 1));
-  popupopen = true;
-  PlayEffect(kWindowOpen);
+  PopupIn(burgerLayer_, kOpenSeconds, kWindowOpen);
   State::ToolProgress& burger = progress(kBurger);
   if (burger.voicePlayed) return;
   burger.voicePlayed = true;
@@ -333,17 +329,14 @@ void Phase5_Eating::DropIngredient() {
 
 void Phase5_Eating::BurgerComplete(float /*dt*/) {
   popupopen = false;
-  hud()->GetLevelButton()->runAction(FadeIn::create(kLevelButtonFadeSeconds));
+  FadeLevelButtonIn();
   bunTop_->setLocalZOrder(kBunTopOnStackZ);
   for (Node* part : {static_cast<Node*>(shadow_), static_cast<Node*>(bunBottom_)})
     part->runAction(MoveBy::create(kStackSlideSeconds, kStackSlide));
   for (Sprite* slice : placedSlices_)
     if (slice) slice->runAction(MoveBy::create(kStackSlideSeconds, kStackSlide));
   bunTop_->runAction(JumpBy::create(kBunTopJumpSeconds, kBunTopJump, kBunTopJumpHeight, 1));
-  burgerLayer_->runAction(
-      Sequence::create(DelayTime::create(kBurgerPopupGoesAfter), ScaleTo::create(kCloseSeconds, 0)));
-  burgerLayer_->runAction(Sequence::create(DelayTime::create(kBurgerPopupGoesAfter),
-                                           SoundAction::create(kWindowClose, kCloseSoundSeconds, 0)));
+  PopupOut(burgerLayer_, kCloseSeconds, kWindowCloseLine, kBurgerPopupGoesAfter);
   tableBurger_->runAction(Sequence::create(
       DelayTime::create(kPlateBurgerDelay), ScaleTo::create(kPlateBurgerGrowSeconds, kPlateBurgerScale),
       DelayTime::create(kPlateBurgerPause),
@@ -390,13 +383,11 @@ void Phase5_Eating::EatAnim(float /*dt*/) {
 // ---- the rocket ----------------------------------------------------------------------------------
 
 void Phase5_Eating::OpenRocketPopup() {
-  hud()->GetLevelButton()->setOpacity(254);
+  MarkPopupOpen();
   Tap_Sound();
   state_.rocketOpen = true;
   state_.step = kRocketStep;
-  popupopen = true;
-  rocketLayer_->runAction(ScaleTo::create(kOpenSeconds, 1));
-  PlayEffect(kWindowOpen);
+  PopupIn(rocketLayer_, kOpenSeconds, kWindowOpen);
   if (rocketLayer_->getOpacity() != kNeverOpened) return;
   rocketLayer_->setOpacity(kOpened);
   scheduleOnce(&Phase5_Eating::OpenRocket, kOpenRocketDelay);
@@ -490,8 +481,7 @@ void Phase5_Eating::FlyRocket(float /*dt*/) {
                                      MoveBy::create(kFlightLegSeconds, kSecondPassMove), Hide::create()));
   popupopen = false;
   rocketLayer_->runAction(Sequence::create(DelayTime::create(kRocketLayerGoesAfter), Hide::create()));
-  rocketLayer_->runAction(Sequence::create(DelayTime::create(kRocketLayerGoesAfter),
-                                           SoundAction::create(kWindowClose, kCloseSoundSeconds, 0)));
+  rocketLayer_->runAction(Sequence::create(DelayTime::create(kRocketLayerGoesAfter), SayLine(kWindowCloseLine)));
   flame_->runAction(RepeatForever::create(
       Animate::create(Animation::create({kFlameFrames[0], kFlameFrames[1]}, kFlameFrameSeconds))));
   // Input stays off through the flight: ToolCompleted gives it back 0.5 s after it finishes the

@@ -1,6 +1,7 @@
 #include "jobs/restaurant/RestaurantScene.h"
 
 #include "bridge/GoogleAnalytics.h"
+#include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
@@ -67,6 +68,17 @@ void RestaurantScene::FinishFrame(std::initializer_list<engine::Node*> backgroun
     if (hud_) hud_->setPositionY(hud_->getPositionY() - level_->hudDropY);
   }
   SetUpSceneInput(kKeyBackDelay);
+}
+
+void RestaurantScene::MarkPopupOpen() {
+  constexpr uint8_t kLatched = 254;
+  popupopen = true;
+  if (hud_) hud_->GetLevelButton()->setOpacity(kLatched);
+}
+
+void RestaurantScene::FadeLevelButtonIn() {
+  constexpr float kFadeSeconds = 0.5f;
+  if (hud_) hud_->GetLevelButton()->runAction(engine::FadeIn::create(kFadeSeconds));
 }
 
 void RestaurantScene::DisableTouchFor(float seconds) {

@@ -69,6 +69,13 @@ class RestaurantScene : public SceneLayer {
   // call restarts it with its own delay.
   void DisableTouchFor(float seconds);
 
+  // A popup of the scene's own (a close-up, the recipe, the rocket; toolkit/Popup.h moves it)
+  // opens over the level: `popupopen` set, so the HUD's buttons do nothing, and the HUD's Level
+  // button latched at 254 (it acts only at 255) until FadeLevelButtonIn brings it back over 0.5 s
+  // as the popup closes.
+  void MarkPopupOpen();
+  void FadeLevelButtonIn();
+
   HUDProgressLayer* hud() const { return hud_; }
   ParticleSetup* particles() const { return particles_; }
   // The level's line of the table (null before InitFrame has succeeded).

@@ -1,6 +1,7 @@
 // The game's own actions run through the real director: voice lines, picture swaps, tag and
 // z-order setters inside sequences, skeleton animation changes and slot fades.
 #include "toolkit/CustomActions.h"
+#include "toolkit/Popup.h"
 
 #include <algorithm>
 #include <functional>
@@ -404,3 +405,62 @@ TEST(SkeletonActionsTest, FadeOutSlotReversesIntoAPlainFadeOfTheNode) {
 }
 
 }  // namespace
+
+// ---- popups ---------------------------------------------------------------------------------
+
+struct PopupCase {
+  const char* what;
+  bool asLine;  // the close sound as a line of its own length, with the shrink
+  float delay;
+  double soundAt;  // when the close sound starts
+  double goneAt;  // when the popup has shrunk away
+};
+void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.what; }
+
+class PopupMotionCase : public ::testing::TestWithParam<PopupCase> {};
+
+TEST_P(PopupMotionCase, GrowsInWithItsSoundAndShrinksAwayWithTheOther) {
+  const PopupCase c = GetParam();
+  ToolkitScene s;
+  engine::Layer* popup = engine::Layer::create();
+  popup->setScale(0);
+  s.layer->addChild(popup);
+
+  PopupIn(popup, 0.5f, "open.mp3");
+  EXPECT_EQ(effectsOf("open.mp3").size(), 1u);
+  s.harness.advance(0.55);
+  EXPECT_FLOAT_EQ(popup->getScale(), 1);
+
+  const double closedAt = s.harness.now();
+  if (c.asLine) PopupOut(popup, 0.5f, VoiceLine{"close.mp3", 0.6f}, c.delay);
+  else PopupOut(popup, 0.5f, "close.mp3", c.delay);
+  s.harness.advance(c.goneAt - 0.05);
+  EXPECT_GT(popup->getScale(), 0) << "still shrinking";
+  s.harness.advance(0.1);
+  EXPECT_FLOAT_EQ(popup->getScale(), 0);
+  const std::vector<EffectRecord> closing = effectsOf("close.mp3");
+  ASSERT_EQ(closing.size(), 1u);
+  EXPECT_NEAR(closing[0].startTime - closedAt, c.soundAt, 1.5 / 60);
+  // A line ends with its length; a plain sound plays on.
+  s.harness.advance(1);
+  EXPECT_EQ(effectsOf("close.mp3")[0].stopTime >= 0, c.asLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, PopupMotionCase,
+                         ::testing::Values(PopupCase{"the sound and the shrink at once", false, 0, 0, 0.5},
+                                           PopupCase{"the sound now, the shrink later", false, 1.0f, 0, 1.5},
+                                           PopupCase{"the line with the later shrink", true, 0.4f, 0.4, 0.9}));
+
+TEST(PopupMotionTest, ALineWaitingWithTheShrinkIsCutWithThePopupsActions) {
+  ToolkitScene s;
+  engine::Layer* popup = engine::Layer::create();
+  s.layer->addChild(popup);
+  PopupOut(popup, 0.5f, VoiceLine{"close.mp3", 0.6f}, 0.4f);
+  s.harness.advance(0.2);
+  popup->stopAllActions();  // the scene left meanwhile
+  s.harness.advance(1);
+  EXPECT_TRUE(effectsOf("close.mp3").empty());
+  PopupIn(nullptr, 0.5f, nullptr);  // a popup that could not be made
+  PopupOut(nullptr, 0.5f, "close.mp3");
+  EXPECT_EQ(effectsOf("close.mp3").size(), 1u) << "its sound still plays";
+}
