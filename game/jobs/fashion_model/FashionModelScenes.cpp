@@ -2,6 +2,7 @@
 // targets of its panel. One line a scene as it lands, with its header included here. The teeth
 // scene is not one: only the wake-up opens it.
 #include "jobs/JobScenes.h"
+#include "jobs/fashion_model/Phase11_PhotoShoot.h"
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
@@ -13,5 +14,6 @@ SceneList FashionModelScenes() {
       {"Phase13_bedroomCleaning", &Phase13_bedroomCleaning::createScene},
       {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
       {"Phase3", &Phase3::createScene},
+      {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
   };
 }

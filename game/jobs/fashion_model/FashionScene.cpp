@@ -1,5 +1,6 @@
 #include "jobs/fashion_model/FashionScene.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kNoTag = engine::Node::kInvalidTag;
 constexpr int kPhotoShootPanelTag = 1212;
 constexpr float kTeethBrushLock = 3.0f;
+constexpr float kSceneMusicVolume = 0.5f;
 
 // The frame table, in level order. Two levels have two scenes: 17 (the wake-up leads on to the
 // teeth) and 25 (the equipment repair leads on to the studio shoot).
@@ -180,6 +182,13 @@ bool FashionScene::ChangeSceneTo(const std::function<engine::Scene*()>& next, Sc
   if (!ChangeSceneOnce(next, fade, seconds)) return false;
   StopAtSceneChange();
   return true;
+}
+
+void FashionScene::PlaySceneMusic(const std::string& file) {
+  auto& audio = engine::AudioPlayer::instance();
+  audio.stopBackgroundMusic();
+  audio.playBackgroundMusic(file, true);
+  audio.setBackgroundMusicVolume(music == 0 ? 0.0f : kSceneMusicVolume);
 }
 
 // ---- gates -------------------------------------------------------------------------------------

@@ -123,6 +123,10 @@ class FashionScene : public SceneLayer {
   bool LeaveSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds);
   bool ChangeSceneTo(const std::function<engine::Scene*()>& next, SceneFade fade, float seconds);
 
+  // The scene's own music (the photo shoot, the award): what plays stops and `file` loops from its
+  // start at 0.5, or at 0 while `music` is 0.
+  static void PlaySceneMusic(const std::string& file);
+
   // The scene's line (null before InitFrame has found it).
   const FashionSceneLine* frameLine() const { return line_; }
 

@@ -6,10 +6,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "jobs/fashion_model/FashionScene.h"
+#include "jobs/fashion_model/PhotoShoot.h"
 #include "screens/LevelRoutes.h"
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
@@ -397,21 +397,10 @@ void SettingPanelNew::ShareClicked() {
 bool SettingPanelNew::SaveSceneCapture() {
   engine::Node* scene = getParent();
   if (!scene) return false;
-  const engine::Size win = engine::Director::instance().getWinSize();
-  auto* capture = engine::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-  if (!capture) return false;
-  capture->setPosition(win.width / 2, win.height / 2);
   // The scene as the player sees it, without the panel and its popup.
   setVisible(false);
-  engine::Scene* running = engine::Director::instance().getRunningScene();
-  const float keptScaleY = running ? running->getScaleY() : 1;
-  if (running) running->setScaleY(1);
-  capture->begin();
-  capture->visit(scene);
-  capture->end();
+  const bool saved = SaveCapture(scene, kShareFile);
   setVisible(true);
   hideUI();
-  const bool saved = capture->saveToFile(kShareFile, true);
-  if (running) running->setScaleY(keptScaleY);
   return saved;
 }

@@ -12,6 +12,7 @@
 //     h().advance(0.25);
 //     EXPECT_EQ(h().runningLayerName(), "IntroductionScreen");
 //   }
+#include <optional>
 #include <string>
 
 #include "engine/scene/Director.h"
@@ -51,6 +52,19 @@ class FashionTest : public GameTest {
     harness.advance(0.35);
   }
 
+  // Runs a new scene of class L at once and returns its layer; finger() then taps the layer's own
+  // points.
+  template <class L>
+  L* openScene() {
+    L* layer = open<L>(L::createScene());
+    if (layer) finger_.emplace(h(), layer);
+    return layer;
+  }
+  LayerFinger& finger() { return *finger_; }
+
   StandInLayer* host = nullptr;
   engine::Scene* hostScene = nullptr;
+
+ private:
+  std::optional<LayerFinger> finger_;
 };
