@@ -14,6 +14,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "state/Globals.h"
 
 using namespace engine;
 
@@ -65,6 +66,10 @@ Sprite* SpriteOrEmpty(const std::string& image) {
 
 Sprite* createSpriteOrEmpty(Node* parent, const std::string& image, Vec2 position, int z) {
   return placeSprite(SpriteOrEmpty(image), parent, position, z);
+}
+
+Vec2 placed(const InsetPlace& place) {
+  return {place.position.x, place.position.y - place.insets * static_cast<float>(I5_Height)};
 }
 
 Sprite* AddPiece(Node* parent, const ScenePiece& piece) {

@@ -40,6 +40,14 @@ engine::Sprite* createSprite(engine::Node* parent, const std::string& image, flo
 engine::Sprite* createSpriteOrEmpty(engine::Node* parent, const std::string& image, engine::Vec2 position, int z = 0);
 // The image's sprite, or that empty one when it is missing; not placed, scaled or added.
 engine::Sprite* SpriteOrEmpty(const std::string& image);
+// A place on the stage that sits `insets` times `I5_Height` lower on the tall phone (the layouts
+// of the scenes' tables).
+struct InsetPlace {
+  engine::Vec2 position;
+  float insets;
+};
+engine::Vec2 placed(const InsetPlace& place);
+
 // One picture of a scene's table (constexpr at the top of its .cpp): image, position, z-order.
 struct ScenePiece {
   const char* image;

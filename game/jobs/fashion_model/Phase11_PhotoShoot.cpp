@@ -23,13 +23,6 @@ constexpr float kCycleSeconds = 0.1f;
 // The panel's next button makes room for the background button.
 constexpr float kNextButtonShift = 130;
 
-// A picture `insets` times `I5_Height` lower than its stage position on the tall phone.
-struct Place {
-  Vec2 position;
-  float insets;
-};
-Vec2 placed(const Place& p) { return {p.position.x, p.position.y - p.insets * static_cast<float>(I5_Height)}; }
-
 // The two full-screen camera flashes, over the set.
 constexpr const char* kFlashImage1 = "Phs17_Flash1.png";
 constexpr const char* kFlashImage2 = "Phs17_Flash2.png";
@@ -93,7 +86,7 @@ constexpr GlowSet kGlowSets[Phase11_PhotoShoot::kGlowGroups] = {
 // props show the current pose ("%d").
 struct Prop {
   const char* image;
-  Place place;
+  InsetPlace place;
 };
 constexpr int kPropZ = 5;
 constexpr Prop kBg1Props[] = {{"Phs11_Bg1_Item1_1.png", {{663, 149}, 2}}, {"Phs11_Bg1_Item2.png", {{125, 99}, 2}}};

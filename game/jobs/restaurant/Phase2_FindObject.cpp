@@ -16,13 +16,6 @@ namespace {
 constexpr int kLevel = 7;
 constexpr int kPanelZ = 2;
 
-// A place on the stage that sits `insets` times `I5_Height` lower on the tall phone.
-struct Place {
-  Vec2 position;
-  float insets;
-};
-Vec2 placed(const Place& p) { return {p.position.x, p.position.y - p.insets * static_cast<float>(I5_Height)}; }
-
 // The room, behind the objects. The curtain stands off the stage.
 constexpr ScenePiece kBackground = {"Phase2_Ipad.jpg", {384, 512}, 0};
 constexpr ScenePiece kScenery[] = {
@@ -35,7 +28,7 @@ constexpr float kSofaScaleX = 1.15f, kSofaScaleY = 1.25f;
 
 // Object n at kObjectPlaces[n - 1]; object 4 lies turned, object 6 mirrored.
 constexpr const char* kObjectImage = "Phase2_obj_%d.png";
-constexpr Place kObjectPlaces[Phase2_FindObject::kObjects] = {
+constexpr InsetPlace kObjectPlaces[Phase2_FindObject::kObjects] = {
     {{124, 408}, 0}, {{261, 424}, 0}, {{425, 436}, 0}, {{714, 424}, 0}, {{549, 718}, 0},
     {{526, 537}, 0}, {{287, 558}, 0}, {{353, 470}, 0}, {{352, 392}, 0}, {{75, 703}, 0},
     {{452, 397}, 0}, {{500, 855}, 0}, {{162, 877}, 1}, {{625, 401}, 0}, {{548, 397}, 0},
@@ -55,9 +48,9 @@ constexpr int kThumbnailObjects[Phase2_FindObject::kTargets] = {12, 3, 5, 11, 10
 constexpr const char* kThumbnailImage = "Phase2_obj_Tmb_%d.png";
 
 // The panel and its eight slots, upper row then lower row.
-constexpr Place kPanelPlace = {{380, 235}, 2};
+constexpr InsetPlace kPanelPlace = {{380, 235}, 2};
 constexpr const char* kPanelImage = "Phase2_Panel.png";
-constexpr Place kSlots[Phase2_FindObject::kTargets] = {
+constexpr InsetPlace kSlots[Phase2_FindObject::kTargets] = {
     {{119, 300}, 2}, {{263, 288}, 2}, {{405, 286}, 2}, {{548, 292}, 2},
     {{119, 185}, 2}, {{265, 189}, 2}, {{409, 179}, 2}, {{552, 183}, 2},
 };
@@ -65,7 +58,7 @@ constexpr const char* kTickImage = "Common_Right.png";
 
 // The hint button, its icon and its cooldown overlay (a mirrored pie that empties in 5.0 s);
 // the button's fade back in over 5.5 s makes it live again only at its end.
-constexpr Place kHintPlace = {{700, 296}, 2};
+constexpr InsetPlace kHintPlace = {{700, 296}, 2};
 constexpr const char* kHintButtonImage = "Phase2_Small_Btn.png";
 constexpr const char* kHintIconImage = "Phase2_scr_Hint_Icon.png";
 constexpr const char* kHintOverlayImage = "Phase2_Hintup.png";
@@ -77,7 +70,7 @@ constexpr float kHintSwellSeconds = 0.5f, kSwellScale = 1.2f;
 constexpr unsigned kHintSwells = 5;
 
 // The counter: its background and the number found.
-constexpr Place kCounterBackPlace = {{699, 165}, 2};
+constexpr InsetPlace kCounterBackPlace = {{699, 165}, 2};
 constexpr const char* kCounterBackImage = "Phase2_Big_Btn.png";
 constexpr Vec2 kCounterPlace = {700, 77};
 constexpr const char* kCounterImage = "Phase2_scr_%d.png";
