@@ -185,10 +185,6 @@ void Swing(engine::Node* node) {
                                                                          engine::RotateTo::create(hold, kSwingAngle))));
 }
 
-bool Hits(const engine::Node* button, Vec2 point) {
-  return button && button->getNumberOfRunningActions() == 0 && button->getBoundingBox().containsPoint(point);
-}
-
 }  // namespace
 
 // ---- creation ----------------------------------------------------------------------------------
@@ -387,8 +383,8 @@ bool Phase11_PhotoShoot::onTouchesBegan(engine::Touch* /*touch*/, engine::Event*
     photo.TapWhileOpen(p, panel);
     return true;
   }
-  if (Hits(backgroundButton, p)) NextSet();
-  else if (Hits(cameraButton, p)) CameraTapped();
+  if (HitsIdle(backgroundButton, p)) NextSet();
+  else if (HitsIdle(cameraButton, p)) photo.CameraTapped(cameraButton, panel, [this] { return take_Photo(); });
   // The same tap may also reach the model, at her place on the new set.
   if (HitsPose(ShownPose(), p) && TakePoseCooldown(backgroundSprite)) NextPose();
   return true;
@@ -404,14 +400,6 @@ void Phase11_PhotoShoot::NextSet() {
 void Phase11_PhotoShoot::NextPose() {
   currentPose = currentPose < poseCount ? currentPose + 1 : 1;
   change_Pose();
-}
-
-void Phase11_PhotoShoot::CameraTapped() {
-  panel->hideUI();
-  PlayEffect(kCameraClickSound);
-  ShootButtonBounce(cameraButton, kButtonBounceStep);
-  // Without a picture no popup opens, so the HUD comes back at once.
-  if (!take_Photo()) panel->showUI();
 }
 
 bool Phase11_PhotoShoot::take_Photo() {

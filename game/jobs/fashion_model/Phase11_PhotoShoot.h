@@ -77,7 +77,6 @@ class Phase11_PhotoShoot : public FashionSceneOf<Phase11_PhotoShoot> {
   void AddGlows(GlowGroup group);
   void NextSet();
   void NextPose();
-  void CameraTapped();
   // The flash of `glow` is heard: it is on the shown set and neither popup is open.
   bool FlashHeard(const engine::Node* glow) const;
 };

@@ -23,7 +23,7 @@ constexpr float kGlowPopSeconds = 0.2f, kGlowSettleSeconds = 0.2f, kGlowShownSec
 constexpr float kPulseFadeSeconds = 1.0f, kPulseHoldSeconds = 0.5f;
 
 constexpr float kBouncePeak = 1.1f, kBounceRestSeconds = 0.3f;
-constexpr float kGalleryBounceStep = 0.2f, kCloseBounceStep = 0.1f;
+constexpr float kCameraBounceStep = 0.2f, kGalleryBounceStep = 0.2f, kCloseBounceStep = 0.1f;
 constexpr float kPopupCloseSeconds = 0.2f;
 
 // The photo popup's pieces, in drawing order (all at z 0 in the popup).
@@ -95,6 +95,10 @@ void PulseForever(engine::Node* node, std::uint8_t high, std::uint8_t low) {
 
 // ---- the camera button and the photo popup ------------------------------------------------------
 
+bool HitsIdle(const engine::Node* button, Vec2 point) {
+  return button && button->getNumberOfRunningActions() == 0 && button->getBoundingBox().containsPoint(point);
+}
+
 void ShootButtonBounce(engine::Node* button, float stepSeconds) {
   const float mean = ScreenFactorMean();
   button->runAction(engine::Sequence::create(engine::ScaleTo::create(stepSeconds, kBouncePeak * mean),
@@ -140,10 +144,8 @@ bool PhotoPopup::IsOpen() const {
 bool PhotoPopup::IsShut() const { return !photoPopup || photoPopup->getScaleX() < 1; }
 
 bool PhotoPopup::Hits(engine::Sprite* button, Vec2 point) const {
-  if (!button || button->getNumberOfRunningActions() > 0) return false;
   const engine::Node* space = photoPopup->getParent();
-  const Vec2 local = photoPopup->convertToNodeSpace(space ? space->convertToWorldSpace(point) : point);
-  return button->getBoundingBox().containsPoint(local);
+  return HitsIdle(button, photoPopup->convertToNodeSpace(space ? space->convertToWorldSpace(point) : point));
 }
 
 void PhotoPopup::TapWhileOpen(Vec2 point, SettingPanelNew* panel) {
@@ -158,6 +160,13 @@ void PhotoPopup::TapWhileOpen(Vec2 point, SettingPanelNew* panel) {
     ShootButtonBounce(photoCloseButton, kCloseBounceStep);
     photoPopup->runAction(engine::ScaleTo::create(kPopupCloseSeconds, 0));
   }
+}
+
+void PhotoPopup::CameraTapped(engine::Node* cameraButton, SettingPanelNew* panel, const std::function<bool()>& take) {
+  if (panel) panel->hideUI();
+  PlayEffect(kCameraClickSound);
+  ShootButtonBounce(cameraButton, kCameraBounceStep);
+  if (!take() && panel) panel->showUI();
 }
 
 bool PhotoPopup::TakePhoto(engine::Node* scene, std::initializer_list<engine::Node*> hidden, engine::Node* raised) {

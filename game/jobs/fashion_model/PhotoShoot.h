@@ -1,24 +1,30 @@
 #pragma once
 // What the fashion model's photo shoots share (the studio set of level 26, the studio shoot of
-// level 25, the pool of level 21; the award ceremony's press flashes too):
-//  - press flashes: "Phs17_Glow.png" popping to 1.1 with "flash light.mp3" at a rhythm drawn once;
-//  - the poses: one skeleton per pose, exactly one shown; the pose cooldown (a 1.0 s delay on the
-//    scene's background that blocks the next pose change); the pose cycle (the shown skeleton
-//    plays its chain, then stays busy for as long as the chain lasts);
-//  - the photo popup with `photoSprite`, `galleryButton` and `photoCloseButton`, and the capture
-//    behind the camera button that saves "Image_Save.png" and shows it there.
+// level 25, the pool of level 21) and what the award ceremony (level 27) takes of them:
+//  - press flashes, AddFlashGlow: "Phs17_Glow.png" popping to 1.1 with "flash light.mp3" at a
+//    rhythm drawn once, heard when the scene's FlashHeard says so (the award: its flashes too);
+//  - poses: one skeleton per pose, exactly one shown (ShowOnlyPose, HitsPose); the pose cooldown
+//    (TakePoseCooldown: a 1.0 s delay on the scene's background that blocks the next change); the
+//    pose cycle (StartPoseCycle: the skeleton plays its chain on track 1, then stays busy for as
+//    long as the chain lasts; the award's idle reactions use it too);
+//  - ambient motion, PulseForever (the studio lights' beams);
+//  - buttons, HitsIdle (hit and not bouncing) and ShootButtonBounce;
+//  - the photo popup, PhotoPopup: `photoSprite`, `galleryButton` and `photoCloseButton`, its
+//    taps, the camera button's tap and the capture that saves "Image_Save.png" (SaveCapture, which
+//    the panel's share uses too) and shows it there.
 //
-//   AddFlashGlow(this, {196, 225}, 5, kGlowWait, [this](engine::Node* glow) { return glow->isVisible(); });
+//   AddFlashGlow(this, {196, 225}, 5, {3, 3}, [this](engine::Node* glow) { return photo.IsShut(); });
 //
 //   void Scene::char_Random_Anim(float) {              // every 0.1 s
 //     if (StartPoseCycle(poseSkeletons[currentPose], kPoseChain)) { ... the pose's voice ... }
 //   }
-//   // in onTouchesBegan, after the gates:
-//   if (photo.IsOpen()) { photo.TapWhileOpen(touchPoint(), panel); return true; }
+//   // in onTouchesBegan, after the gates (p in the layer's space):
+//   if (photo.IsOpen()) { photo.TapWhileOpen(p, panel); return true; }
+//   if (HitsIdle(cameraButton, p)) photo.CameraTapped(cameraButton, panel, [this] { return takePhoto(); });
 //   if (HitsPose(poseSkeletons[currentPose], p) && TakePoseCooldown(backgroundSprite)) { ... }
 //
-//   photo.Build(this, 100, ScreenFactorMean());
-//   if (!photo.TakePhoto(this, {backgroundButton, cameraButton}, nullptr)) panel->showUI();
+//   photo.Build(this, 100, ScreenFactorMean());                         // in init
+//   bool Scene::takePhoto() { return photo.TakePhoto(this, {cameraButton, panel}, nullptr); }
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -90,6 +96,10 @@ constexpr const char* kCameraClickSound = "camera click.mp3";
 // What the capture writes and the gallery button hands on: the panel's share file.
 constexpr const char* kGalleryFile = SettingPanelNew::kShareFile;
 
+// The point (in the button's parent's space) lies in the button's box and the button runs no
+// action (a bouncing button is busy).
+bool HitsIdle(const engine::Node* button, engine::Vec2 point);
+
 // A shoot's button bounce: to 1.1 x the mean screen factor and back in `stepSeconds` each way,
 // then 0.3 s more, while which the button counts as busy.
 void ShootButtonBounce(engine::Node* button, float stepSeconds);
@@ -121,6 +131,10 @@ class PhotoPopup {
   // gallery, the close button shows the panel's HUD again and closes the popup. A busy button or
   // any other point does nothing.
   void TapWhileOpen(engine::Vec2 point, SettingPanelNew* panel);
+
+  // The camera button's tap: the panel's HUD hidden, "camera click.mp3", the button's bounce, then
+  // `take` (the scene's capture); when that shows no picture the HUD comes back at once.
+  void CameraTapped(engine::Node* cameraButton, SettingPanelNew* panel, const std::function<bool()>& take);
 
   // The capture: the texture cache emptied; `hidden` hidden and `raised` (the shown pose, may be
   // null) 0.03 taller while `scene` is drawn; kGalleryFile saved; then the picture shown in
