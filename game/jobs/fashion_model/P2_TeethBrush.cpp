@@ -154,8 +154,7 @@ engine::ActionInterval* pulse(float peak) {
 
 bool P2_TeethBrush::init() {
   if (!InitFrame()) return false;
-  particles = ParticleSetup::create();
-  if (particles) addChild(particles, kParticlesZ);
+  particles = AddParticleLayer(kParticlesZ);
 
   AddBackground(kBackground);
   girl = engine::SkeletonNode::createWithFile(kGirlJson, kGirlAtlas, 1);

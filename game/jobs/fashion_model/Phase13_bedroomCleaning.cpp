@@ -130,10 +130,8 @@ const char* drawn(const char* const (&files)[N]) {
 
 bool Phase13_bedroomCleaning::init() {
   if (!InitFrame()) return false;
-  particles_ = ParticleSetup::create();
-  if (particles_) addChild(particles_, kOverlayZ);
-  hint_ = HintAnimation::create();
-  if (hint_) addChild(hint_, kOverlayZ);
+  particles_ = AddParticleLayer(kOverlayZ);
+  hint_ = AddHintLayer(kOverlayZ);
 
   AddBackground(kBackground);
   AddPiece(this, kShelf);

@@ -8,7 +8,6 @@
 #include "jobs/fashion_model/SettingPanelNew.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/ParticleSetup.h"
 
 using engine::Vec2;
 
@@ -49,11 +48,7 @@ std::string foodImage(int c, int design) {
 
 bool Phase2_BreakFast::init() {
   // The bursts come before the panel; the content after it.
-  if (!InitFrame([this] {
-        particles_ = ParticleSetup::create();
-        if (particles_) addChild(particles_, kParticlesZ);
-      }))
-    return false;
+  if (!InitFrame([this] { particles_ = AddParticleLayer(kParticlesZ); })) return false;
   CreateAll();
   FinishFrame();
   return true;

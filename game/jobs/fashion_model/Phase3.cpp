@@ -9,7 +9,6 @@
 #include "jobs/fashion_model/SettingPanelNew.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/ParticleSetup.h"
 
 using engine::Vec2;
 
@@ -87,8 +86,7 @@ int rowOf(int i) { return (i >= 2 && i <= 6 && kRowSizes[i - 2] > 0) ? i - 2 : -
 
 bool Phase3::init() {
   if (!InitFrame()) return false;
-  particles_ = ParticleSetup::create();
-  if (particles_) addChild(particles_, kParticlesZ);
+  particles_ = AddParticleLayer(kParticlesZ);
 
   AddBackground(kBackground);
   for (int i = 1; i <= kItems; ++i) {
