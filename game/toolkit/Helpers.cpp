@@ -152,6 +152,8 @@ void TapButtonSound() { TapSound(); }
 
 void SceneTapSound() { PlayEffect(kTapButtonSound); }
 
+void TapSparkleSound() { PlayEffect(getFormatedString("tap sparkle %d.mp3", static_cast<int>(random32() & 3) + 1)); }
+
 void PlayEffect(const std::string& file) { AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 // ---- effects -----------------------------------------------------------------------------------

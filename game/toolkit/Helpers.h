@@ -120,6 +120,9 @@ void TapSound();
 void TapButtonSound();
 // "Tap button.mp3" once as an effect: the body of the scenes' Tap_Sound that have that sound.
 void SceneTapSound();
+// One of the four "tap sparkle N.mp3" (N = (random32() & 3) + 1) once as an effect: the sparkle of
+// an accepted tap.
+void TapSparkleSound();
 // A sound effect played once (no loop, pitch 1, pan 0, gain 1): single voice lines, taps, praise.
 void PlayEffect(const std::string& file);
 

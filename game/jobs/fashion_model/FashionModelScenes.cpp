@@ -3,6 +3,7 @@
 // scene is not one: only the wake-up opens it.
 #include "jobs/JobScenes.h"
 #include "jobs/fashion_model/Phase11_PhotoShoot.h"
+#include "jobs/fashion_model/Phase12_FindDairy.h"
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
@@ -15,5 +16,6 @@ SceneList FashionModelScenes() {
       {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
       {"Phase3", &Phase3::createScene},
       {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
+      {"Phase12_FindDairy", &Phase12_FindDairy::createScene},
   };
 }
