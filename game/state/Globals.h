@@ -19,64 +19,67 @@ using NannyViewFlags = std::array<int, 10>;
 //   WhichLevel         the fashion-model scene, 1 to 11, for its panel; each fashion-model scene
 //   WhichPhase         the restaurant level's phase (the HUD's mode, the best-stars key); the restaurant base
 //   waitressview       the restaurant level's scene index, 1 to 5 for levels 6 to 10; the restaurant base
-#define CAREER_GAME_GLOBALS(X)              \
-  /* Screen */                              \
-  X(int, LanguageID, 10)                    \
-  X(bool, isIphone, false)                  \
-  X(bool, isIphone5, false)                 \
-  X(bool, isIphone6, false)                 \
-  X(int, I5_Height, 0)                      \
-  X(int, I5_Width, 0)                       \
-  X(float, BtnScaleY, 1.0f)                 \
-  X(float, GlobalSizeX, 0)                  \
-  X(float, GlobalSizeY, 0)                  \
-  X(engine::Size, My_ScreenSize, {})        \
-  /* Sound switches (1 on, 0 off) */        \
-  X(int, music, 1)                          \
-  X(int, effects, 1)                        \
-  /* Levels and navigation */               \
-  X(int, Introductionlevel, 0)              \
-  X(int, Which_level, 0)                    \
-  X(int, WhichLevel, 0)                     \
-  X(int, WhichPhase, 0)                     \
-  X(int, waitressview, 0)                   \
-  X(int, NoOfStar, 0)                       \
-  X(bool, isLevlCompleted, false)           \
-  /* Panels and views */                    \
-  X(bool, popupopen, false)                 \
-  X(bool, isSubView, false)                 \
-  X(bool, ispaintviewopen, false)           \
-  X(bool, ispaintcomplete, false)           \
-  /* Nanny progress */                      \
-  X(NannyViewFlags, isviewcomplete, {})     \
-  X(bool, IsMilkDrunk, false)               \
-  X(bool, IsMealEaten, false)               \
-  X(bool, IsJuiceDrunk, false)              \
-  X(bool, IsFeedingComplete, false)         \
-  X(bool, IsPoemRead, false)                \
-  X(bool, IsTeethCleaned, false)            \
-  X(bool, IsBabySlept, false)               \
-  X(bool, ISFeedvocal, false)               \
-  X(int, Selected_Image, 1)                 \
-  /* Dress-up: the item worn in each */     \
-  /* category (0 none), kept between */     \
-  /* visits */                              \
-  X(int, Selected_Top, 0)                   \
-  X(int, Selected_Bottom, 0)                \
-  X(int, Selected_Cap, 0)                   \
-  X(int, Selected_Shock, 0)                 \
-  X(int, Selected_Shoes, 0)                 \
-  X(int, Selected_Glass, 0)                 \
-  X(int, Selected_Toy, 0)                   \
-  /* Fire-fighting: the number in */        \
-  /* "Character_%d_Side" and the */         \
-  /* other fireman skeletons */             \
-  X(int, which_fireman, 0)                  \
-  /* Fire-fighting: a mission's */          \
-  /* panel and bursts, set while its */     \
-  /* scene lives (the rock's) */            \
-  X(SettingPanel*, Ph6_SettingObj, nullptr) \
-  X(ParticleSetup*, Ph6_Partical_Obj, nullptr)
+#define CAREER_GAME_GLOBALS(X)                 \
+  /* Screen */                                 \
+  X(int, LanguageID, 10)                       \
+  X(bool, isIphone, false)                     \
+  X(bool, isIphone5, false)                    \
+  X(bool, isIphone6, false)                    \
+  X(int, I5_Height, 0)                         \
+  X(int, I5_Width, 0)                          \
+  X(float, BtnScaleY, 1.0f)                    \
+  X(float, GlobalSizeX, 0)                     \
+  X(float, GlobalSizeY, 0)                     \
+  X(engine::Size, My_ScreenSize, {})           \
+  /* Sound switches (1 on, 0 off) */           \
+  X(int, music, 1)                             \
+  X(int, effects, 1)                           \
+  /* Levels and navigation */                  \
+  X(int, Introductionlevel, 0)                 \
+  X(int, Which_level, 0)                       \
+  X(int, WhichLevel, 0)                        \
+  X(int, WhichPhase, 0)                        \
+  X(int, waitressview, 0)                      \
+  X(int, NoOfStar, 0)                          \
+  X(bool, isLevlCompleted, false)              \
+  /* Panels and views */                       \
+  X(bool, popupopen, false)                    \
+  X(bool, isSubView, false)                    \
+  X(bool, ispaintviewopen, false)              \
+  X(bool, ispaintcomplete, false)              \
+  /* Nanny progress */                         \
+  X(NannyViewFlags, isviewcomplete, {})        \
+  X(bool, IsMilkDrunk, false)                  \
+  X(bool, IsMealEaten, false)                  \
+  X(bool, IsJuiceDrunk, false)                 \
+  X(bool, IsFeedingComplete, false)            \
+  X(bool, IsPoemRead, false)                   \
+  X(bool, IsTeethCleaned, false)               \
+  X(bool, IsBabySlept, false)                  \
+  X(bool, ISFeedvocal, false)                  \
+  X(int, Selected_Image, 1)                    \
+  /* Dress-up: the item worn in each */        \
+  /* category (0 none), kept between */        \
+  /* visits */                                 \
+  X(int, Selected_Top, 0)                      \
+  X(int, Selected_Bottom, 0)                   \
+  X(int, Selected_Cap, 0)                      \
+  X(int, Selected_Shock, 0)                    \
+  X(int, Selected_Shoes, 0)                    \
+  X(int, Selected_Glass, 0)                    \
+  X(int, Selected_Toy, 0)                      \
+  /* Fire-fighting: the number in */           \
+  /* "Character_%d_Side" and the */            \
+  /* other fireman skeletons */                \
+  X(int, which_fireman, 0)                     \
+  /* Fire-fighting: a mission's */             \
+  /* panel and bursts, set while its */        \
+  /* scene lives (the rock's) */               \
+  X(SettingPanel*, Ph6_SettingObj, nullptr)    \
+  X(ParticleSetup*, Ph6_Partical_Obj, nullptr) \
+  /* Workshop: the chooser's bursts, */        \
+  /* set while it lives */                     \
+  X(ParticleSetup*, P1ParObj, nullptr)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)

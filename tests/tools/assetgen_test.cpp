@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {0x8a, 0x5a, 0x3a, 255},
                  "border of the rack"},
+        GoodLine{"Hit area.png\t160\t260\tclear blocker",
+                 "Hit area.png",
+                 160,
+                 260,
+                 Shape::Clear,
+                 false,
+                 {0, 0, 0, 0},
+                 "clear blocker"},
         GoodLine{"gold.png\t32\t32\t#ffcc00 dot sparkle",
                  "gold.png",
                  32,
@@ -204,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a.png\t10\t10\t#12345", "colour \"#12345\""},
         BadLine{"a.png\t10\t10\t#gg0000 red", "colour \"#gg0000\""}, BadLine{"a.jpg\t10\t10\tiris", "needs a .png"},
         BadLine{"a.jpg\t10\t10\tdot", "needs a .png"}, BadLine{"a.jpg\t10\t10\tborder", "needs a .png"},
-        BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
+        BadLine{"a.jpg\t10\t10\tclear", "needs a .png"}, BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
 
 TEST(ImageList, NameListedTwiceNamesBothPlaces) {
   TempDir dir;
@@ -270,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderSizes,
                                            RenderCase{"deep/sub/Frame.png\t64\t48"},
                                            RenderCase{"Splash.jpg\t768\t1024\t#6fb7e8"}, RenderCase{"tiny.jpeg\t3\t2"},
                                            RenderCase{"iris.png\t40\t30\tiris"}, RenderCase{"dot.png\t7\t9\tdot"},
-                                           RenderCase{"border.png\t3\t3\tborder"}));
+                                           RenderCase{"border.png\t3\t3\tborder"},
+                                           RenderCase{"clear.png\t4\t6\tclear"}));
 
 TEST(Render, PngCardKeepsColourAlphaAndRoundedCorners) {
   TempDir dir;
@@ -283,6 +292,17 @@ TEST(Render, PngCardKeepsColourAlphaAndRoundedCorners) {
   EXPECT_EQ(pic.at(0, 0).a, 0) << "a rounded corner is transparent";
   const Rgba edge = pic.at(60, 0);
   EXPECT_LT(edge.r, 200) << "the border is darker than the fill";
+}
+
+TEST(Render, ClearPictureIsTransparentEverywhere) {
+  TempDir dir;
+  const ImageSpec img = specOf("Blocker.png\t40\t50\tclear");
+  std::string error;
+  ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+  Picture pic(dir.path / img.name);
+  ASSERT_TRUE(pic.surface);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) ASSERT_EQ(pic.at(x, y).a, 0) << x << ", " << y << ": no card, no name";
 }
 
 TEST(Render, JpegCardIsOpaqueInItsColour) {

@@ -522,6 +522,7 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
     if (keyword == "iris") img.shape = Shape::Iris;
     else if (keyword == "dot") img.shape = Shape::Dot;
     else if (keyword == "border") img.shape = Shape::Border;
+    else if (keyword == "clear") img.shape = Shape::Clear;
 
     if (isJpeg(img.name)) {
       if (img.shape != Shape::Card) {
@@ -544,6 +545,9 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
         case Shape::Card:
         case Shape::Border:
           img.colour = colourForName(img.name);
+          break;
+        case Shape::Clear:
+          img.colour = {0, 0, 0, 0};
           break;
       }
     }
@@ -617,6 +621,8 @@ bool renderImage(const ImageSpec& img, const fs::path& path, std::string& error)
       case Shape::Border:
         drawBorder(cr.get(), img);
         break;
+      case Shape::Clear:
+        break;  // a new picture is transparent
     }
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       error = std::string("cannot draw: ") + cairo_status_to_string(cairo_status(cr.get()));

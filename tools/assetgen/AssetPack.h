@@ -12,6 +12,7 @@
 //   dot   a soft round dot in the colour (white by default) on a transparent background
 //   border  a band in the colour, a twelfth of the shorter side wide, around a transparent middle
 //           (a rack, a stand, a window frame: what other pictures show through)
+//   clear a fully transparent picture, without its name: a hit area no one should see
 // Anything else draws a card: a rounded rectangle in the colour with its file name on it.
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
-enum class Shape { Card, Iris, Dot, Border };
+enum class Shape { Card, Iris, Dot, Border, Clear };
 
 struct ImageSpec {
   std::string name;  // path under the pack's root

@@ -2,5 +2,10 @@
 // and the settings panel's targets. One line a scene as it lands, with its header included here:
 //   {"ph8_truckView", &ph8_truckView::createScene},
 #include "jobs/JobScenes.h"
+#include "jobs/fire_workshop/LevelScreen_New.h"
 
-SceneList FireWorkshopScenes() { return {}; }
+SceneList FireWorkshopScenes() {
+  return {
+      {"LevelScreen_New", &LevelScreen_New::createScene},
+  };
+}
