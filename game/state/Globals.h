@@ -74,9 +74,11 @@ using NannyViewFlags = std::array<int, 10>;
   X(int, which_fireman, 0)                     \
   /* Fire-fighting: a mission's */             \
   /* panel and bursts, set while its */        \
-  /* scene lives (the rock's) */               \
+  /* scene lives (the rock's, the log's) */    \
   X(SettingPanel*, Ph6_SettingObj, nullptr)    \
   X(ParticleSetup*, Ph6_Partical_Obj, nullptr) \
+  X(SettingPanel*, Ph5_SettingObj, nullptr)    \
+  X(ParticleSetup*, Partical_Obj, nullptr)     \
   /* Workshop: the chooser's bursts, */        \
   /* set while it lives */                     \
   X(ParticleSetup*, P1ParObj, nullptr)
