@@ -279,7 +279,8 @@ constexpr float kAwardAt = 10, kAwardParkedAt = 16, kPanelBackAt = 16;
 constexpr AwardPlacement kAward = {10000};
 
 constexpr VoiceLine kTruckComes = {"fire truck come & stop1.mp3", 5};
-constexpr VoiceLine kOpeningVoices[] = {{"DRIVE THE VAN CAREFULLY.mp3", 2}, {"AW NEED TO REMOVE THE OBSTACLE .mp3", 4.5f}};
+constexpr VoiceLine kOpeningVoices[] = {{"DRIVE THE VAN CAREFULLY.mp3", 2},
+                                        {"AW NEED TO REMOVE THE OBSTACLE .mp3", 4.5f}};
 constexpr float kOpeningVoiceAt = 0.1f, kOpeningVoicePause = 2.1f;
 constexpr VoiceLine kHugePiece = {"IT'S A HUGE PIECE OF WOOD .mp3", 3.3f};
 constexpr float kHugePieceAt = 0.2f;
@@ -441,8 +442,8 @@ void Ph5_WoodOnRoad::BuildSaws() {
   engine::Layer* view = p.frontView;
   p.bigSaw = AddPiece(view, kBigSaw);
   const engine::Size size = p.bigSaw->getContentSize();
-  p.bigSawHandle = createSpriteOrEmpty(
-      p.bigSaw, kBigSawHandle.image, Vec2(size.width / 2, size.height / 2) + kBigSawHandle.fromCentre, kSawPartZ);
+  p.bigSawHandle = createSpriteOrEmpty(p.bigSaw, kBigSawHandle.image,
+                                       Vec2(size.width / 2, size.height / 2) + kBigSawHandle.fromCentre, kSawPartZ);
   AddSawParts(p.bigSaw, kBigSawParts);
   p.pullHand = AddStrokingHand(view, kPullHand, kPullHandTo, kPullHand.position);
 
@@ -518,11 +519,10 @@ void Ph5_WoodOnRoad::Char_Engry(float /*dt*/) {
   if (!fireman) return;
   fireman->clearTracks();
   fireman->runAction(engine::Repeat::create(
-      engine::Sequence::create(engine::DelayTime::create(kAngryWait),
-                               engine::CallFunc::create([this] { charangrycontinue(); }),
-                               engine::DelayTime::create(kAngrySeconds),
-                               engine::CallFunc::create([this] { stopcontinueangry(); }),
-                               engine::DelayTime::create(kAngryPause)),
+      engine::Sequence::create(
+          engine::DelayTime::create(kAngryWait), engine::CallFunc::create([this] { charangrycontinue(); }),
+          engine::DelayTime::create(kAngrySeconds), engine::CallFunc::create([this] { stopcontinueangry(); }),
+          engine::DelayTime::create(kAngryPause)),
       kAngryTimes));
 }
 
@@ -669,10 +669,8 @@ void Ph5_WoodOnRoad::DrawCut(Cut cut) {
   int& step = state_.cutStep[cut];
   if (step < 0 || step > 2) return;
   if (!Rect(touchPoint(), kFingerBox).intersectsRect(kCutData[cut].checkpoints[static_cast<std::size_t>(step)])) return;
-  if (step < 2)
-    ++step;
-  else
-    FinishCut(cut);
+  if (step < 2) ++step;
+  else FinishCut(cut);
 }
 
 void Ph5_WoodOnRoad::FinishCut(Cut cut) {
@@ -809,10 +807,8 @@ void Ph5_WoodOnRoad::PlacePiece(int k) {
   p.targets[k]->runAction(engine::JumpBy::create(kPlacedHopSeconds, {0, 0}, kPlacedHop, kPlacedHops));
   p.pieces[k]->setOpacity(kPlaced);
   p.grabZones[k]->setPosition(kParked);
-  if (k == 1)
-    p.pieceHands[k]->setOpacity(0);
-  else
-    p.pieceHands[k]->setPosition(kParked);
+  if (k == 1) p.pieceHands[k]->setOpacity(0);
+  else p.pieceHands[k]->setPosition(kParked);
   HideRing(*this);
   scheduleOnce(&Ph5_WoodOnRoad::Show_Hand_Indication, k == kPieces ? kHandsAfterPlacingLast : kHandsAfterPlacing);
   ToolBurstAt(*this, kLogPieces[k].roadside, kPlacedBurstDelay);
@@ -856,9 +852,9 @@ void Ph5_WoodOnRoad::StartFinale() {
                                  engine::DelayTime::create(kFrontFiremanShown), engine::Hide::create()));
   if (p.sideFireman) {
     p.sideFireman->setVisible(false);
-    p.sideFireman->runAction(After(kSideFiremanTurns,
-                                   engine::Spawn::create(engine::ScaleTo::create(0, -kFiremanScale, kFiremanScale),
-                                                         engine::Show::create())));
+    p.sideFireman->runAction(After(
+        kSideFiremanTurns,
+        engine::Spawn::create(engine::ScaleTo::create(0, -kFiremanScale, kFiremanScale), engine::Show::create())));
   }
 }
 

@@ -16,8 +16,8 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/testing/Harness.h"
+#include "game/jobs/fire_missions/MissionEndChecks.h"
 #include "helpers/GameFixture.h"
-#include "jobs/fire_missions/Achiment_screen.h"
 #include "jobs/fire_missions/Ph5_WoodOnRoad.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
@@ -54,10 +54,24 @@ struct CutPoints {
   std::vector<int> shadows;  // and the log shadows that go
 };
 const CutPoints kCut[2] = {
-    {{280, 248}, {280, 340}, {{{340, 430}, {320, 395}, {320, 340}}}, {330, 400}, {320, 330}, {267, 301}, {332, 383},
-     3, {3}},
-    {{378, 248}, {378, 340}, {{{440, 440}, {420, 400}, {430, 330}}}, {430, 415}, {430, 330}, {376, 308}, {441, 389},
-     1, {1, 2}},
+    {{280, 248},
+     {280, 340},
+     {{{340, 430}, {320, 395}, {320, 340}}},
+     {330, 400},
+     {320, 330},
+     {267, 301},
+     {332, 383},
+     3,
+     {3}},
+    {{378, 248},
+     {378, 340},
+     {{{440, 440}, {420, 400}, {430, 330}}},
+     {430, 415},
+     {430, 330},
+     {376, 308},
+     {441, 389},
+     1,
+     {1, 2}},
 };
 
 // What the pieces do, by piece (1 to 3): the grab zone's centre (where the piece lay in the log),
@@ -266,14 +280,14 @@ TEST_P(LogPullTest, TheCordIsPulledByTheStartThenTheEndInALaterMove) {
   finger().up(c.moves.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, LogPullTest,
-    testing::Values(PullCase{"start_then_end", {kCordStart, kCordEnd}, Ph5_WoodOnRoad::kPulled},
-                    PullCase{"end_only", {kCordEnd, kCordEnd + Vec2(5, 0)}, 0},
-                    PullCase{"end_before_start", {kCordEnd, kCordStart}, Ph5_WoodOnRoad::kPullStarted},
-                    PullCase{"both_in_one_move", {kCordBoth}, Ph5_WoodOnRoad::kPullStarted},
-                    PullCase{"both_then_end", {kCordBoth, kCordEnd}, Ph5_WoodOnRoad::kPulled}),
-    [](const testing::TestParamInfo<PullCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, LogPullTest,
+                         testing::Values(PullCase{"start_then_end", {kCordStart, kCordEnd}, Ph5_WoodOnRoad::kPulled},
+                                         PullCase{"end_only", {kCordEnd, kCordEnd + Vec2(5, 0)}, 0},
+                                         PullCase{
+                                             "end_before_start", {kCordEnd, kCordStart}, Ph5_WoodOnRoad::kPullStarted},
+                                         PullCase{"both_in_one_move", {kCordBoth}, Ph5_WoodOnRoad::kPullStarted},
+                                         PullCase{"both_then_end", {kCordBoth, kCordEnd}, Ph5_WoodOnRoad::kPulled}),
+                         [](const testing::TestParamInfo<PullCase>& param) { return std::string(param.param.name); });
 
 // ---- the saw ------------------------------------------------------------------------------------
 
@@ -369,14 +383,13 @@ TEST_P(LogCheckpointTest, CheckpointsCountInOrderOnePerMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, LogCheckpointTest,
-    testing::Combine(testing::Values(Ph5_WoodOnRoad::kLeft, Ph5_WoodOnRoad::kRight),
-                     testing::Values(CheckpointCase{"in_order", {1, 2, 3}, Ph5_WoodOnRoad::kCutDone},
-                                     CheckpointCase{"third_before_first", {30, 30}, 0},
-                                     CheckpointCase{"two_at_once", {12}, 1},
-                                     CheckpointCase{"two_at_once_then_on", {12, 2, 3}, Ph5_WoodOnRoad::kCutDone},
-                                     CheckpointCase{"off_the_line_between", {1, 0, 0, 2, 0, 3},
-                                                    Ph5_WoodOnRoad::kCutDone},
-                                     CheckpointCase{"off_the_line_keeps_progress", {1, 2, 0, 0}, 2})),
+    testing::Combine(
+        testing::Values(Ph5_WoodOnRoad::kLeft, Ph5_WoodOnRoad::kRight),
+        testing::Values(CheckpointCase{"in_order", {1, 2, 3}, Ph5_WoodOnRoad::kCutDone},
+                        CheckpointCase{"third_before_first", {30, 30}, 0}, CheckpointCase{"two_at_once", {12}, 1},
+                        CheckpointCase{"two_at_once_then_on", {12, 2, 3}, Ph5_WoodOnRoad::kCutDone},
+                        CheckpointCase{"off_the_line_between", {1, 0, 0, 2, 0, 3}, Ph5_WoodOnRoad::kCutDone},
+                        CheckpointCase{"off_the_line_keeps_progress", {1, 2, 0, 0}, 2})),
     [](const testing::TestParamInfo<std::tuple<Cut, CheckpointCase>>& param) {
       return std::string(std::get<0>(param.param) == Ph5_WoodOnRoad::kLeft ? "left_" : "right_") +
              std::get<1>(param.param).name;
@@ -579,22 +592,8 @@ TEST_F(LogTest, TheFinaleStartsOnceAfterTheThirdPieceAndEndsWithTheAward) {
   EXPECT_FLOAT_EQ(parts().sideFireman->getScaleX(), -0.3f);
   EXPECT_EQ(timesPlayed("TIME TO GO AHEAD .mp3"), 1);
 
-  h().advance(truckAt + 10 - kFrame - h().now());
-  EXPECT_EQ(scene->missionEnd().screen(), nullptr);
-  h().advance(2 * kFrame);
-  Achiment_screen* award = scene->missionEnd().screen();
-  ASSERT_NE(award, nullptr);
-  EXPECT_EQ(award->getLocalZOrder(), 10000);
-  EXPECT_FALSE(scene->panel()->isVisible());
+  ExpectMissionEnd(h(), *scene, scene->missionEnd(), truckAt, {10, 10000, 16, 16});
   EXPECT_GT(scene->truck().container()->getPosition().x, 1500) << "driven off";
-
-  engine::Node* next = scene->panelItem(SettingPanel::kNextTag);
-  h().advance(truckAt + 16 - kFrame - h().now());
-  EXPECT_FALSE(engine::testing::runsRepeatingAction(next));
-  h().advance(2 * kFrame);
-  EXPECT_EQ(award->popupLayer->getPosition(), kParked);
-  EXPECT_TRUE(scene->panel()->isVisible());
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(next));
 
   h().advance(30);
   EXPECT_EQ(timesPlayed("TIME TO GO AHEAD .mp3"), 1) << "the finale ran once";

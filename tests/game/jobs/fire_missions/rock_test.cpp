@@ -12,8 +12,8 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/testing/Harness.h"
+#include "game/jobs/fire_missions/MissionEndChecks.h"
 #include "helpers/GameFixture.h"
-#include "jobs/fire_missions/Achiment_screen.h"
 #include "jobs/fire_missions/Ph6_RockOnRoad.h"
 #include "screens/SettingPanel.h"
 #include "state/Globals.h"
@@ -453,23 +453,8 @@ TEST_F(RockTest, TheFinaleStartsOnceAfterTheFourthPieceAndEndsWithTheAward) {
   EXPECT_FLOAT_EQ(parts().sideFireman->getScaleX(), -0.3f);
   EXPECT_EQ(timesPlayed("TIME TO GO FURTHER .mp3"), 1);
 
-  h().advance(truckAt + 10 - kFrame - h().now());
-  EXPECT_EQ(scene->missionEnd().screen(), nullptr);
-  h().advance(2 * kFrame);
-  Achiment_screen* award = scene->missionEnd().screen();
-  ASSERT_NE(award, nullptr);
-  EXPECT_EQ(award->getLocalZOrder(), 10000000);
-  EXPECT_FALSE(scene->panel()->isVisible());
+  ExpectMissionEnd(h(), *scene, scene->missionEnd(), truckAt, {10, 10000000, 16, 17});
   EXPECT_GT(scene->truck().container()->getPosition().x, 1500) << "driven off";
-
-  engine::Node* next = scene->panelItem(SettingPanel::kNextTag);
-  h().advance(truckAt + 16 + kFrame - h().now());
-  EXPECT_EQ(award->popupLayer->getPosition(), kParked);
-  EXPECT_FALSE(scene->panel()->isVisible());
-  EXPECT_FALSE(engine::testing::runsRepeatingAction(next));
-  h().advance(truckAt + 17 + kFrame - h().now());
-  EXPECT_TRUE(scene->panel()->isVisible());
-  EXPECT_TRUE(engine::testing::runsRepeatingAction(next));
 
   h().advance(30);
   EXPECT_EQ(timesPlayed("TIME TO GO FURTHER .mp3"), 1) << "the finale ran once";
