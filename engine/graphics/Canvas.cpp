@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Texture.h"
 #include "engine/platform/FileUtils.h"
 
@@ -85,6 +86,7 @@ void Canvas::clear(const Color4B& c) {
   cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
   cairo_paint(cr_);
   cairo_restore(cr_);
+  notePixelsChanged(surface_);
 }
 
 void Canvas::drawTexture(const Texture& texture, const Rect& sourceRect, const AffineTransform& toWorld,
@@ -100,14 +102,9 @@ void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const
   drawSurfaceImpl(surface, sourceRect, toWorld, destRect, alpha, tint, blend, flipX, flipY);
 }
 
-// A tinted copy of the part of `surface` under `src`, in the reused scratch surface; `local`
-// receives `src` in the copy's coordinates.
-cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, const Rect& src, Color3B tint, Rect* local) {
-  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-  int x0 = std::clamp(int(std::floor(src.getMinX())), 0, sw), x1 = std::clamp(int(std::ceil(src.getMaxX())), 0, sw);
-  int y0 = std::clamp(int(std::floor(src.getMinY())), 0, sh), y1 = std::clamp(int(std::ceil(src.getMaxY())), 0, sh);
+// A tinted copy of the pixels [x0, x1) x [y0, y1) of `surface`, in the reused scratch surface.
+cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
   const int w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0) return nullptr;
   if (!scratch_ || scratchW_ < w || scratchH_ < h) {
     if (scratch_) cairo_surface_destroy(scratch_);
     scratchW_ = std::max(w, scratchW_);
@@ -133,7 +130,6 @@ cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, const Rect& src, Color
     }
   }
   cairo_surface_mark_dirty(scratch_);
-  *local = Rect(src.origin.x - float(x0), src.origin.y - float(y0), src.size.width, src.size.height);
   return scratch_;
 }
 
@@ -173,20 +169,80 @@ int pixelIn(float v, int lo, int hi) {
 // The compositor's 16.16 fixed point holds values below 32768 in size.
 bool fitsFixed(double v) { return std::fabs(v) < 32767.0; }
 
+// Pixels that an aligned picture covers (its edge pixels extend to fill them) or, turned, its
+// bounding box (outside the picture the filter fades to nothing, which smooths the edges).
+PixelBox coveredPixels(const Rect& box, bool aligned, int lo, int hiX, int hiY) {
+  if (aligned)
+    return {pixelIn(std::round(box.getMinX()), lo, hiX), pixelIn(std::round(box.getMinY()), lo, hiY),
+            pixelIn(std::round(box.getMaxX()), lo, hiX), pixelIn(std::round(box.getMaxY()), lo, hiY)};
+  return {pixelIn(std::floor(box.getMinX()), lo, hiX), pixelIn(std::floor(box.getMinY()), lo, hiY),
+          pixelIn(std::ceil(box.getMaxX()), lo, hiX), pixelIn(std::ceil(box.getMaxY()), lo, hiY)};
+}
+
+// One drawing of a picture: the view of its pixels and the map from them to canvas pixels.
+struct Resample {
+  pixman_image_t* view = nullptr;
+  AffineTransform m;  // view pixels (y down) -> canvas pixels
+  bool exact = false;  // whole-pixel moves, mirrors and right-angle turns: copied, not filtered
+  bool aligned = false;
+
+  // Composites the pixels `box` (canvas pixels) of the drawing into `target`, whose pixel (0, 0)
+  // is canvas pixel `origin`. The compositor's transform counts canvas pixels from pixel `from`:
+  // near the picture, since from the canvas origin the offset grows with the inverse scale and
+  // leaves the fixed point for a small picture far from the origin. The offset is worked out in
+  // double precision from the translation itself, so a copy made against the translation's
+  // fraction samples exactly as the picture drawn directly against its whole pixel. False when the
+  // drawing is shrunk to far less than a pixel (nothing of it can show).
+  bool composite(pixman_op_t op, pixman_image_t* mask, pixman_image_t* target, const PixelBox& box, int fromX,
+                 int fromY, int originX, int originY) const {
+    if (box.empty()) return true;
+    if (exact && m.a == 1.0f && m.d == 1.0f) {
+      // A plain shift: the fast copying paths.
+      const int tx = int(m.tx), ty = int(m.ty);
+      pixman_image_composite32(op, view, mask, target, box.x0 - tx, box.y0 - ty, 0, 0, box.x0 - originX,
+                               box.y0 - originY, box.x1 - box.x0, box.y1 - box.y0);
+      return true;
+    }
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+    const double ux = fromX - double(m.tx), uy = fromY - double(m.ty);
+    const double tx = a * ux + c * uy, ty = b * ux + d * uy;
+    if (!fitsFixed(a) || !fitsFixed(b) || !fitsFixed(c) || !fitsFixed(d) || !fitsFixed(tx) || !fitsFixed(ty))
+      return false;
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(a);
+    t.matrix[0][1] = pixman_double_to_fixed(c);
+    t.matrix[0][2] = pixman_double_to_fixed(tx);
+    t.matrix[1][0] = pixman_double_to_fixed(b);
+    t.matrix[1][1] = pixman_double_to_fixed(d);
+    t.matrix[1][2] = pixman_double_to_fixed(ty);
+    pixman_image_set_transform(view, &t);
+    pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(op, view, mask, target, box.x0 - fromX, box.y0 - fromY, 0, 0, box.x0 - originX,
+                             box.y0 - originY, box.x1 - box.x0, box.y1 - box.y0);
+    return true;
+  }
+};
+
+uint32_t packTint(Color3B tint) { return (uint32_t(tint.r) << 16) | (uint32_t(tint.g) << 8) | tint.b; }
+
+// Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
+constexpr int kLargestCopySide = 4096;
+constexpr double kNearTranslation = 8192;
+constexpr double kLargestTranslation = 1 << 22;
+
 }  // namespace
 
 // Pictures are composited with pixman directly: cairo would rasterise a mask for every turned
 // rectangle, which costs several times the blend itself. The source is a pixman view of the
-// picture's rectangle (no pixel copy), so neighbouring parts of an atlas never bleed in.
-void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const AffineTransform& toWorld,
+// picture's rectangle (no pixel copy), so neighbouring parts of an atlas never bleed in. A drawing
+// that needs a resample or a tint is served from the picture cache once it repeats.
+void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const AffineTransform& toWorld,
                              const Rect& dest, float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY) {
   if (!surface || !(alpha > 0.0f)) return;
-  if (!(srcIn.size.width > 0 && srcIn.size.height > 0) || !(dest.size.width > 0 && dest.size.height > 0)) return;
-  Rect src = srcIn;
-  if (tint != Color3B::WHITE) {
-    surface = tinted(surface, srcIn, tint, &src);
-    if (!surface) return;
-  }
+  if (!(src.size.width > 0 && src.size.height > 0) || !(dest.size.width > 0 && dest.size.height > 0)) return;
   const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
   const int sx0 = std::clamp(int(std::floor(src.getMinX())), 0, sw),
             sx1 = std::clamp(int(std::ceil(src.getMaxX())), 0, sw);
@@ -202,77 +258,174 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& srcIn, const 
   local.tx = flipX ? dest.getMaxX() + ox * kx : dest.getMinX() - ox * kx;
   local.d = flipY ? ky : -ky;
   local.ty = flipY ? dest.getMinY() - oy * ky : dest.getMaxY() + oy * ky;
-  AffineTransform m = base_ * toWorld * local;
-  if (!usable(m)) return;
+  Resample r;
+  r.m = base_ * toWorld * local;
+  if (!usable(r.m)) return;
 
-  const bool aligned = axisAligned(m);
+  r.aligned = axisAligned(r.m);
   // Moved, mirrored or turned by right angles only: snapped to whole pixels (at most half a
   // pixel off) and copied without resampling. Odd-sized pictures centred on a whole position
   // would otherwise sit on half pixels and need a blurring, much slower filtered draw.
-  const bool exact = aligned && near(std::fabs(m.a) + std::fabs(m.b), 1) && near(std::fabs(m.c) + std::fabs(m.d), 1);
-  if (exact) {
-    m = {snapUnit(m.a), snapUnit(m.b), snapUnit(m.c), snapUnit(m.d), std::round(m.tx), std::round(m.ty)};
+  r.exact = r.aligned && near(std::fabs(r.m.a) + std::fabs(r.m.b), 1) && near(std::fabs(r.m.c) + std::fabs(r.m.d), 1);
+  if (r.exact) {
+    r.m = {snapUnit(r.m.a), snapUnit(r.m.b), snapUnit(r.m.c), snapUnit(r.m.d), std::round(r.m.tx), std::round(r.m.ty)};
   }
-  const Rect box = m.apply(Rect(ox, oy, src.size.width, src.size.height));
-  int dx0, dy0, dx1, dy1;
-  if (aligned) {
-    // The picture covers exactly these pixels; its edge pixels extend to fill them.
-    dx0 = pixelIn(std::round(box.getMinX()), 0, width_), dx1 = pixelIn(std::round(box.getMaxX()), 0, width_);
-    dy0 = pixelIn(std::round(box.getMinY()), 0, height_), dy1 = pixelIn(std::round(box.getMaxY()), 0, height_);
-  } else {
-    // Turned: the bounding box; outside the picture the filter fades to nothing, which
-    // smooths the edges.
-    dx0 = pixelIn(std::floor(box.getMinX()), 0, width_), dx1 = pixelIn(std::ceil(box.getMaxX()), 0, width_);
-    dy0 = pixelIn(std::floor(box.getMinY()), 0, height_), dy1 = pixelIn(std::ceil(box.getMaxY()), 0, height_);
-  }
-  if (dx1 <= dx0 || dy1 <= dy0) return;
+  const Rect picture(ox, oy, src.size.width, src.size.height);
+  const PixelBox box = coveredPixels(r.m.apply(picture), r.aligned, 0, width_, height_);
+  if (box.empty()) return;
 
-  cairo_surface_flush(surface);
-  cairo_surface_flush(surface_);
-  const int stride = cairo_image_surface_get_stride(surface);
-  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + sy0 * stride) + sx0;
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  pixman_image_t* view =
-      pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0, bits, stride);
+  const pixman_op_t op = pixmanOp(blend);
   pixman_image_t* mask = nullptr;
   if (alpha < 1.0f) {
     pixman_color_t c{0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 65535.0f))};
     mask = pixman_image_create_solid_fill(&c);
   }
-  if (!exact || m.a != 1.0f || m.d != 1.0f) {
-    // Canvas pixels, counted from the first one drawn, -> picture pixels. Counting from there
-    // keeps the offset near the picture: from the canvas origin it grows with the inverse scale
-    // and leaves the fixed point for a small picture far from the origin.
-    const AffineTransform inv = m.inverse();
-    const double a = inv.a, b = inv.b, c = inv.c, d = inv.d;
-    const double tx = a * dx0 + c * dy0 + inv.tx, ty = b * dx0 + d * dy0 + inv.ty;
-    if (!fitsFixed(a) || !fitsFixed(b) || !fitsFixed(c) || !fitsFixed(d) || !fitsFixed(tx) || !fitsFixed(ty)) {
-      // Shrunk to far less than a pixel: nothing of it can show.
-      if (mask) pixman_image_unref(mask);
-      pixman_image_unref(view);
-      return;
+  cairo_surface_flush(surface);
+  cairo_surface_flush(surface_);
+  const bool plain = r.exact && r.m.a == 1.0f && r.m.d == 1.0f && tint == Color3B::WHITE;
+  PixelBox drawn = box;
+  if (plain || !drawFromCopy(surface, src, sx0, sy0, sx1, sy1, r.m, r.exact, r.aligned, tint, op, mask, &drawn)) {
+    cairo_surface_t* pixels = surface;
+    int vx = sx0, vy = sy0;
+    if (tint != Color3B::WHITE) {
+      pixels = tinted(surface, sx0, sy0, sx1, sy1, tint);
+      vx = vy = 0;
     }
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(a);
-    t.matrix[0][1] = pixman_double_to_fixed(c);
-    t.matrix[0][2] = pixman_double_to_fixed(tx);
-    t.matrix[1][0] = pixman_double_to_fixed(b);
-    t.matrix[1][1] = pixman_double_to_fixed(d);
-    t.matrix[1][2] = pixman_double_to_fixed(ty);
-    pixman_image_set_transform(view, &t);
-    pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, 0, 0, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
-  } else {
-    // A plain shift: the fast copying paths.
-    const int tx = int(m.tx), ty = int(m.ty);
-    pixman_image_composite32(pixmanOp(blend), view, mask, dst_, dx0 - tx, dy0 - ty, 0, 0, dx0, dy0, dx1 - dx0,
-                             dy1 - dy0);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
+    const bool opaque = cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_RGB24;
+    r.view = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0, bits, stride);
+    // Counted from the translation's whole pixel when the picture is near it (always, unless it
+    // is scaled far beyond the canvas), as its copies are.
+    const double wholeX = std::floor(double(r.m.tx)), wholeY = std::floor(double(r.m.ty));
+    const bool nearIt = std::fabs(box.x0 - wholeX) < kNearTranslation &&
+                        std::fabs(box.x1 - wholeX) < kNearTranslation &&
+                        std::fabs(box.y0 - wholeY) < kNearTranslation && std::fabs(box.y1 - wholeY) < kNearTranslation;
+    r.composite(op, mask, dst_, box, nearIt ? int(wholeX) : box.x0, nearIt ? int(wholeY) : box.y0, 0, 0);
+    pixman_image_unref(r.view);
   }
   if (mask) pixman_image_unref(mask);
-  pixman_image_unref(view);
-  cairo_surface_mark_dirty_rectangle(surface_, dx0, dy0, dx1 - dx0, dy1 - dy0);
+  if (drawn.empty()) return;
+  cairo_surface_mark_dirty_rectangle(surface_, drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+  notePixelsChanged(surface_, drawn);
+}
+
+// The drawing from the picture cache: its copy composited at the drawing's whole-pixel position.
+// The copy is made the second time the drawing is seen and brought up to date where the picture
+// changed since. False when the drawing is not served from a copy (then it is drawn directly).
+bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, int sy0, int sx1, int sy1,
+                          const AffineTransform& m, bool exact, bool aligned, Color3B tint, int op,
+                          pixman_image_t* mask, PixelBox* drawn) {
+  if (!(std::fabs(m.tx) < kLargestTranslation && std::fabs(m.ty) < kLargestTranslation)) return false;
+  PictureCache& cache = PictureCache::instance();
+  PictureCache::Key key;
+  uint64_t version = 0;
+  key.picture = PictureCache::pictureOf(surface, &version);
+  if (key.picture == 0) return false;
+  // The translation's fraction of a pixel, to 1/256 of a pixel.
+  const auto phaseOf = [](float t) {
+    const int q = int(std::lround((double(t) - std::floor(double(t))) * 256));
+    return q == 256 ? 0 : q;
+  };
+  const int phaseX = phaseOf(m.tx), phaseY = phaseOf(m.ty);
+  key.src[0] = src.origin.x, key.src[1] = src.origin.y, key.src[2] = src.size.width, key.src[3] = src.size.height;
+  key.linear[0] = m.a, key.linear[1] = m.b, key.linear[2] = m.c, key.linear[3] = m.d;
+  key.phase[0] = phaseX, key.phase[1] = phaseY;
+  key.tint = packTint(tint);
+
+  PictureCache::Copy* copy = cache.find(key);
+
+  // The drawing with its translation cut to the fraction: the copy's own pixels. A copy keeps the
+  // fraction it was made at, so the drawing that made it and every one like it come out exactly
+  // as drawn directly; one within 1/512 of a pixel of it differs by a rounding of the filter.
+  Resample r;
+  r.m = m;
+  r.m.tx = copy ? copy->fractionX : float(double(m.tx) - std::floor(double(m.tx)));
+  r.m.ty = copy ? copy->fractionY : float(double(m.ty) - std::floor(double(m.ty)));
+  // The copy sits against the whole pixel below its own fraction.
+  const double baseX = std::floor(double(m.tx) - double(r.m.tx) + 0.5),
+               baseY = std::floor(double(m.ty) - double(r.m.ty) + 0.5);
+  r.exact = exact;
+  r.aligned = aligned;
+  const Rect picture(src.origin.x - float(sx0), src.origin.y - float(sy0), src.size.width, src.size.height);
+  const PixelBox own =
+      coveredPixels(r.m.apply(picture), aligned, -kLargestCopySide, kLargestCopySide, kLargestCopySide);
+  if (own.empty() || own.x0 <= -kLargestCopySide || own.y0 <= -kLargestCopySide || own.x1 >= kLargestCopySide ||
+      own.y1 >= kLargestCopySide)
+    return false;
+  const int w = own.x1 - own.x0, h = own.y1 - own.y0;
+
+  if (copy && (copy->width != w || copy->height != h)) copy = nullptr;  // never for one key; kept safe
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  auto makeView = [&]() {
+    cairo_surface_t* pixels = surface;
+    int vx = sx0, vy = sy0;
+    if (tint != Color3B::WHITE) {
+      pixels = tinted(surface, sx0, sy0, sx1, sy1, tint);
+      vx = vy = 0;
+    }
+    const int stride = cairo_image_surface_get_stride(pixels);
+    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
+    return pixman_image_create_bits(opaque && tint == Color3B::WHITE ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0,
+                                    sy1 - sy0, bits, stride);
+  };
+  if (copy && copy->version != version) {
+    // The picture changed since the copy was made: redo the part it changed, or all of it.
+    PixelBox changed;
+    PixelBox redo{0, 0, w, h};
+    if (tint == Color3B::WHITE && PictureCache::changedSince(surface, copy->version, &changed)) {
+      // The changed pixels of the view, through the drawing, one pixel wider all round for the filter.
+      changed = changed.intersect({sx0, sy0, sx1, sy1});
+      if (changed.empty()) {
+        redo = {};
+      } else {
+        const Rect part(float(changed.x0 - sx0 - 1), float(changed.y0 - sy0 - 1), float(changed.x1 - changed.x0 + 2),
+                        float(changed.y1 - changed.y0 + 2));
+        const Rect moved = r.m.apply(part);
+        redo = PixelBox{int(std::floor(moved.getMinX())) - 1 - own.x0, int(std::floor(moved.getMinY())) - 1 - own.y0,
+                        int(std::ceil(moved.getMaxX())) + 1 - own.x0, int(std::ceil(moved.getMaxY())) + 1 - own.y0}
+                   .intersect({0, 0, w, h});
+      }
+    }
+    if (!redo.empty()) {
+      r.view = makeView();
+      const PixelBox at{own.x0 + redo.x0, own.y0 + redo.y0, own.x0 + redo.x1, own.y0 + redo.y1};
+      const bool done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image, at, 0, 0, own.x0, own.y0);
+      pixman_image_unref(r.view);
+      if (!done) return false;
+    }
+    copy->version = version;
+    ++cache.counts().updated;
+  } else if (!copy) {
+    if (!cache.seenBefore(key)) return false;
+    if (std::size_t(w) * std::size_t(h) * 4 > cache.largestCopy()) return false;
+    // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
+    const bool fills = opaque && aligned;
+    pixman_image_t* image =
+        pixman_image_create_bits_no_clear(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    if (!image) return false;
+    r.view = makeView();
+    const bool done = r.composite(PIXMAN_OP_SRC, nullptr, image, own, 0, 0, own.x0, own.y0);
+    pixman_image_unref(r.view);
+    if (!done) {
+      pixman_image_unref(image);
+      return false;
+    }
+    copy = cache.insert(key, image, own.x0, own.y0, version, r.m.tx, r.m.ty);
+    if (!copy) return false;
+    ++cache.counts().made;
+  } else {
+    ++cache.counts().hits;
+  }
+
+  // The copy where the drawing puts it, within the canvas.
+  const int x = int(baseX) + copy->offsetX, y = int(baseY) + copy->offsetY;
+  const PixelBox shown = PixelBox{x, y, x + w, y + h}.intersect({0, 0, width_, height_});
+  *drawn = shown;
+  if (shown.empty()) return true;
+  pixman_image_composite32(static_cast<pixman_op_t>(op), copy->image, mask, dst_, shown.x0 - x, shown.y0 - y, 0, 0,
+                           shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+  return true;
 }
 
 void Canvas::fillRect(const Rect& rect, const AffineTransform& toWorld, const Color4B& c, float alpha,
@@ -290,6 +443,10 @@ void Canvas::fillRect(const Rect& rect, const AffineTransform& toWorld, const Co
   cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_fill(cr_);
   cairo_restore(cr_);
+  const Rect box = full.apply(rect);
+  notePixelsChanged(
+      surface_, {pixelIn(std::floor(box.getMinX()), 0, width_), pixelIn(std::floor(box.getMinY()), 0, height_),
+                 pixelIn(std::ceil(box.getMaxX()) + 1, 0, width_), pixelIn(std::ceil(box.getMaxY()) + 1, 0, height_)});
 }
 
 cairo_t* Canvas::beginPath(const AffineTransform& toWorld) {
@@ -310,6 +467,7 @@ cairo_t* Canvas::beginPath(const AffineTransform& toWorld) {
 void Canvas::endPath() {
   cairo_new_path(cr_);
   cairo_restore(cr_);
+  notePixelsChanged(surface_);  // whatever the caller drew
 }
 
 const uint8_t* Canvas::data() const {

@@ -18,6 +18,7 @@ typedef union pixman_image pixman_image_t;
 namespace engine {
 
 class Texture;
+struct PixelBox;
 
 // Blend factors, numbered as the usual graphics-library constants so particle descriptions can
 // give them as numbers (1 = one, 770 = source alpha, 771 = one minus source alpha, ...).
@@ -107,7 +108,10 @@ class Canvas {
  private:
   void drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const AffineTransform& toWorld, const Rect& dest,
                        float alpha, Color3B tint, BlendFunc blend, bool flipX, bool flipY);
-  cairo_surface_t* tinted(cairo_surface_t* surface, const Rect& src, Color3B tint, Rect* local);
+  bool drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, int sy0, int sx1, int sy1,
+                    const AffineTransform& m, bool exact, bool aligned, Color3B tint, int op, pixman_image_t* mask,
+                    PixelBox* drawn);
+  cairo_surface_t* tinted(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
 
   int width_, height_;
   Size design_;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageHeader.h"
+#include "engine/graphics/PictureCache.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -156,7 +157,9 @@ bool Texture::init(cairo_surface_t* surface, const std::string& name, const std:
 }
 
 void Texture::markDirty() {
-  if (surface_) cairo_surface_mark_dirty(surface_);
+  if (!surface_) return;
+  cairo_surface_mark_dirty(surface_);
+  notePixelsChanged(surface_);
 }
 
 Texture::~Texture() {
@@ -202,6 +205,7 @@ Texture* TextureCache::getTextureForKey(const std::string& key) const {
 }
 
 void TextureCache::removeUnusedTextures() {
+  PictureCache::instance().clear();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second->referenceCount() == 1) {
       it = textures_.erase(it);
@@ -212,6 +216,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+  PictureCache::instance().clear();
   textures_.clear();
   reportedMissing_.clear();
 }

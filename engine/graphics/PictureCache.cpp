@@ -1,0 +1,181 @@
+#include "engine/graphics/PictureCache.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// The stamp on a surface: its identity and its recent changes (version k changed box k % N).
+struct Stamp {
+  static constexpr uint64_t kHistory = 16;
+  uint64_t id = 0;
+  uint64_t version = 0;
+  PixelBox changed[kHistory];
+};
+
+const cairo_user_data_key_t kStampKey{};
+
+// Drawings seen once are remembered up to this many, then forgotten all at once.
+constexpr std::size_t kSeenLimit = 8192;
+
+Stamp* stampOf(cairo_surface_t* surface) {
+  return static_cast<Stamp*>(cairo_surface_get_user_data(surface, &kStampKey));
+}
+
+void unstamp(void* data) {
+  auto* stamp = static_cast<Stamp*>(data);
+  PictureCache::instance().forgetPicture(stamp->id);
+  delete stamp;
+}
+
+inline void mix(std::size_t& h, uint64_t v) {
+  h ^= std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+
+inline uint32_t bitsOf(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+PixelBox PixelBox::unite(const PixelBox& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelBox PixelBox::intersect(const PixelBox& o) const {
+  return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+void notePixelsChanged(cairo_surface_t* surface) {
+  notePixelsChanged(surface, {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)});
+}
+
+void notePixelsChanged(cairo_surface_t* surface, const PixelBox& where) {
+  // A surface never stamped has no copies, and its first stamp starts its count.
+  Stamp* stamp = surface ? stampOf(surface) : nullptr;
+  if (!stamp || where.empty()) return;
+  ++stamp->version;
+  stamp->changed[stamp->version % Stamp::kHistory] = where;
+}
+
+bool PictureCache::Key::operator==(const Key& o) const {
+  return picture == o.picture && std::memcmp(src, o.src, sizeof src) == 0 &&
+         std::memcmp(linear, o.linear, sizeof linear) == 0 && phase[0] == o.phase[0] && phase[1] == o.phase[1] &&
+         tint == o.tint;
+}
+
+std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
+  std::size_t h = std::hash<uint64_t>{}(k.picture);
+  for (float f : k.src) mix(h, bitsOf(f));
+  for (float f : k.linear) mix(h, bitsOf(f));
+  mix(h, (uint64_t(uint32_t(k.phase[0])) << 32) | uint32_t(k.phase[1]));
+  mix(h, k.tint);
+  return h;
+}
+
+PictureCache& PictureCache::instance() {
+  // Never destroyed: pictures freed during the program's exit still tell it they are gone.
+  static PictureCache* cache = new PictureCache();
+  return *cache;
+}
+
+uint64_t PictureCache::pictureOf(cairo_surface_t* surface, uint64_t* version) {
+  static uint64_t nextId = 1;
+  Stamp* stamp = stampOf(surface);
+  if (!stamp) {
+    stamp = new Stamp();
+    stamp->id = nextId++;
+    if (cairo_surface_set_user_data(surface, &kStampKey, stamp, unstamp) != CAIRO_STATUS_SUCCESS) {
+      delete stamp;
+      *version = 0;
+      return 0;  // not cached
+    }
+  }
+  *version = stamp->version;
+  return stamp->id;
+}
+
+bool PictureCache::changedSince(cairo_surface_t* surface, uint64_t version, PixelBox* changed) {
+  const Stamp* stamp = stampOf(surface);
+  *changed = {};
+  if (!stamp || stamp->version < version) return false;
+  if (stamp->version - version > Stamp::kHistory) return false;
+  for (uint64_t v = version + 1; v <= stamp->version; ++v)
+    *changed = changed->unite(stamp->changed[v % Stamp::kHistory]);
+  return true;
+}
+
+PictureCache::Copy* PictureCache::find(const Key& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  return &it->second->copy;
+}
+
+bool PictureCache::seenBefore(const Key& key) {
+  if (seen_.count(key)) return true;
+  if (seen_.size() >= kSeenLimit) seen_.clear();
+  seen_.insert(key);
+  return false;
+}
+
+PictureCache::Copy* PictureCache::insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY,
+                                         uint64_t version, float fractionX, float fractionY) {
+  const std::size_t size = std::size_t(pixman_image_get_stride(image)) * std::size_t(pixman_image_get_height(image));
+  if (size > largestCopy()) {
+    pixman_image_unref(image);
+    return nullptr;
+  }
+  if (auto it = entries_.find(key); it != entries_.end()) drop(it->second);
+  evictTo(budget_ - size);
+  Entry e;
+  e.key = key;
+  e.copy = {
+      image,  offsetX, offsetY, fractionX, fractionY, pixman_image_get_width(image), pixman_image_get_height(image),
+      version};
+  e.bytes = size;
+  lru_.push_front(e);
+  entries_.emplace(key, lru_.begin());
+  bytes_ += size;
+  seen_.erase(key);
+  return &lru_.front().copy;
+}
+
+void PictureCache::drop(std::list<Entry>::iterator it) {
+  bytes_ -= it->bytes;
+  pixman_image_unref(it->copy.image);
+  entries_.erase(it->key);
+  lru_.erase(it);
+}
+
+void PictureCache::evictTo(std::size_t bytes) {
+  while (bytes_ > bytes && !lru_.empty()) drop(std::prev(lru_.end()));
+}
+
+void PictureCache::clear() {
+  evictTo(0);
+  seen_.clear();
+}
+
+void PictureCache::forgetPicture(uint64_t picture) {
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    auto next = std::next(it);
+    if (it->key.picture == picture) drop(it);
+    it = next;
+  }
+}
+
+void PictureCache::setBudget(std::size_t bytes) {
+  budget_ = bytes;
+  evictTo(budget_);
+}
+
+}  // namespace engine

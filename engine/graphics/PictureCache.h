@@ -1,0 +1,126 @@
+#pragma once
+// Pictures the canvas has resampled, kept for the frames that draw them the same way again.
+//
+// A picture drawn scaled, turned, mirrored or tinted costs a filtered resample (or a tinted copy)
+// of every pixel it covers, and most pictures of a scene are drawn the same way frame after frame
+// (every scene layer is squashed to the phone's shape). So the canvas keeps a copy of such a
+// picture made at the transform it is drawn with, and later frames only composite that copy: a
+// plain copy, or a blend with the opacity. A copy is made the second time the same drawing is
+// seen, so a picture whose transform changes every frame (a pulse, a tween) keeps the direct path
+// and costs nothing here but a lookup.
+//
+// What makes two drawings the same (Key): the picture, the part of it drawn, the linear part of the
+// map to canvas pixels and the fraction of a pixel of its translation (to 1/256 of a pixel), and
+// the tint. A picture moved by whole pixels reuses its copy. Opacity and blending are not part of
+// it: they apply when the copy is composited.
+//
+// Pictures are told apart by a stamp on their cairo surface: an identity that is never reused and
+// a count of the changes made to its pixels. Whoever writes into a surface that may be drawn
+// (a render texture's canvas) calls notePixelsChanged(); a copy of a changed picture is brought up
+// to date where it changed, or made again.
+//
+// Bounded in bytes (64 MB by default), least recently used out. Emptied with the texture cache.
+// One thread: the one that draws.
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+
+typedef union pixman_image pixman_image_t;
+
+namespace engine {
+
+// A rectangle of whole pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  PixelBox unite(const PixelBox& o) const;
+  PixelBox intersect(const PixelBox& o) const;
+};
+
+// Call after writing into the pixels of `surface`: all of them, or the pixels in `where`.
+void notePixelsChanged(cairo_surface_t* surface);
+void notePixelsChanged(cairo_surface_t* surface, const PixelBox& where);
+
+class PictureCache {
+ public:
+  struct Key {
+    uint64_t picture = 0;
+    float src[4] = {};  // the part drawn: x, y, width, height in picture pixels
+    float linear[4] = {};  // picture pixels to canvas pixels, without the translation
+    int32_t phase[2] = {};  // the translation's fraction of a pixel, in 1/256
+    uint32_t tint = 0xffffff;
+    bool operator==(const Key& o) const;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+
+  // A copy: `image` holds the picture as drawn with a translation of `fraction` (of a pixel),
+  // its pixel (0, 0) at `offset` from the drawing's whole pixel.
+  struct Copy {
+    pixman_image_t* image = nullptr;
+    int offsetX = 0, offsetY = 0;
+    float fractionX = 0, fractionY = 0;
+    int width = 0, height = 0;
+    uint64_t version = 0;  // of the picture's pixels it was made from
+  };
+
+  static PictureCache& instance();
+
+  // The stamp of a surface: its identity (stamped on first use) and the count of its changes.
+  static uint64_t pictureOf(cairo_surface_t* surface, uint64_t* version);
+  // The part of the surface changed since `version`; false when that is no longer known (then
+  // all of it may have).
+  static bool changedSince(cairo_surface_t* surface, uint64_t version, PixelBox* changed);
+
+  // The copy kept for `key`, made most recently used; null when there is none.
+  Copy* find(const Key& key);
+  // Whether a drawing with this key was seen before (it is noted now if not).
+  bool seenBefore(const Key& key);
+  // Takes `image` (its reference) as the copy for `key`, making room for it; null when it is
+  // larger than the cache may hold (the image is released then).
+  Copy* insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY, uint64_t version, float fractionX,
+               float fractionY);
+  // The largest copy worth making, in bytes.
+  std::size_t largestCopy() const { return budget_ / 4; }
+
+  // Forgets every copy and every drawing seen.
+  void clear();
+  // Forgets the copies of a picture that no longer exists.
+  void forgetPicture(uint64_t picture);
+  // The most the copies may take; copies beyond it go, least recently used first.
+  void setBudget(std::size_t bytes);
+  std::size_t budget() const { return budget_; }
+  std::size_t bytes() const { return bytes_; }
+  std::size_t copies() const { return entries_.size(); }
+
+  // What the cache did, for tests and benchmarks: drawings served from a copy, copies made, and
+  // copies brought up to date after their picture changed.
+  struct Counts {
+    uint64_t hits = 0, made = 0, updated = 0;
+  };
+  Counts& counts() { return counts_; }
+
+ private:
+  PictureCache() = default;
+  struct Entry {
+    Key key;
+    Copy copy;
+    std::size_t bytes = 0;
+  };
+  void evictTo(std::size_t bytes);
+  void drop(std::list<Entry>::iterator it);
+
+  std::list<Entry> lru_;  // most recently used first
+  std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> entries_;
+  std::unordered_set<Key, KeyHash> seen_;
+  std::size_t budget_ = std::size_t(64) << 20;
+  std::size_t bytes_ = 0;
+  Counts counts_;
+};
+
+}  // namespace engine
