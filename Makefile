@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 JOBS       ?= $(shell nproc)
 DEB_PACKAGES = build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
-  libpango1.0-dev libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
+  libpango1.0-dev libcairo2-dev libpng-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless fonts-dejavu-core \
   fonts-noto-core fonts-liberation2 clang-format python3 xvfb libx11-dev
 

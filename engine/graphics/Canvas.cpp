@@ -1,6 +1,7 @@
 #include "engine/graphics/Canvas.h"
 
 #include <pixman.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -487,9 +488,65 @@ Color4B Canvas::pixel(int x, int y) const {
   return {un((p >> 16) & 0xff), un((p >> 8) & 0xff), un(p & 0xff), static_cast<uint8_t>(a)};
 }
 
-std::vector<uint8_t> Canvas::encodePng(bool withAlpha) const {
+namespace {
+
+void pngWriteBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+// The fast encoder: straight (not premultiplied) RGBA or RGB rows, the cheapest filter and the
+// quickest deflate.
+std::vector<uint8_t> encodePngFast(const uint8_t* pixels, int stride, int width, int height, bool withAlpha) {
+  std::vector<uint8_t> bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return bytes;
+  }
+  std::vector<uint8_t> row(std::size_t(width) * (withAlpha ? 4 : 3));
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &bytes, pngWriteBytes, pngFlush);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+               withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(pixels + std::size_t(y) * std::size_t(stride));
+    uint8_t* o = row.data();
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = in[x], a = p >> 24;
+      uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (withAlpha) {
+        // Premultiplied to straight colour, rounded as cairo's own encoder does.
+        if (a == 0) r = g = b = 0;
+        else if (a != 0xff) r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
+      }
+      *o++ = uint8_t(r), *o++ = uint8_t(g), *o++ = uint8_t(b);
+      if (withAlpha) *o++ = uint8_t(a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Canvas::encodePng(bool withAlpha, PngCompression compression) const {
   std::vector<uint8_t> bytes;
   cairo_surface_flush(surface_);
+  if (compression == PngCompression::Fast)
+    return encodePngFast(cairo_image_surface_get_data(surface_), stride(), width_, height_, withAlpha);
   if (withAlpha) {
     if (cairo_surface_write_to_png_stream(surface_, appendBytes, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
     return bytes;
@@ -507,8 +564,8 @@ std::vector<uint8_t> Canvas::encodePng(bool withAlpha) const {
   return bytes;
 }
 
-bool Canvas::writePng(const std::string& path, bool withAlpha) const {
-  std::vector<uint8_t> bytes = encodePng(withAlpha);
+bool Canvas::writePng(const std::string& path, bool withAlpha, PngCompression compression) const {
+  std::vector<uint8_t> bytes = encodePng(withAlpha, compression);
   if (bytes.empty() || path.empty()) return false;
   return FileUtils::instance().writeFileAtomic(path, std::span<const uint8_t>(bytes));
 }

@@ -99,11 +99,15 @@ class Canvas {
   // outside the canvas.
   Color4B pixel(int x, int y) const;
 
+  // How hard a PNG is compressed: as small as the usual encoder makes it, or fast (several times
+  // quicker, somewhat larger: for pictures nobody keeps, like a play script's shots).
+  enum class PngCompression { Small, Fast };
   // Writes a PNG (RGBA, or RGB over black when !withAlpha) through a temporary file renamed over
   // `path`. Returns false and leaves any earlier file untouched on failure.
-  bool writePng(const std::string& path, bool withAlpha = true) const;
+  bool writePng(const std::string& path, bool withAlpha = true,
+                PngCompression compression = PngCompression::Small) const;
   // The PNG bytes themselves.
-  std::vector<uint8_t> encodePng(bool withAlpha = true) const;
+  std::vector<uint8_t> encodePng(bool withAlpha = true, PngCompression compression = PngCompression::Small) const;
 
  private:
   void drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const AffineTransform& toWorld, const Rect& dest,

@@ -609,7 +609,9 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
       break;
     case K::Shot: {
       if (!ensureParentDir(c.text, failure)) return failed(failure);
-      if (!renderScreen()->writePng(c.text)) return failed("cannot write " + clip(c.text));
+      // A test artefact, not an asset: compressed fast.
+      if (!renderScreen()->writePng(c.text, true, Canvas::PngCompression::Fast))
+        return failed("cannot write " + clip(c.text));
       break;
     }
     case K::Dump: {

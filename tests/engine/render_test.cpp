@@ -352,3 +352,51 @@ TEST_F(RenderTest, RenderTextureShowsItsCanvasInTheScene) {
 }
 
 }  // namespace
+
+namespace {
+// A PNG read back into premultiplied pixels, through cairo's own decoder.
+struct ReadBack {
+  std::vector<uint8_t> bytes;
+  std::size_t at = 0;
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* self = static_cast<ReadBack*>(closure);
+    if (self->at + length > self->bytes.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(self->bytes.begin() + std::ptrdiff_t(self->at), length, data);
+    self->at += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+};
+}  // namespace
+
+TEST_F(RenderTest, FastPngHoldsTheSamePictureAsTheSmallOne) {
+  // Opaque, translucent and clear pixels, with alpha and without (over black).
+  Canvas canvas(64, 48);
+  canvas.clear(Color4B(0, 0, 0, 0));
+  canvas.fillRect(Rect(0, 0, 40, 30), AffineTransform::identity(), Color4B(200, 120, 40, 255));
+  canvas.fillRect(Rect(20, 10, 40, 30), AffineTransform::identity(), Color4B(30, 90, 250, 140));
+  canvas.fillRect(Rect(5, 35, 10, 10), AffineTransform::identity(), Color4B(255, 255, 255, 3));
+  for (bool alpha : {true, false}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "over black");
+    ReadBack small{canvas.encodePng(alpha)}, fast{canvas.encodePng(alpha, Canvas::PngCompression::Fast)};
+    ASSERT_FALSE(fast.bytes.empty());
+    cairo_surface_t* a = cairo_image_surface_create_from_png_stream(ReadBack::read, &small);
+    cairo_surface_t* b = cairo_image_surface_create_from_png_stream(ReadBack::read, &fast);
+    ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(b), 64);
+    ASSERT_EQ(cairo_image_surface_get_height(b), 48);
+    EXPECT_EQ(cairo_image_surface_get_format(a), cairo_image_surface_get_format(b));
+    int differing = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const auto* pa =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+        const auto* pb =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+        uint32_t mask = alpha ? 0xffffffffu : 0x00ffffffu;
+        if ((pa[x] & mask) != (pb[x] & mask)) ++differing;
+      }
+    EXPECT_EQ(differing, 0);
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+  }
+}
