@@ -319,6 +319,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
                           pixman_image_t* mask, PixelBox* drawn) {
   if (!(std::fabs(m.tx) < kLargestTranslation && std::fabs(m.ty) < kLargestTranslation)) return false;
   PictureCache& cache = PictureCache::instance();
+  if (!cache.enabled()) return false;
   PictureCache::Key key;
   uint64_t version = 0;
   key.picture = PictureCache::pictureOf(surface, &version);

@@ -95,6 +95,9 @@ class PictureCache {
   // The most the copies may take; copies beyond it go, least recently used first.
   void setBudget(std::size_t bytes);
   std::size_t budget() const { return budget_; }
+  // Off: every drawing takes the direct path and the copies wait (tests compare the two paths).
+  void setEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
   std::size_t bytes() const { return bytes_; }
   std::size_t copies() const { return entries_.size(); }
 
@@ -120,6 +123,7 @@ class PictureCache {
   std::unordered_set<Key, KeyHash> seen_;
   std::size_t budget_ = std::size_t(64) << 20;
   std::size_t bytes_ = 0;
+  bool enabled_ = true;
   Counts counts_;
 };
 

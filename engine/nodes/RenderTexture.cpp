@@ -1,6 +1,7 @@
 #include "engine/nodes/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -47,6 +48,18 @@ void RenderTexture::visit(Node* node) {
   // Drawing the canvas into itself has no meaning.
   if (!node || node == this || node == sprite_) return;
   renderNode(node, *canvas_, AffineTransform::identity());
+}
+
+void RenderTexture::stamp(Node* node) {
+  if (!node || node == this || node == sprite_) return;
+  const float rotation = node->getRotation();
+  const Vec2 at = node->getPosition();
+  constexpr float kStep = 360.0f / kStampTurns;
+  node->setRotation(std::round(rotation / kStep) * kStep);
+  node->setPosition(std::round(at.x * 2) / 2, std::round(at.y * 2) / 2);
+  renderNode(node, *canvas_, AffineTransform::identity());
+  node->setRotation(rotation);
+  node->setPosition(at);
 }
 
 std::string RenderTexture::savePath(const std::string& fileName) {

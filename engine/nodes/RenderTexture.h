@@ -5,6 +5,7 @@
 //   auto* rt = RenderTexture::create(300, 200);
 //   rt->begin();            // does not clear (only clear() does)
 //   rt->visit(picture);     // drawn with its own transform only, as if it had no parent
+//   rt->stamp(brush);       // the same, turned to one of a few angles, on a whole pixel
 //   rt->end();              // the drawing is done when end returns
 //   rt->saveToFile("drawing.png", false);
 //
@@ -33,6 +34,11 @@ class RenderTexture : public Node {
   void clear(float r, float g, float b, float a);
   // Draws `node` and its subtree into the canvas.
   void visit(Node* node);
+  // Draws `node` as visit() does, with its rotation rounded to the nearest of kStampTurns
+  // angles and its position to half a canvas pixel: a brush stamped many times over then draws
+  // from the few copies the picture cache keeps of it, not from a resample each time.
+  void stamp(Node* node);
+  static constexpr int kStampTurns = 32;
 
   // Writes the canvas upright as PNG into the writable directory (an absolute name is taken as
   // it is), RGB without alpha when `rgbOnly`; atomically. False on failure.

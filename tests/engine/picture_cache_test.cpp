@@ -119,6 +119,7 @@ class PictureCacheTest : public ::testing::Test {
   void TearDown() override {
     PictureCache::instance().clear();
     PictureCache::instance().setBudget(kBudget);
+    PictureCache::instance().setEnabled(true);
   }
   static constexpr std::size_t kBudget = std::size_t(64) << 20;
   engine::testing::Harness harness_;
@@ -149,12 +150,12 @@ TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
     SCOPED_TRACE(d.what);
     PictureCache& cache = PictureCache::instance();
     cache.clear();
-    cache.setBudget(0);  // nothing kept: the direct path
+    cache.setEnabled(false);
     Canvas direct(160, 120);
-    drawFrames(d, direct, 1);
+    drawFrames(d, direct, 3);
     EXPECT_EQ(cache.copies(), 0u);
 
-    cache.setBudget(kBudget);
+    cache.setEnabled(true);
     const PictureCache::Counts before = cache.counts();
     Canvas cached(160, 120);
     drawFrames(d, cached, 3);  // seen, copied, served
@@ -169,3 +170,166 @@ TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A painting canvas shown through the scene's squash (as the painting shows its canvases), and
+// what has been painted into it so far.
+struct Painting {
+  RenderTexture* canvas;
+  Node* root;
+  Sprite* brush;
+  int dabs = 0;
+  Painting() {
+    canvas = RenderTexture::create(120, 100);
+    canvas->setPosition(80, 60);
+    canvas->setScale(1.25f, 0.8f);
+    root = Node::create();
+    root->addChild(canvas);
+    root->retain();
+    brush = Sprite::createWithTexture(detailedPicture(12, 10, false));
+    brush->retain();
+  }
+  ~Painting() {
+    brush->release();
+    root->release();
+  }
+  void paint(int count) {
+    for (int k = 0; k < count; ++k, ++dabs) {
+      brush->setPosition(float(10 + (dabs * 7) % 100), float(12 + (dabs * 5) % 80));
+      brush->setRotation(float(dabs * 23));
+      canvas->visit(brush);
+    }
+  }
+  void draw(Canvas& target) {
+    target.clear(Color4B(0, 0, 0, 255));
+    renderScene(root, target);
+  }
+};
+
+}  // namespace
+
+TEST_F(PictureCacheTest, ACopyFollowsWhatIsPaintedIntoItsPicture) {
+  struct Case {
+    const char* what;
+    int dabsBetweenFrames;
+  };
+  // A few dabs are redone where they fell; more changes than the picture remembers, all of it.
+  const Case cases[] = {{"a dab a frame", 1}, {"a stroke a frame", 12}, {"more changes than remembered", 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& cache = PictureCache::instance();
+    cache.clear();
+    Painting painting;
+    Canvas cached(160, 120), direct(160, 120);
+    painting.paint(3);
+    painting.draw(cached);
+    painting.draw(cached);  // the copy is made
+    const uint64_t updated = cache.counts().updated;
+    for (int frame = 0; frame < 4; ++frame) {
+      painting.paint(c.dabsBetweenFrames);
+      painting.draw(cached);
+      cache.setEnabled(false);
+      painting.draw(direct);
+      cache.setEnabled(true);
+      std::string where;
+      ASSERT_EQ(largestDifference(direct, cached, &where), 0) << "frame " << frame << " at " << where;
+    }
+    EXPECT_EQ(cache.counts().updated - updated, 4u);
+  }
+}
+
+TEST_F(PictureCacheTest, MovesByWholePixelsReuseTheCopyAndTweensMakeNone) {
+  PictureCache& cache = PictureCache::instance();
+  Texture* picture = detailedPicture(40, 30, false);
+  Node* layer = Node::create();
+  layer->setScaleY(0.8f);
+  Sprite* s = Sprite::createWithTexture(picture);
+  layer->addChild(s);
+  layer->retain();
+  Canvas canvas(160, 120), direct(160, 120);
+  auto frameAt = [&](float x, float y, float scale) {
+    s->setPosition(x, y);
+    s->setScale(scale);
+    canvas.clear(Color4B(0, 0, 0, 255));
+    renderScene(layer, canvas);
+  };
+
+  // A pulse: a new scale every frame, so nothing is worth a copy.
+  cache.clear();
+  for (int k = 0; k < 30; ++k) frameAt(80, 60, 1.0f + 0.01f * float(k));
+  EXPECT_EQ(cache.copies(), 0u);
+
+  // A conveyor: whole pixels along x, the same fraction of a pixel in y.
+  frameAt(30, 60, 1.1f);
+  frameAt(30, 60, 1.1f);
+  const PictureCache::Counts before = cache.counts();
+  for (int k = 1; k <= 10; ++k) {
+    frameAt(30 + 9.0f * float(k), 60, 1.1f);
+    cache.setEnabled(false);
+    direct.clear(Color4B(0, 0, 0, 255));
+    renderScene(layer, direct);
+    cache.setEnabled(true);
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "step " << k << " at " << where;
+  }
+  EXPECT_EQ(cache.counts().hits - before.hits, 10u);
+  EXPECT_EQ(cache.counts().made - before.made, 0u);
+  layer->release();
+}
+
+TEST_F(PictureCacheTest, KeepsToItsBudgetAndEmptiesWithTheTextureCache) {
+  PictureCache& cache = PictureCache::instance();
+  cache.clear();
+  Texture* picture = detailedPicture(40, 30, true);
+  Node* root = Node::create();
+  root->retain();
+  // Twenty pictures at twenty scales, each about 7 KB resampled, in a budget of 40 KB.
+  cache.setBudget(40 * 1024);
+  for (int k = 0; k < 20; ++k) {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setPosition(80, 60);
+    s->setScale(1.2f + 0.05f * float(k));
+    root->addChild(s);
+  }
+  Canvas canvas(160, 120);
+  for (int frame = 0; frame < 3; ++frame) {
+    renderScene(root, canvas);
+    EXPECT_LE(cache.bytes(), cache.budget());
+  }
+  EXPECT_GT(cache.copies(), 0u);
+  EXPECT_LT(cache.copies(), 20u);
+
+  // A copy larger than a quarter of the budget is never made: the picture is drawn directly.
+  cache.setBudget(16 * 1024);
+  EXPECT_LE(cache.bytes(), 16u * 1024);
+  cache.clear();
+  Sprite* big = Sprite::createWithTexture(picture);
+  big->setScale(3);
+  big->setPosition(80, 60);
+  Node* alone = Node::create();
+  alone->addChild(big);
+  for (int frame = 0; frame < 3; ++frame) renderScene(alone, canvas);
+  EXPECT_EQ(cache.copies(), 0u);
+
+  cache.setBudget(kBudget);
+  for (int frame = 0; frame < 2; ++frame) renderScene(root, canvas);
+  ASSERT_GT(cache.copies(), 0u);
+  TextureCache::instance().removeUnusedTextures();
+  EXPECT_EQ(cache.copies(), 0u);
+  for (int frame = 0; frame < 2; ++frame) renderScene(root, canvas);
+  ASSERT_GT(cache.copies(), 0u);
+  TextureCache::instance().removeAllTextures();
+  EXPECT_EQ(cache.copies(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
+
+  // A picture that goes takes its copies with it.
+  for (int frame = 0; frame < 2; ++frame) renderScene(alone, canvas);
+  const std::size_t withBig = cache.copies();
+  ASSERT_GT(withBig, 0u);
+  alone->removeAllChildren();
+  AutoreleasePool::drain();
+  root->release();
+  AutoreleasePool::drain();
+  EXPECT_EQ(cache.copies(), 0u);
+}

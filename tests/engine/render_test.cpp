@@ -400,3 +400,69 @@ TEST_F(RenderTest, FastPngHoldsTheSamePictureAsTheSmallOne) {
     cairo_surface_destroy(b);
   }
 }
+
+TEST_F(RenderTest, StampedStrokeLooksLikeTheVisitedOne) {
+  // A soft round brush with a notch (so its turn shows), dabbed one unit apart along a stroke at
+  // random turns, tinted and translucent: visited into one canvas, stamped into the other.
+  cairo_surface_t* brush = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+  cairo_t* cr = cairo_create(brush);
+  cairo_pattern_t* dot = cairo_pattern_create_radial(20, 20, 2, 20, 20, 20);
+  cairo_pattern_add_color_stop_rgba(dot, 0, 1, 1, 1, 1);
+  cairo_pattern_add_color_stop_rgba(dot, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, dot);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, 18, 0, 4, 14);
+  cairo_fill(cr);
+  cairo_pattern_destroy(dot);
+  cairo_destroy(cr);
+  Texture* picture = Texture::createWithSurface(brush);
+  cairo_surface_destroy(brush);
+
+  struct Case {
+    const char* what;
+    float scale;
+    Color3B tint;
+    uint8_t opacity;
+  };
+  const Case cases[] = {{"the pencil at its start", 0.36f, {40, 90, 220}, 255},
+                        {"the highlighter's band at its largest", 1.96f, {250, 200, 20}, 255},
+                        {"a translucent brush", 1.2f, Color3B::WHITE, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderTexture* visited = RenderTexture::create(220, 120);
+    RenderTexture* stamped = RenderTexture::create(220, 120);
+    Sprite* dab = Sprite::createWithTexture(picture);
+    dab->setScale(c.scale);
+    dab->setColor(c.tint);
+    dab->setOpacity(c.opacity);
+    uint32_t turn = 12345;
+    for (int i = 0; i <= 150; ++i) {
+      turn = turn * 1103515245u + 12345u;
+      dab->setRotation(float((turn >> 16) % 360u));
+      dab->setPosition(35 + 0.97f * float(i), 60.3f + 0.2f * float(i));
+      visited->visit(dab);
+      stamped->stamp(dab);
+    }
+    // Over the stroke: on average within 1.5 levels of 255 a channel, and no pixel beyond 40 (the
+    // half pixel a dab may move shows only along the stroke's soft edge).
+    double sum = 0;
+    int most = 0, pixels = 0;
+    const Canvas &a = visited->canvas(), &b = stamped->canvas();
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 220; ++x) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(a.data() + y * a.stride())[x];
+        const uint32_t q = reinterpret_cast<const uint32_t*>(b.data() + y * b.stride())[x];
+        if ((p | q) == 0) continue;
+        ++pixels;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int d = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
+          sum += d;
+          most = std::max(most, d);
+        }
+      }
+    ASSERT_GT(pixels, 1000);
+    EXPECT_LT(sum / (pixels * 4.0), 1.5);
+    EXPECT_LE(most, 40);
+  }
+}

@@ -840,7 +840,8 @@ void Design_Portrait::PlayDrawingSound() {
 
 // Dabs one unit apart from the previous point towards `current`: floor(d) of them, the first at
 // the previous point and none at `current`, which becomes the previous point. A move of one unit
-// or less draws nothing and keeps the previous point, so short moves add up.
+// or less draws nothing and keeps the previous point, so short moves add up. Dabs are stamped (a
+// few turns of each brush, on half pixels): the same to the eye, and cheap enough for a phone.
 void Design_Portrait::StrokeTo(Vec2 current) {
   const Vec2 delta = current - previous_;
   const float d = std::sqrt(delta.x * delta.x + delta.y * delta.y);
@@ -860,7 +861,7 @@ void Design_Portrait::StrokeTo(Vec2 current) {
     for (int i = 0; i < dabs; ++i) {
       turn(band);
       band->setPosition(dabAt(i));
-      canvas1_->visit(band);
+      canvas1_->stamp(band);
     }
     canvas1_->end();
   }
@@ -879,7 +880,7 @@ void Design_Portrait::StrokeTo(Vec2 current) {
       dab->setColor(brushTemplate_->getColor());
       if (chalk && (engine::random32() & 1u) == 0) continue;
       dab->setPosition(dabAt(i));
-      canvas2_->visit(dab);
+      canvas2_->stamp(dab);
     }
     canvas2_->end();
   }
