@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageHeader.h"
@@ -131,7 +136,148 @@ cairo_surface_t* decodeFile(const std::string& path, std::string* why) {
   return out;
 }
 
+// Decoded pictures nobody has asked for yet are kept up to this many bytes; the oldest go first.
+constexpr std::size_t kPreloadedBytes = std::size_t(128) << 20;
+
+std::size_t bytesOf(cairo_surface_t* s) {
+  return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
+}
+
 }  // namespace
+
+// ---- Preloader -------------------------------------------------------------------------------
+
+// The worker that decodes pictures ahead. It only turns files into pixels: the textures are made,
+// and the files that cannot be read are reported, on the thread that asks for them.
+class TextureCache::Preloader {
+ public:
+  ~Preloader() {
+    cancelAll();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void add(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (jobs_.count(path)) return;
+    if (!worker_.joinable()) {
+      // The decoders are set up here, once, so that the worker never does it.
+      IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+      worker_ = std::thread([this] { run(); });
+    }
+    jobs_[path].order = ++orders_;
+    queue_.push_back(path);
+    wake_.notify_one();
+  }
+
+  // The decoded pixels of `path` (null with the reason when it could not be decoded), waiting
+  // while the worker decodes it. False when it was not asked for or not started yet: then it is
+  // forgotten, and the caller decodes it itself.
+  bool take(const std::string& path, cairo_surface_t** surface, std::string* why) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = jobs_.find(path);
+    if (it == jobs_.end()) return false;
+    if (it->second.state == Job::Queued) {
+      queue_.erase(std::find(queue_.begin(), queue_.end(), path));
+      jobs_.erase(it);
+      return false;
+    }
+    done_.wait(lock, [&] {
+      auto job = jobs_.find(path);
+      return job == jobs_.end() || job->second.state == Job::Done;
+    });
+    it = jobs_.find(path);
+    if (it == jobs_.end()) return false;  // dropped for room meanwhile
+    *surface = it->second.surface;
+    *why = it->second.why;
+    if (*surface) readyBytes_ -= bytesOf(*surface);
+    jobs_.erase(it);
+    return true;
+  }
+
+  // Forgets every picture asked for, waiting for the one being decoded.
+  void cancelAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.clear();
+    done_.wait(lock, [&] { return !decoding_; });
+    for (auto& [path, job] : jobs_)
+      if (job.surface) cairo_surface_destroy(job.surface);
+    jobs_.clear();
+    readyBytes_ = 0;
+  }
+
+  std::size_t pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::size_t(
+        std::count_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j.second.state != Job::Done; }));
+  }
+
+  std::size_t held() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
+  }
+
+ private:
+  struct Job {
+    enum State { Queued, Decoding, Done } state = Queued;
+    cairo_surface_t* surface = nullptr;
+    std::string why;
+    uint64_t order = 0;
+  };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      const std::string path = queue_.front();
+      queue_.pop_front();
+      jobs_[path].state = Job::Decoding;
+      decoding_ = true;
+      lock.unlock();
+      std::string why;
+      cairo_surface_t* surface = decodeFile(path, &why);
+      lock.lock();
+      decoding_ = false;
+      Job& job = jobs_[path];
+      job.state = Job::Done;
+      job.surface = surface;
+      job.why = why;
+      if (surface) readyBytes_ += bytesOf(surface);
+      dropOldestReady(job.order);
+      done_.notify_all();
+    }
+  }
+
+  // Past the budget, the pictures asked for longest ago go (never `keep`, the one just decoded).
+  void dropOldestReady(uint64_t keep) {
+    while (readyBytes_ > kPreloadedBytes) {
+      auto oldest = jobs_.end();
+      for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+        if (it->second.state == Job::Done && it->second.surface && it->second.order != keep &&
+            (oldest == jobs_.end() || it->second.order < oldest->second.order))
+          oldest = it;
+      if (oldest == jobs_.end()) return;
+      readyBytes_ -= bytesOf(oldest->second.surface);
+      cairo_surface_destroy(oldest->second.surface);
+      jobs_.erase(oldest);
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<std::string> queue_;
+  std::unordered_map<std::string, Job> jobs_;
+  std::thread worker_;
+  uint64_t orders_ = 0;
+  std::size_t readyBytes_ = 0;
+  bool decoding_ = false;
+  bool stop_ = false;
+};
 
 // ---- Texture ---------------------------------------------------------------------------------
 
@@ -168,6 +314,10 @@ Texture::~Texture() {
 
 // ---- TextureCache ----------------------------------------------------------------------------
 
+TextureCache::TextureCache() : preloader_(std::make_unique<Preloader>()) {}
+
+TextureCache::~TextureCache() = default;
+
 TextureCache& TextureCache::instance() {
   static TextureCache cache;
   return cache;
@@ -180,9 +330,15 @@ Texture* TextureCache::addImage(const std::string& file) {
   if (!path.empty()) {
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
-    if (Texture* t = Texture::createWithFile(path, file, &why)) {
-      textures_.emplace(path, t);
-      return t;
+    cairo_surface_t* surface = nullptr;
+    if (!preloader_->take(path, &surface, &why)) surface = decodeFile(path, &why);
+    if (surface) {
+      Texture* t = Texture::createWithSurface(surface, file, path);
+      cairo_surface_destroy(surface);  // the texture holds its own reference
+      if (t) {
+        textures_.emplace(path, t);
+        return t;
+      }
     }
   }
   if (reportedMissing_.insert(file).second) {
@@ -194,6 +350,20 @@ Texture* TextureCache::addImage(const std::string& file) {
   }
   return nullptr;
 }
+
+void TextureCache::preload(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    const std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (!path.empty() && !textures_.count(path)) preloader_->add(path);
+  }
+}
+
+void TextureCache::cancelPreloads() { preloader_->cancelAll(); }
+
+std::size_t TextureCache::preloadsPending() const { return preloader_->pending(); }
+
+std::size_t TextureCache::preloadsHeld() const { return preloader_->held(); }
 
 Texture* TextureCache::getTextureForKey(const std::string& key) const {
   auto it = textures_.find(key);

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
@@ -73,10 +74,29 @@ class TextureCache {
   void removeTexture(Texture* texture);
   std::size_t textureCount() const { return textures_.size(); }
 
+  // Decodes these pictures ahead, on a worker thread, so that a later addImage finds their pixels
+  // ready instead of decoding them in its frame (one that comes before the worker has finished
+  // waits for the one in hand, and decodes those not started itself). Only pixels are made there:
+  // addImage still makes the texture, and reports a file that cannot be read, when it is asked,
+  // so what a scene sees and logs is the same as without. Pictures held already, or asked for,
+  // are skipped. The pictures decoded wait for their addImage (up to 128 MB, the oldest going
+  // first), through removeAllTextures too: a scene change that empties the cache and builds the
+  // next scene at once still finds them.
+  void preload(const std::vector<std::string>& files);
+  // Forgets every picture asked for ahead and not taken yet (a test starts afresh).
+  void cancelPreloads();
+  // Pictures asked for ahead and not decoded yet; and all those not taken yet, decoded or not.
+  std::size_t preloadsPending() const;
+  std::size_t preloadsHeld() const;
+
+  ~TextureCache();
+
  private:
-  TextureCache() = default;
+  class Preloader;
+  TextureCache();
   std::unordered_map<std::string, TexturePtr> textures_;  // by resolved path
   std::set<std::string> reportedMissing_;
+  std::unique_ptr<Preloader> preloader_;
 };
 
 }  // namespace engine

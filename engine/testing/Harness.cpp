@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   Director::instance().reset();
-  TextureCache::instance().removeAllTextures();  // each run reads its files afresh
+  TextureCache::instance().cancelPreloads();  // each run reads its files afresh
+  TextureCache::instance().removeAllTextures();
   Journal::clear();
   LogRecorder::clear();
   AudioPlayer::instance().resetForTesting();
@@ -46,6 +47,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
 
 Harness::~Harness() {
   Director::instance().reset();
+  TextureCache::instance().cancelPreloads();
   AudioPlayer::instance().resetForTesting();
   Journal::setKeepingEntries(true);
   LogRecorder::setKeepingLines(true);

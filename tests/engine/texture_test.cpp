@@ -1,10 +1,14 @@
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/Sprite.h"
@@ -20,6 +24,11 @@ namespace {
 class TextureTest : public MediaTest {
  protected:
   TextureCache& cache() { return TextureCache::instance(); }
+  void waitForPreloads() {
+    for (int k = 0; k < 2000 && cache().preloadsPending() > 0; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(cache().preloadsPending(), 0u);
+  }
 };
 
 TEST_F(TextureTest, SizesComeFromTheDecodedFiles) {
@@ -216,3 +225,87 @@ TEST_F(TextureTest, UnusedMeansHeldOnlyByTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a loaded texture shows and reports: size, opacity, every pixel.
+struct Seen {
+  int w = 0, h = 0;
+  bool opaque = false;
+  std::vector<uint32_t> pixels;
+  explicit Seen(Texture* t) {
+    if (!t) return;
+    w = t->getPixelsWide(), h = t->getPixelsHigh(), opaque = t->isOpaque();
+    cairo_surface_t* s = t->surface();
+    cairo_surface_flush(s);
+    for (int y = 0; y < h; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+      pixels.insert(pixels.end(), row, row + w);
+    }
+  }
+  bool operator==(const Seen&) const = default;
+};
+
+}  // namespace
+
+// Pictures decoded ahead come out as loaded in their frame, and what the cache reports (a file
+// missing or broken) is the same, reported when the picture is asked for.
+TEST_F(TextureTest, PreloadedPicturesAreTheOnesLoadedInTheirFrame) {
+  const std::vector<std::string> files = {"quadrants_48x32.png", "half_white_16x16.png", "photo_64x40.jpg",
+                                          "broken.png", "no_such_picture.png"};
+  std::vector<Seen> direct;
+  std::vector<std::string> lines;
+  for (const std::string& f : files) direct.emplace_back(cache().addImage(f));
+  for (const auto& l : LogRecorder::lines()) lines.push_back(l.text);
+  ASSERT_EQ(lines.size(), 2u);  // the broken and the missing file
+  cache().removeAllTextures();
+  LogRecorder::clear();
+
+  for (bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "decoded before they are asked for" : "asked for at once");
+    cache().preload(files);
+    EXPECT_EQ(engineLogsMentioning("image"), 0);  // nothing is reported ahead
+    if (wait) waitForPreloads();
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      SCOPED_TRACE(files[k]);
+      EXPECT_TRUE(Seen(cache().addImage(files[k])) == direct[k]);
+    }
+    EXPECT_EQ(cache().preloadsHeld(), 0u);
+    std::vector<std::string> now;
+    for (const auto& l : LogRecorder::lines()) now.push_back(l.text);
+    EXPECT_EQ(now, lines);
+    cache().removeAllTextures();
+    LogRecorder::clear();
+  }
+}
+
+// Decoded ahead, a picture waits for its load through a purge of the cache (a scene change that
+// empties it and builds the next scene in the same frame); held or cancelled pictures are not.
+TEST_F(TextureTest, PreloadedPicturesOutliveAPurgeButNotACancel) {
+  engine_test::TempDir dir;
+  const std::string file = dir / "changing.png";
+  std::filesystem::copy_file(kImages + "/quadrants_48x32.png", file);
+
+  cache().preload({file});
+  waitForPreloads();
+  cache().removeAllTextures();
+  std::filesystem::copy_file(kImages + "/frame_1.png", file, std::filesystem::copy_options::overwrite_existing);
+  Texture* t = cache().addImage(file);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getPixelsWide(), 48);  // the picture as it was decoded ahead
+
+  cache().preload({file});  // held already: nothing to do
+  EXPECT_EQ(cache().preloadsHeld(), 0u);
+
+  cache().removeAllTextures();
+  std::filesystem::copy_file(kImages + "/quadrants_48x32.png", file, std::filesystem::copy_options::overwrite_existing);
+  cache().preload({file});
+  waitForPreloads();
+  cache().cancelPreloads();
+  EXPECT_EQ(cache().preloadsHeld(), 0u);
+  std::filesystem::copy_file(kImages + "/frame_1.png", file, std::filesystem::copy_options::overwrite_existing);
+  t = cache().addImage(file);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getPixelsWide(), 12);  // read afresh
+}
