@@ -61,9 +61,12 @@ format: deps
 format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES) || { echo "run 'make format' to fix the layout above"; exit 1; }
 
+# Frame times are compared with another revision built beside this one (BASE, main by default).
+BASE ?= main
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && [ "$${b##*/}" != bench_frames ] && "$$b"; done; true
 	@bench/window_cpu.sh $(BUILD) || true
+	@bench/frame_times.sh $(BUILD) $(BASE) || true
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN)

@@ -6,7 +6,8 @@
 //                                             built beside: bench/frame_times.sh) side by side
 //   bench_frames --runs 5 --only level05      five runs of each script whose path holds "level05"
 //   bench_frames --record SCRIPT              one run, a line a frame: its microseconds, whether it
-//                                             opens a scene, the pictures decoded in it and the
+//                                             opens a scene, the change in the texture cache's size
+//                                             (pictures loaded; a purge) and the
 //                                             running scene's layer; then "status N"
 //
 // A frame's time is everything the game does for it: the input, the logic (a scene built in it
@@ -53,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 struct Frame {
   double micros = 0;
   bool opens = false;
-  long decoded = 0;  // pictures the cache took in during the frame
+  long decoded = 0;  // the change in the texture cache's size (pictures loaded, or a purge)
   std::string scene;  // the running scene's layer
 };
 

@@ -137,7 +137,7 @@ cairo_surface_t* decodeFile(const std::string& path, std::string* why) {
 }
 
 // Decoded pictures nobody has asked for yet are kept up to this many bytes; the oldest go first.
-constexpr std::size_t kPreloadedBytes = std::size_t(128) << 20;
+constexpr std::size_t kPreloadedBytes = std::size_t(48) << 20;
 
 std::size_t bytesOf(cairo_surface_t* s) {
   return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
@@ -163,13 +163,18 @@ class TextureCache::Preloader {
 
   void add(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (jobs_.count(path)) return;
+    if (auto it = jobs_.find(path); it != jobs_.end()) {
+      it->second.round = round_;  // wanted again: kept as long as the new wish
+      return;
+    }
     if (!worker_.joinable()) {
       // The decoders are set up here, once, so that the worker never does it.
       IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
       worker_ = std::thread([this] { run(); });
     }
-    jobs_[path].order = ++orders_;
+    Job& job = jobs_[path];
+    job.order = ++orders_;
+    job.round = round_;
     queue_.push_back(path);
     wake_.notify_one();
   }
@@ -197,6 +202,39 @@ class TextureCache::Preloader {
     if (*surface) readyBytes_ -= bytesOf(*surface);
     jobs_.erase(it);
     return true;
+  }
+
+  // Takes (a reference on) pixels decoded already as if decoded ahead.
+  void adopt(const std::string& path, cairo_surface_t* surface) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (jobs_.count(path)) return;  // asked for already
+    Job& job = jobs_[path];
+    job.round = round_;
+    job.state = Job::Done;
+    job.surface = cairo_surface_reference(surface);
+    job.order = ++orders_;
+    readyBytes_ += bytesOf(surface);
+    dropOldestReady(job.order);
+  }
+
+  // A new round of wishes: pictures last asked for before the previous round and not taken yet
+  // are dropped (those waiting for the worker too).
+  void newRound() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++round_;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      Job& job = it->second;
+      if (job.round + 1 >= round_ || job.state == Job::Decoding) {
+        ++it;
+        continue;
+      }
+      if (job.state == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), it->first));
+      if (job.surface) {
+        readyBytes_ -= bytesOf(job.surface);
+        cairo_surface_destroy(job.surface);
+      }
+      it = jobs_.erase(it);
+    }
   }
 
   // Forgets every picture asked for, waiting for the one being decoded.
@@ -227,6 +265,7 @@ class TextureCache::Preloader {
     cairo_surface_t* surface = nullptr;
     std::string why;
     uint64_t order = 0;
+    uint64_t round = 0;
   };
 
   void run() {
@@ -274,6 +313,7 @@ class TextureCache::Preloader {
   std::unordered_map<std::string, Job> jobs_;
   std::thread worker_;
   uint64_t orders_ = 0;
+  uint64_t round_ = 0;
   std::size_t readyBytes_ = 0;
   bool decoding_ = false;
   bool stop_ = false;
@@ -330,8 +370,12 @@ Texture* TextureCache::addImage(const std::string& file) {
   if (!path.empty()) {
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
+    next_.erase(path);
     cairo_surface_t* surface = nullptr;
-    if (!preloader_->take(path, &surface, &why)) surface = decodeFile(path, &why);
+    if (!preloader_->take(path, &surface, &why)) {
+      surface = decodeFile(path, &why);
+      ++decodedOnRequest_;
+    }
     if (surface) {
       Texture* t = Texture::createWithSurface(surface, file, path);
       cairo_surface_destroy(surface);  // the texture holds its own reference
@@ -359,7 +403,23 @@ void TextureCache::preload(const std::vector<std::string>& files) {
   }
 }
 
-void TextureCache::cancelPreloads() { preloader_->cancelAll(); }
+void TextureCache::preloadNext(const std::vector<std::string>& files) {
+  next_.clear();
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    const std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (path.empty()) continue;
+    if (textures_.count(path)) next_.insert(path);
+    else preloader_->add(path);
+  }
+}
+
+void TextureCache::startPreloadRound() { preloader_->newRound(); }
+
+void TextureCache::cancelPreloads() {
+  next_.clear();
+  preloader_->cancelAll();
+}
 
 std::size_t TextureCache::preloadsPending() const { return preloader_->pending(); }
 
@@ -378,6 +438,7 @@ void TextureCache::removeUnusedTextures() {
   PictureCache::instance().clear();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second->referenceCount() == 1) {
+      keepForNext(*it);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -387,8 +448,14 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() {
   PictureCache::instance().clear();
+  for (const auto& entry : textures_) keepForNext(entry);
   textures_.clear();
   reportedMissing_.clear();
+}
+
+// A picture the next scene asked for goes on waiting for it, as if decoded ahead.
+void TextureCache::keepForNext(const std::pair<const std::string, TexturePtr>& entry) {
+  if (next_.erase(entry.first)) preloader_->adopt(entry.first, entry.second->surface());
 }
 
 void TextureCache::removeTexture(Texture* texture) {

@@ -79,23 +79,35 @@ class TextureCache {
   // waits for the one in hand, and decodes those not started itself). Only pixels are made there:
   // addImage still makes the texture, and reports a file that cannot be read, when it is asked,
   // so what a scene sees and logs is the same as without. Pictures held already, or asked for,
-  // are skipped. The pictures decoded wait for their addImage (up to 128 MB, the oldest going
+  // are skipped. The pictures decoded wait for their addImage (up to 48 MB, the oldest going
   // first), through removeAllTextures too: a scene change that empties the cache and builds the
   // next scene at once still finds them.
   void preload(const std::vector<std::string>& files);
+  // The same for the scene about to be built (until the next call): its pictures the cache holds
+  // already are kept for it too, so that emptying the cache just before building it hands them
+  // over instead of dropping them.
+  void preloadNext(const std::vector<std::string>& files);
+  // A new scene's round of wishes: pictures last asked for before the previous round and not
+  // taken yet are forgotten, so that what waits is what the scenes in play may still ask for.
+  void startPreloadRound();
   // Forgets every picture asked for ahead and not taken yet (a test starts afresh).
   void cancelPreloads();
   // Pictures asked for ahead and not decoded yet; and all those not taken yet, decoded or not.
   std::size_t preloadsPending() const;
   std::size_t preloadsHeld() const;
+  // Files addImage has decoded itself, not ahead, since the start.
+  uint64_t decodedOnRequest() const { return decodedOnRequest_; }
 
   ~TextureCache();
 
  private:
   class Preloader;
   TextureCache();
+  void keepForNext(const std::pair<const std::string, TexturePtr>& entry);
   std::unordered_map<std::string, TexturePtr> textures_;  // by resolved path
   std::set<std::string> reportedMissing_;
+  std::set<std::string> next_;  // held pictures the next scene asked for
+  uint64_t decodedOnRequest_ = 0;
   std::unique_ptr<Preloader> preloader_;
 };
 

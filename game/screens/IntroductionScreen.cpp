@@ -8,6 +8,7 @@
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScenePreload.h"
 #include "toolkit/SceneRegistry.h"
 #include "toolkit/VoiceOver.h"
 
@@ -172,6 +173,8 @@ bool IntroductionScreen::init() {
 void IntroductionScreen::StartIntroduction() {
   const LevelRoute* route = findLevelRoute(Introductionlevel);
   if (!route) return;  // callers never open an introduction of another level
+  // The level's pictures are decoded while the introduction plays.
+  PreloadNextScene(pickLevelScene(Introductionlevel));
   const LevelIntroduction& intro = kIntroductions[Introductionlevel - kFirstLevel];
   if (!intro.voices[0].file) return;  // level 21: no text, no voice
 

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScenePreload.h"
 #include "toolkit/SceneRegistry.h"
 
 namespace {
@@ -154,6 +155,7 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
       Bounce(item, nullptr);
       menu->setEnabled(false);
       navigationMode = kToLevelSelection;
+      PreloadNextScene("LevelScreen");  // decoded while the item bounces
       scheduleOnce([this](float) { Navigation(); }, kBounceDown + kBounceUp, "Navigation");
       return;
 
@@ -164,6 +166,7 @@ void SettingPanel::ButtonAction(engine::Ref* sender) {
       TapSound();
       Bounce(item, engine::CallFunc::create([this] { Navigation(); }));
       navigationMode = item->getTag() == kPreviousTag ? kToPrevious : kToNext;
+      PreloadNextScene(RouteScene());  // decoded while the item bounces
       menu->setEnabled(false);
       return;
 
@@ -285,6 +288,17 @@ void SettingPanel::Navigation() {
     default:
       return;
   }
+}
+
+const char* SettingPanel::RouteScene() const {
+  if (navigationMode == kToPrevious) {
+    for (const PreviousRoute& r : kPreviousRoutes)
+      if (r.whichLevel == Which_level) return r.scene;
+    return "";
+  }
+  for (const NextRoute& r : kNextRoutes)
+    if (r.whichLevel == Which_level && findSceneFactory(r.scene)) return r.scene;
+  return "";
 }
 
 void SettingPanel::OpenByRoute() {

@@ -104,6 +104,8 @@ class SettingPanel : public SceneLayer {
   void StopSceneInput();
   void BackToHub();
   void OpenByRoute();
+  // The scene the previous or next item leads to ("" when none).
+  const char* RouteScene() const;
 
   bool createdInSubView_ = false;
   bool doneTapped_ = false;

@@ -6,11 +6,13 @@
 #include "bridge/demoClass.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/Texture.h"
 #include "engine/nodes/Menu.h"
 #include "engine/scene/Director.h"
 #include "state/Globals.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/ScenePreload.h"
 
 // A stopped action may change the tree (its stop may remove a node): walk a copy. A layer on this
 // base under the leaving one (a HUD, a popup, a close-up) leaves with it, so none of its own
@@ -25,6 +27,15 @@ void SceneLayer::stopActionsOfTree(engine::Node* node) {
 }
 
 bool SceneLayer::init() { return Layer::init(); }
+
+void SceneLayer::onEnter() {
+  Layer::onEnter();
+  // A scene on the base and not one shown inside another (a HUD, a popup) starts a round.
+  if (FindScenePictures(className())) {
+    engine::TextureCache::instance().startPreloadRound();
+    PreloadSceneAndNext(className());
+  }
+}
 
 bool SceneLayer::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) { return true; }
 

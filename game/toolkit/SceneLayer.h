@@ -35,6 +35,8 @@ class ParticleSetup;
 class SceneLayer : public engine::Layer {
  public:
   bool init() override;
+  // Asks for the pictures of this scene, and of the scenes it opens, to be decoded ahead.
+  void onEnter() override;
 
   // Touches of one finger (the base's listener claims every touch it is asked about when
   // onTouchesBegan returns true). touchPoint() already holds the touch in this layer's space.
