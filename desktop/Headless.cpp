@@ -5,6 +5,7 @@
 
 #include "desktop/GameStart.h"
 #include "desktop/JournalLog.h"
+#include "engine/graphics/Texture.h"
 #include "engine/testing/Harness.h"
 
 namespace desktop {
@@ -42,6 +43,9 @@ int runHeadless(const Options& options, const PlayScript& script, const std::str
   bool stopped = false;
   {
     Harness harness(h);
+    // Frames run as fast as they can here, not a frame a 60th of a second: decoding pictures
+    // ahead of them would only race them (and add memory and work that depend on the machine).
+    engine::TextureCache::instance().setPreloading(false);
     // As in the window: a directory the game cannot save into is a bad option, not a run that
     // silently saves somewhere else.
     if (!harness.startupError().empty()) {

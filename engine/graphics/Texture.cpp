@@ -396,6 +396,7 @@ Texture* TextureCache::addImage(const std::string& file) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
+  if (!preloading_) return;
   for (const std::string& file : files) {
     if (file.empty()) continue;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
@@ -405,6 +406,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 
 void TextureCache::preloadNext(const std::vector<std::string>& files) {
   next_.clear();
+  if (!preloading_) return;
   for (const std::string& file : files) {
     if (file.empty()) continue;
     const std::string path = FileUtils::instance().fullPathForFilename(file);

@@ -90,6 +90,9 @@ class TextureCache {
   // A new scene's round of wishes: pictures last asked for before the previous round and not
   // taken yet are forgotten, so that what waits is what the scenes in play may still ask for.
   void startPreloadRound();
+  // Off: preload and preloadNext do nothing (a program whose frames are not paced by a clock has
+  // no time ahead of them to decode in). On by default.
+  void setPreloading(bool on) { preloading_ = on; }
   // Forgets every picture asked for ahead and not taken yet (a test starts afresh).
   void cancelPreloads();
   // Pictures asked for ahead and not decoded yet; and all those not taken yet, decoded or not.
@@ -108,6 +111,7 @@ class TextureCache {
   std::set<std::string> reportedMissing_;
   std::set<std::string> next_;  // held pictures the next scene asked for
   uint64_t decodedOnRequest_ = 0;
+  bool preloading_ = true;
   std::unique_ptr<Preloader> preloader_;
 };
 

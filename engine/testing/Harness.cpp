@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   Director::instance().reset();
   TextureCache::instance().cancelPreloads();  // each run reads its files afresh
+  TextureCache::instance().setPreloading(true);
   TextureCache::instance().removeAllTextures();
   Journal::clear();
   LogRecorder::clear();

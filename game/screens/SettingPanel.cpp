@@ -293,11 +293,11 @@ void SettingPanel::Navigation() {
 const char* SettingPanel::RouteScene() const {
   if (navigationMode == kToPrevious) {
     for (const PreviousRoute& r : kPreviousRoutes)
-      if (r.whichLevel == Which_level) return r.scene;
+      if (r.code == CurrentPanelCode()) return r.scene;
     return "";
   }
   for (const NextRoute& r : kNextRoutes)
-    if (r.whichLevel == Which_level && findSceneFactory(r.scene)) return r.scene;
+    if (r.code == CurrentPanelCode() && findSceneFactory(r.scene)) return r.scene;
   return "";
 }
 

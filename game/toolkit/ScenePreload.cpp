@@ -19,7 +19,8 @@ void PreloadScene(std::string_view sceneClass) {
 void PreloadNextScene(std::string_view sceneClass) {
   const ScenePictures* entry = FindScenePictures(sceneClass);
   if (!entry) return;
-  engine::TextureCache::instance().preloadNext(std::vector<std::string>(entry->pictures.begin(), entry->pictures.end()));
+  engine::TextureCache::instance().preloadNext(
+      std::vector<std::string>(entry->pictures.begin(), entry->pictures.end()));
 }
 
 void PreloadSceneAndNext(std::string_view sceneClass) {
