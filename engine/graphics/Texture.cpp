@@ -10,7 +10,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageHeader.h"
@@ -158,7 +157,7 @@ class TextureCache::Preloader {
       stop_ = true;
     }
     wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    if (worker_) SDL_WaitThread(worker_, nullptr);
   }
 
   void add(const std::string& path) {
@@ -167,10 +166,16 @@ class TextureCache::Preloader {
       it->second.round = round_;  // wanted again: kept as long as the new wish
       return;
     }
-    if (!worker_.joinable()) {
-      // The decoders are set up here, once, so that the worker never does it.
+    if (!worker_) {
+      // The decoders are set up here, once, so that the worker never does it. An SDL thread:
+      // SDL frees what it keeps per thread (its error text) when the thread ends.
       IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-      worker_ = std::thread([this] { run(); });
+      worker_ = SDL_CreateThread(
+          [](void* self) {
+            static_cast<Preloader*>(self)->run();
+            return 0;
+          },
+          "decode-ahead", this);
     }
     Job& job = jobs_[path];
     job.order = ++orders_;
@@ -311,7 +316,7 @@ class TextureCache::Preloader {
   std::condition_variable wake_, done_;
   std::deque<std::string> queue_;
   std::unordered_map<std::string, Job> jobs_;
-  std::thread worker_;
+  SDL_Thread* worker_ = nullptr;
   uint64_t orders_ = 0;
   uint64_t round_ = 0;
   std::size_t readyBytes_ = 0;
