@@ -250,15 +250,20 @@ struct Seen {
 }  // namespace
 
 // Pictures decoded ahead come out as loaded in their frame, and what the cache reports (a file
-// missing or broken) is the same, reported when the picture is asked for.
+// missing, broken or refused from its header, with its reason) is the same, reported when the
+// picture is asked for.
 TEST_F(TextureTest, PreloadedPicturesAreTheOnesLoadedInTheirFrame) {
+  engine_test::TempDir dir;
+  const std::string huge = dir / "huge.png";
+  std::ofstream(huge, std::ios::binary) << pngClaiming(100000, 100000);
   const std::vector<std::string> files = {"quadrants_48x32.png", "half_white_16x16.png", "photo_64x40.jpg",
-                                          "broken.png", "no_such_picture.png"};
+                                          "broken.png",          "no_such_picture.png",  huge};
   std::vector<Seen> direct;
   std::vector<std::string> lines;
   for (const std::string& f : files) direct.emplace_back(cache().addImage(f));
   for (const auto& l : LogRecorder::lines()) lines.push_back(l.text);
-  ASSERT_EQ(lines.size(), 2u);  // the broken and the missing file
+  ASSERT_EQ(lines.size(), 3u);  // the broken, the missing and the huge file
+  EXPECT_NE(lines[2].find("it is 100000 x 100000 pixels"), std::string::npos) << lines[2];
   cache().removeAllTextures();
   LogRecorder::clear();
 
