@@ -103,6 +103,21 @@ void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const
   drawSurfaceImpl(surface, sourceRect, toWorld, destRect, alpha, tint, blend, flipX, flipY);
 }
 
+// The pixels [x0, x1) x [y0, y1) of `surface` as an image to resample, tinted (in the scratch
+// surface) unless the tint is white.
+pixman_image_t* Canvas::viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
+  cairo_surface_t* pixels = surface;
+  int vx = x0, vy = y0;
+  if (tint != Color3B::WHITE) {
+    pixels = tinted(surface, x0, y0, x1, y1, tint);
+    vx = vy = 0;
+  }
+  const int stride = cairo_image_surface_get_stride(pixels);
+  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
+  const bool opaque = cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_RGB24;
+  return pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, x1 - x0, y1 - y0, bits, stride);
+}
+
 // A tinted copy of the pixels [x0, x1) x [y0, y1) of `surface`, in the reused scratch surface.
 cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
   const int w = x1 - x0, h = y1 - y0;
@@ -286,16 +301,7 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const Af
   const bool plain = r.exact && r.m.a == 1.0f && r.m.d == 1.0f && tint == Color3B::WHITE;
   PixelBox drawn = box;
   if (plain || !drawFromCopy(surface, src, sx0, sy0, sx1, sy1, r.m, r.exact, r.aligned, tint, op, mask, &drawn)) {
-    cairo_surface_t* pixels = surface;
-    int vx = sx0, vy = sy0;
-    if (tint != Color3B::WHITE) {
-      pixels = tinted(surface, sx0, sy0, sx1, sy1, tint);
-      vx = vy = 0;
-    }
-    const int stride = cairo_image_surface_get_stride(pixels);
-    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
-    const bool opaque = cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_RGB24;
-    r.view = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0, bits, stride);
+    r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     // Counted from the translation's whole pixel when the picture is near it (always, unless it
     // is scaled far beyond the canvas), as its copies are.
     const double wholeX = std::floor(double(r.m.tx)), wholeY = std::floor(double(r.m.ty));
@@ -358,19 +364,6 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   const int w = own.x1 - own.x0, h = own.y1 - own.y0;
 
   if (copy && (copy->width != w || copy->height != h)) copy = nullptr;  // never for one key; kept safe
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  auto makeView = [&]() {
-    cairo_surface_t* pixels = surface;
-    int vx = sx0, vy = sy0;
-    if (tint != Color3B::WHITE) {
-      pixels = tinted(surface, sx0, sy0, sx1, sy1, tint);
-      vx = vy = 0;
-    }
-    const int stride = cairo_image_surface_get_stride(pixels);
-    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
-    return pixman_image_create_bits(opaque && tint == Color3B::WHITE ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, sx1 - sx0,
-                                    sy1 - sy0, bits, stride);
-  };
   if (copy && copy->version != version) {
     // The picture changed since the copy was made: redo the part it changed, or all of it.
     PixelBox changed;
@@ -390,7 +383,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
       }
     }
     if (!redo.empty()) {
-      r.view = makeView();
+      r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
       const PixelBox at{own.x0 + redo.x0, own.y0 + redo.y0, own.x0 + redo.x1, own.y0 + redo.y1};
       const bool done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image, at, 0, 0, own.x0, own.y0);
       pixman_image_unref(r.view);
@@ -402,11 +395,11 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     if (!cache.seenBefore(key)) return false;
     if (std::size_t(w) * std::size_t(h) * 4 > cache.largestCopy()) return false;
     // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
-    const bool fills = opaque && aligned;
+    const bool fills = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 && aligned;
     pixman_image_t* image =
         pixman_image_create_bits_no_clear(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!image) return false;
-    r.view = makeView();
+    r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     const bool done = r.composite(PIXMAN_OP_SRC, nullptr, image, own, 0, 0, own.x0, own.y0);
     pixman_image_unref(r.view);
     if (!done) {
