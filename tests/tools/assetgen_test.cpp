@@ -212,7 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a.png\t10\t10\t#12345", "colour \"#12345\""},
         BadLine{"a.png\t10\t10\t#gg0000 red", "colour \"#gg0000\""}, BadLine{"a.jpg\t10\t10\tiris", "needs a .png"},
         BadLine{"a.jpg\t10\t10\tdot", "needs a .png"}, BadLine{"a.jpg\t10\t10\tborder", "needs a .png"},
-        BadLine{"a.jpg\t10\t10\tclear", "needs a .png"}, BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
+        BadLine{"a.jpg\t10\t10\tclear", "needs a .png"}, BadLine{"a.jpg\t10\t10\twindow 1 1 2 2", "needs a .png"},
+        BadLine{"a.png\t10\t10\twindow 1 2 3", "needs X Y W H"},
+        BadLine{"a.png\t10\t10\t#ffffff window", "needs X Y W H"},
+        BadLine{"a.png\t10\t10\twindow 5 5 6 2", "inside the picture"},
+        BadLine{"a.png\t10\t10\twindow 1 1 0 2", "needs X Y W H"},
+        BadLine{"a.png\t10\t10\twindow -1 1 2 2 screen", "needs X Y W H"},
+        BadLine{"a.jpg\t10\t10\t#ff000080", "partly transparent"}));
 
 TEST(ImageList, NameListedTwiceNamesBothPlaces) {
   TempDir dir;
@@ -366,6 +372,29 @@ TEST(Render, BorderIsABandAroundATransparentMiddle) {
   expectNear(pic.at(60, 235), {0x8a, 0x5a, 0x3a, 255}, 0, "bottom side");
   EXPECT_EQ(pic.at(10, 120).a, 0) << "just inside the band";
   EXPECT_EQ(pic.at(60, 120).a, 0) << "the middle";
+}
+
+TEST(ImageList, WindowKeepsItsRectangle) {
+  const ImageSpec img = specOf("Laptop.png\t300\t220\t#405060 window 0 40 180 110 laptop, its screen clear");
+  EXPECT_EQ(img.shape, Shape::Window);
+  EXPECT_EQ(img.hole, (Hole{0, 40, 180, 110}));
+  EXPECT_EQ(img.note, "window 0 40 180 110 laptop, its screen clear");
+  EXPECT_NE(renderKey(img), renderKey(specOf("Laptop.png\t300\t220\t#405060 window 0 41 180 110")))
+      << "moving the hole draws the picture again";
+}
+
+TEST(Render, WindowIsACardWithAClearRectangle) {
+  TempDir dir;
+  const ImageSpec img = specOf("Laptop.png\t300\t220\t#405060 window 60 40 180 110");
+  std::string error;
+  ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
+  Picture pic(dir.path / img.name);
+  ASSERT_TRUE(pic.surface);
+  for (auto [x, y] : {std::pair{60, 40}, std::pair{239, 149}, std::pair{150, 95}})
+    EXPECT_EQ(pic.at(x, y).a, 0) << x << "," << y << " lies in the window";
+  for (auto [x, y] :
+       {std::pair{59, 95}, std::pair{240, 95}, std::pair{150, 39}, std::pair{150, 150}, std::pair{20, 200}})
+    EXPECT_GT(pic.at(x, y).a, 200) << x << "," << y << " lies on the card";
 }
 
 TEST(Render, DotIsSoftWhiteOnTransparent) {

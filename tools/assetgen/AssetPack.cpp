@@ -113,7 +113,8 @@ std::string nameProblem(const std::string& name) {
   return {};
 }
 
-bool parseSide(const std::string& field, int& value) {
+// A whole number from `least` to kMaxImageSide.
+bool parseWhole(const std::string& field, int least, int& value) {
   const std::string t = trim(field);
   if (t.empty() || t.size() > 5) return false;
   int v = 0;
@@ -121,10 +122,12 @@ bool parseSide(const std::string& field, int& value) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
-  if (v < 1 || v > kMaxImageSide) return false;
+  if (v < least || v > kMaxImageSide) return false;
   value = v;
   return true;
 }
+
+bool parseSide(const std::string& field, int& value) { return parseWhole(field, 1, value); }
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -339,6 +342,28 @@ void drawBorder(cairo_t* cr, const ImageSpec& img) {
   }
 }
 
+void drawWindow(cairo_t* cr, const ImageSpec& img) {
+  drawCard(cr, img, false);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, img.hole.x, img.hole.y, img.hole.width, img.hole.height);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+// The four whole numbers after the "window" keyword: the hole, which must lie inside the picture.
+bool parseHole(const std::string& rest, const ImageSpec& img, Hole& hole) {
+  std::istringstream words(rest);
+  std::string keyword;
+  words >> keyword;
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    std::string word;
+    if (!(words >> word) || !parseWhole(word, i < 2 ? 0 : 1, values[i])) return false;
+  }
+  hole = {values[0], values[1], values[2], values[3]};
+  return hole.x + hole.width <= img.width && hole.y + hole.height <= img.height;
+}
+
 bool saveJpeg(cairo_surface_t* surface, const fs::path& path, std::string& error) {
   static std::once_flag once;
   std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
@@ -523,6 +548,11 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
     else if (keyword == "dot") img.shape = Shape::Dot;
     else if (keyword == "border") img.shape = Shape::Border;
     else if (keyword == "clear") img.shape = Shape::Clear;
+    else if (keyword == "window") img.shape = Shape::Window;
+    if (img.shape == Shape::Window && !parseHole(rest, img, img.hole)) {
+      fail("\"window\" needs X Y W H after it: a rectangle of whole numbers inside the picture");
+      continue;
+    }
 
     if (isJpeg(img.name)) {
       if (img.shape != Shape::Card) {
@@ -544,6 +574,7 @@ std::vector<ImageSpec> parseImageList(std::istream& in, const std::string& file,
           break;
         case Shape::Card:
         case Shape::Border:
+        case Shape::Window:
           img.colour = colourForName(img.name);
           break;
         case Shape::Clear:
@@ -591,7 +622,10 @@ std::string renderKey(const ImageSpec& img) {
   char colour[10];
   std::snprintf(colour, sizeof colour, "%02x%02x%02x%02x", img.colour.r, img.colour.g, img.colour.b, img.colour.a);
   return "v" + std::to_string(kRenderVersion) + "|" + img.name + "|" + std::to_string(img.width) + "x" +
-         std::to_string(img.height) + "|" + colour + "|" + std::to_string(static_cast<int>(img.shape));
+         std::to_string(img.height) + "|" + colour + "|" + std::to_string(static_cast<int>(img.shape)) +
+         (img.shape == Shape::Window ? "|" + std::to_string(img.hole.x) + "," + std::to_string(img.hole.y) + "," +
+                                           std::to_string(img.hole.width) + "," + std::to_string(img.hole.height)
+                                     : std::string());
 }
 
 bool isJpeg(std::string_view name) {
@@ -623,6 +657,9 @@ bool renderImage(const ImageSpec& img, const fs::path& path, std::string& error)
         break;
       case Shape::Clear:
         break;  // a new picture is transparent
+      case Shape::Window:
+        drawWindow(cr.get(), img);
+        break;
     }
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       error = std::string("cannot draw: ") + cairo_status_to_string(cairo_status(cr.get()));

@@ -13,6 +13,9 @@
 //   border  a band in the colour, a twelfth of the shorter side wide, around a transparent middle
 //           (a rack, a stand, a window frame: what other pictures show through)
 //   clear a fully transparent picture, without its name: a hit area no one should see
+//   window X Y W H  a card with a transparent rectangle cut out of it, W x H pixels with its
+//           top-left corner X, Y pixels from the picture's (a laptop's screen that a picture
+//           behind it shows through); the rectangle lies inside the picture
 // Anything else draws a card: a rounded rectangle in the colour with its file name on it.
 
 #include <cstdint>
@@ -29,7 +32,13 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
-enum class Shape { Card, Iris, Dot, Border, Clear };
+enum class Shape { Card, Iris, Dot, Border, Clear, Window };
+
+// The rectangle a window card leaves transparent, in pixels from the top-left corner.
+struct Hole {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Hole&) const = default;
+};
 
 struct ImageSpec {
   std::string name;  // path under the pack's root
@@ -38,6 +47,7 @@ struct ImageSpec {
   Rgba colour;
   bool colourGiven = false;
   Shape shape = Shape::Card;
+  Hole hole;  // Shape::Window only
   std::string note;  // free text after the colour, keyword included
   std::string file;  // list it came from and its line, for messages
   int line = 0;
