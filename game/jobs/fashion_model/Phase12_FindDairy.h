@@ -17,6 +17,8 @@
 namespace engine {
 class Label;
 class Layer;
+class ParticleSystem;
+class RenderTexture;
 class SkeletonNode;
 class Sprite;
 }  // namespace engine
@@ -81,6 +83,11 @@ class Phase12_FindDairy : public FashionSceneOf<Phase12_FindDairy> {
   engine::Sprite* bubbleSprite = nullptr;
   engine::Label* bubbleLabel = nullptr;  // null when the label cannot be made
   engine::Sprite* foundDiarySprite = nullptr;
+  // The laptop close-up's picture of the stage, whose window shows part 3 (null while closed).
+  engine::RenderTexture* captureTexture = nullptr;
+  // The newest of the tea's and the gift's particle systems (earlier ones stay, stopped).
+  engine::ParticleSystem* teaParticles = nullptr;
+  engine::ParticleSystem* heartParticles = nullptr;
 
  private:
   void BuildRoom();
@@ -90,6 +97,18 @@ class Phase12_FindDairy : public FashionSceneOf<Phase12_FindDairy> {
   void DiaryTapped();
   // The close-up's last step: the layer closed, the panel's buttons back.
   void EndCloseUp();
+  // Each object's close-up: its parts' pictures, places and actions.
+  void OpenLaptop();
+  void OpenPurse();
+  void OpenFloorBook();
+  void OpenShelfBook();
+  void OpenPillow();
+  void OpenCarpetBook();
+  void OpenClock();
+  void OpenTea();
+  void OpenGift();
+  // The laptop's mask: the stage drawn into captureTexture, then its part 2 once more by itself.
+  void CaptureLaptopWindow();
   // The guide's three steps on her way: the talk, the bubble closing, the end.
   void GuideTalks();
   void GuideClosesBubble();

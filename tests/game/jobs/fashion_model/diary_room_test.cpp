@@ -42,10 +42,11 @@ class DiaryRoomTest : public FashionTest {
   }
   void tap(engine::Vec2 p) { LayerFinger(h(), scene).tap(p); }
   void tapObject(int k) { tap(scene->roomObject(k)->getPosition()); }
-  // Taps the purse and waits until its close-up is open and input is back.
+  // Taps the purse and waits until its close-up is open and input is back (3.0 s after it
+  // opened, 0.4 s after the tap).
   void openPurse() {
     tapObject(Scene::kPurse);
-    h().advance(3.1);
+    h().advance(3.45);
     ASSERT_GE(scene->closeUpLayer->getScaleX(), 1);
     ASSERT_TRUE(inputOn());
   }
