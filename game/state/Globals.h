@@ -68,6 +68,10 @@ using NannyViewFlags = std::array<int, 10>;
   X(int, Selected_Shoes, 0)                    \
   X(int, Selected_Glass, 0)                    \
   X(int, Selected_Toy, 0)                      \
+  /* Fashion model: the gym's machine */       \
+  /* of the latest visit (0 none yet, */       \
+  /* 1 treadmill, 2 bike) */                   \
+  X(int, Character_Direction, 0)               \
   /* Fire-fighting: the number in */           \
   /* "Character_%d_Side" and the */            \
   /* other fireman skeletons */                \

@@ -5,6 +5,7 @@
 #include "jobs/fashion_model/Phase11_PhotoShoot.h"
 #include "jobs/fashion_model/Phase12_FindDairy.h"
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
+#include "jobs/fashion_model/Phase19_GymView.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
 #include "jobs/fashion_model/Wakeup.h"
@@ -13,6 +14,7 @@ SceneList FashionModelScenes() {
   return {
       {"Wakeup", &Wakeup::createScene},
       {"Phase13_bedroomCleaning", &Phase13_bedroomCleaning::createScene},
+      {"Phase19_GymView", &Phase19_GymView::createScene},
       {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
       {"Phase3", &Phase3::createScene},
       {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
