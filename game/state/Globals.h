@@ -72,6 +72,9 @@ using NannyViewFlags = std::array<int, 10>;
   /* of the latest visit (0 none yet, */       \
   /* 1 treadmill, 2 bike) */                   \
   X(int, Character_Direction, 0)               \
+  /* the juice bar's first order is a */       \
+  /* juice while this holds */                 \
+  X(bool, Phase20_Juice_Starting_Popup, true)  \
   /* Fire-fighting: the number in */           \
   /* "Character_%d_Side" and the */            \
   /* other fireman skeletons */                \
