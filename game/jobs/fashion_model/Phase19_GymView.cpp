@@ -22,12 +22,13 @@ using engine::Vec2;
 
 namespace {
 
-// A place that sits `widths` times `I5_Width` lower (a negative count: higher) on the tall phone.
+// A place that sits `widths` times `I5_Width` lower (a negative count: higher) on the tall phone
+// (the toolkit's InsetPlace counts `I5_Height`).
 struct GymPlace {
   Vec2 position;
   float widths;
 };
-Vec2 placed(const GymPlace& p) { return {p.position.x, p.position.y - p.widths * static_cast<float>(I5_Width)}; }
+Vec2 onStage(const GymPlace& p) { return {p.position.x, p.position.y - p.widths * static_cast<float>(I5_Width)}; }
 
 constexpr int kWinParticlesZ = 1000;  // before the panel, which covers it at the same z
 constexpr int kHintsZ = 99;
@@ -163,7 +164,7 @@ bool Phase19_GymView::init() {
   if (!InitFrame([this] { particles_ = AddParticleLayer(kWinParticlesZ); })) return false;
   // Each visit takes the other machine: the treadmill first after start-up.
   Character_Direction = Character_Direction < kBike ? Character_Direction + 1 : kTreadmill;
-  machine_ = Character_Direction == kTreadmill ? kTreadmill : kBike;
+  state_.machine = Character_Direction == kTreadmill ? kTreadmill : kBike;
   // Previous goes under home.
   if (panel->previousButton)
     panel->previousButton->setPosition(
@@ -191,33 +192,33 @@ void Phase19_GymView::BuildScene() {
     createSpriteOrEmpty(this, d.image,
                         {d.position.x, d.position.y + d.heightsUp * static_cast<float>(I5_Height) -
                                            d.widthsDown * static_cast<float>(I5_Width)});
-  leftButton_ = createSpriteOrEmpty(this, kLeftButton, placed(kLeftButtonAt));
-  rightButton_ = createSpriteOrEmpty(this, kRightButton, placed(kRightButtonAt));
-  hand_ = createSpriteOrEmpty(this, kHandImage, placed(kHandStart), kHandZ);
+  leftButton_ = createSpriteOrEmpty(this, kLeftButton, onStage(kLeftButtonAt));
+  rightButton_ = createSpriteOrEmpty(this, kRightButton, onStage(kRightButtonAt));
+  hand_ = createSpriteOrEmpty(this, kHandImage, onStage(kHandStart), kHandZ);
 
   drops_ = AddParticles(this, kDrops, kOffStage, 0);
   blueDrops_ = AddParticles(this, kBlueDrops, kOffStage, 0);
   StopParticles(drops_);
   StopParticles(blueDrops_);
 
-  const Machine& m = machineOf(machine_);
+  const Machine& m = machineOf(state_.machine);
   girl_ = engine::SkeletonNode::createWithFile(m.json, m.atlas, 1);
   if (girl_) {
-    girl_->setPosition(placed(m.at));
+    girl_->setPosition(onStage(m.at));
     girl_->setScale(m.scale);
     addChild(girl_, kGirlZ);
   }
 
-  createSpriteOrEmpty(this, kClockFrame, placed(kClockFrameAt), kClockFrameZ);
+  createSpriteOrEmpty(this, kClockFrame, onStage(kClockFrameAt), kClockFrameZ);
   clock_ = engine::ProgressTimer::create(SpriteOrEmpty(kClockImage));
   clock_->setType(engine::ProgressTimer::Type::Radial);
   clock_->setMidpoint({0.5f, 0.5f});
   clock_->setReverseDirection(true);
   clock_->setPercentage(100);
-  clock_->setPosition(placed(kClockAt));
+  clock_->setPosition(onStage(kClockAt));
   addChild(clock_, kClockZ);
 
-  engine::Sprite* barFrame = createSpriteOrEmpty(this, kBarFrame, placed(kBarFrameAt));
+  engine::Sprite* barFrame = createSpriteOrEmpty(this, kBarFrame, onStage(kBarFrameAt));
   bar_ = engine::ProgressTimer::create(SpriteOrEmpty(kBarImage));
   bar_->setType(engine::ProgressTimer::Type::Bar);
   bar_->setMidpoint({0, 0.5f});
@@ -251,10 +252,10 @@ void Phase19_GymView::EnableTouch(float /*dt*/) {
 
 void Phase19_GymView::ViewStart(float /*dt*/) {
   // A round won before the clock starts keeps it full.
-  if (decided_) return;
+  if (state_.decided) return;
   using namespace engine;
-  PlayEffect(machine_ == kTreadmill ? kTreadmillVoice : kBikeVoice);
-  const Vec2 left = placed(kHandLeft), right = placed(kHandRight);
+  PlayEffect(state_.machine == kTreadmill ? kTreadmillVoice : kBikeVoice);
+  const Vec2 left = onStage(kHandLeft), right = onStage(kHandRight);
   hand_->runAction(MoveTo::create(kHandMove, left));
   hand_->runAction(
       Sequence::create(DelayTime::create(kHandLoopAfter), CallFunc::create([this, left, right] {
@@ -282,19 +283,19 @@ void Phase19_GymView::char_Random_Anim(float /*dt*/) {
 }
 
 void Phase19_GymView::idleVocal(float /*dt*/) {
-  if (idleCounter_++ < kNagAfter) return;
+  if (state_.idleCounter++ < kNagAfter) return;
   const bool comeOn = (engine::random32() & 1) == 0 || barPercent() < kTiredAbove;
   PlayEffect(comeOn ? kComeOn : kTired);
-  idleCounter_ = 0;
+  state_.idleCounter = 0;
 }
 
 // ---- touches -----------------------------------------------------------------------------------
 
 bool Phase19_GymView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*event*/) {
   if (PopupGateClosed() || GuideIsBusy() || DimmerIsShown()) return false;
-  idleCounter_ = 0;
+  state_.idleCounter = 0;
   // Once the round is decided no press counts.
-  if (decided_) return true;
+  if (state_.decided) return true;
   const Vec2 p = touchPoint();
   if (leftButton_->getBoundingBox().containsPoint(p) && leftButton_->getOpacity() == kLive)
     Press(leftButton_, rightButton_);
@@ -306,7 +307,7 @@ bool Phase19_GymView::onTouchesBegan(engine::Touch* /*touch*/, engine::Event* /*
 void Phase19_GymView::onTouchesMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
 
 void Phase19_GymView::onTouchesEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {
-  idleCounter_ = 0;
+  state_.idleCounter = 0;
   LogTouchPoint();
 }
 
@@ -324,16 +325,16 @@ void Phase19_GymView::Press(engine::Sprite* pressed, engine::Sprite* other) {
 
 void Phase19_GymView::TapAction() {
   using namespace engine;
-  if (!dropsBusy_) {
-    dropsBusy_ = true;
-    scheduleOnce([this](float) { dropsBusy_ = false; }, kDropsGuard, "DROPS");
+  if (!state_.dropsBusy) {
+    state_.dropsBusy = true;
+    scheduleOnce([this](float) { state_.dropsBusy = false; }, kDropsGuard, "DROPS");
     RestartParticles(drops_);
     RestartParticles(blueDrops_);
   }
   hand_->stopAllActions();
   hand_->setPosition(kOffStage);
 
-  ++tapCount_;
+  ++state_.tapCount;
   ShowCount(PlayExerciseMove());
 
   if (barPercent() < kBarFull) bar_->setPercentage(static_cast<float>(static_cast<double>(barPercent()) + kBarStep));
@@ -343,23 +344,23 @@ void Phase19_GymView::TapAction() {
 
 Vec2 Phase19_GymView::PlayExerciseMove() {
   using namespace engine;
-  const Machine& m = machineOf(machine_);
-  if (!girl_) return placed(m.countAt);
+  const Machine& m = machineOf(state_.machine);
+  if (!girl_) return onStage(m.countAt);
   if (!hints_ || hints_->getNumberOfRunningActions() == 0) {
     girl_->stopAllActions();
     girl_->clearTracks();
   }
-  const char* move = machine_ == kBike ? "Tired" : ((random32() & 1) ? "Run_EB" : "Run");
+  const char* move = state_.machine == kBike ? "Tired" : ((random32() & 1) ? "Run_EB" : "Run");
   girl_->addAnimation(kMoveTrack, move, false);
   const float seconds = GetAnimationDuration(girl_, move);
   girl_->runAction(DelayTime::create(seconds));
   if (hints_) hints_->runAction(DelayTime::create(seconds));
-  return placed(m.countAt);
+  return onStage(m.countAt);
 }
 
 void Phase19_GymView::ShowCount(Vec2 at) {
   using namespace engine;
-  Label* count = Label::createWithSystemFont(std::to_string(tapCount_), kCountFont, kCountSize);
+  Label* count = Label::createWithSystemFont(std::to_string(state_.tapCount), kCountFont, kCountSize);
   if (!count) return;
   count->setPosition(at);
   addChild(count, kCountZ);
@@ -371,12 +372,12 @@ void Phase19_GymView::ShowCount(Vec2 at) {
 
 void Phase19_GymView::Cheer() {
   using namespace engine;
-  if (cheerBusy_) return;
-  cheerBusy_ = true;
+  if (state_.cheerBusy) return;
+  state_.cheerBusy = true;
   const std::uint32_t r = random32();
   PlayEffect(kCheers[r % (barPercent() > kTiredAbove ? std::size(kCheers) : std::size(kCheers) - 1)]);
   backgroundSprite->runAction(
-      Sequence::create(DelayTime::create(kCheerGuard), CallFunc::create([this] { cheerBusy_ = false; })));
+      Sequence::create(DelayTime::create(kCheerGuard), CallFunc::create([this] { state_.cheerBusy = false; })));
 }
 
 float Phase19_GymView::barPercent() const { return bar_->getPercentage(); }
@@ -385,7 +386,7 @@ float Phase19_GymView::barPercent() const { return bar_->getPercentage(); }
 
 void Phase19_GymView::WinByBar() {
   using namespace engine;
-  decided_ = true;
+  state_.decided = true;
   auto& audio = AudioPlayer::instance();
   audio.stopAllEffects();
   bar_->setPercentage(100);
@@ -397,10 +398,10 @@ void Phase19_GymView::WinByBar() {
 
 void Phase19_GymView::TimeOut() {
   using namespace engine;
-  if (decided_) return;
-  decided_ = true;
+  if (state_.decided) return;
+  state_.decided = true;
   panel->hideUI();
-  if (tapCount_ > kTapsToPass) {
+  if (state_.tapCount > kTapsToPass) {
     runAction(Sequence::create(DelayTime::create(kDecisionDelay), CallFunc::create([this] { WinStep(); })));
     return;
   }
@@ -433,6 +434,6 @@ void Phase19_GymView::SettleGirl() {
 }
 
 void Phase19_GymView::StopAtSceneChange() {
-  decided_ = true;
+  state_.decided = true;
   clock_->stopAllActions();
 }

@@ -50,20 +50,16 @@ class Phase19_GymView : public FashionSceneOf<Phase19_GymView> {
   void onTouchesMoved(engine::Touch* touch, engine::Event* event) override;
   void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
 
-  // ---- what the tests look at ----
-  bool onTreadmill() const { return machine_ == kTreadmill; }
-  engine::Sprite* leftButton() const { return leftButton_; }
-  engine::Sprite* rightButton() const { return rightButton_; }
-  engine::Sprite* hand() const { return hand_; }
-  engine::SkeletonNode* girl() const { return girl_; }
-  engine::ProgressTimer* clock() const { return clock_; }
-  engine::ProgressTimer* bar() const { return bar_; }
-  engine::Layer* resultLayer() const { return resultLayer_; }
-  ParticleSetup* particles() const { return particles_; }
-  HintAnimation* hints() const { return hints_; }
-  int tapCount() const { return tapCount_; }
-  int idleCounter() const { return idleCounter_; }
-  bool isDecided() const { return decided_; }
+  // The play state. Tests read it here and find the pictures through the harness by image name.
+  struct State {
+    int machine = kTreadmill;
+    int tapCount = 0;  // valid taps so far
+    int idleCounter = 0;  // seconds counted by idleVocal since the last accepted touch
+    bool dropsBusy = false;
+    bool cheerBusy = false;
+    bool decided = false;  // won or timed out: no tap counts any more
+  };
+  const State& state() const { return state_; }
 
  protected:
   // Leaving through next or previous lets the scene's actions run on through the fade: the clock
@@ -87,7 +83,6 @@ class Phase19_GymView : public FashionSceneOf<Phase19_GymView> {
   void SettleGirl();
   float barPercent() const;
 
-  int machine_ = kTreadmill;
   ParticleSetup* particles_ = nullptr;  // the win burst (z 1000, before the panel)
   ParticleSetup* spareParticles_ = nullptr;  // never used
   HintAnimation* hints_ = nullptr;  // its running actions mark an exercise move playing
@@ -100,9 +95,5 @@ class Phase19_GymView : public FashionSceneOf<Phase19_GymView> {
   engine::ProgressTimer* clock_ = nullptr;
   engine::ProgressTimer* bar_ = nullptr;
   engine::Layer* resultLayer_ = nullptr;
-  int tapCount_ = 0;
-  int idleCounter_ = 0;
-  bool dropsBusy_ = false;
-  bool cheerBusy_ = false;
-  bool decided_ = false;
+  State state_;
 };

@@ -55,22 +55,48 @@ class GymTest : public FashionTest {
     if (t > sinceStart()) h().advance(t - sinceStart());
   }
   LayerFinger finger() { return LayerFinger(h(), scene); }
-  void tapLeft() { finger().tap(scene->leftButton()->getPosition()); }
-  void tapRight() { finger().tap(scene->rightButton()->getPosition()); }
+  // ---- the scene's pictures, found by image name ----
+  static engine::Sprite* leftButton() {
+    return dynamic_cast<engine::Sprite*>(engine::testing::findImage("Phase19_Treadmill_button2.png", false));
+  }
+  static engine::Sprite* rightButton() {
+    return dynamic_cast<engine::Sprite*>(engine::testing::findImage("Phase19_Treadmill_button1.png", false));
+  }
+  static engine::ProgressTimer* clock() {
+    return dynamic_cast<engine::ProgressTimer*>(engine::testing::findImage("Phase19_Timelapse1.png", false));
+  }
+  static engine::ProgressTimer* bar() {
+    return dynamic_cast<engine::ProgressTimer*>(engine::testing::findImage("Common_Progressbar.png", false));
+  }
+  // The scene's own hand (the hint layer has hands of its own).
+  engine::Node* hand() const {
+    for (engine::Node* n : engine::testing::findAllImages("Common_Indication_Hand.png"))
+      if (n->getParent() == scene) return n;
+    return nullptr;
+  }
+  // The exercising girl (the parked guide is a skeleton too).
+  engine::SkeletonNode* girl() const {
+    for (engine::Node* child : scene->getChildren())
+      if (auto* s = dynamic_cast<engine::SkeletonNode*>(child); s && s->findAnimation("Random")) return s;
+    return nullptr;
+  }
+  const Scene::State& state() const { return scene->state(); }
+  void tapLeft() { finger().tap(leftButton()->getPosition()); }
+  void tapRight() { finger().tap(rightButton()->getPosition()); }
   // `n` valid taps from the live button on, in turn, `perFrame` of them in each frame (a
   // child's taps never come that fast, but the round must hold however they come).
   void validTaps(int n, int perFrame = 1) {
-    bool left = scene->leftButton()->getOpacity() == 255;
+    bool left = leftButton()->getOpacity() == 255;
     for (int i = 0; i < n;) {
       for (int k = 0; k < perFrame && i < n; ++k, ++i, left = !left) {
-        const Vec2 p = scene->convertToWorldSpace((left ? scene->leftButton() : scene->rightButton())->getPosition());
+        const Vec2 p = scene->convertToWorldSpace((left ? leftButton() : rightButton())->getPosition());
         h().touchDown(p);
         h().touchUp(p);
       }
       h().step();
     }
   }
-  bool clockRuns() const { return scene->clock()->getNumberOfRunningActions() > 0; }
+  bool clockRuns() const { return clock()->getNumberOfRunningActions() > 0; }
   bool nextPulses() const { return scene->panel->nextButton->getNumberOfRunningActions() > 0; }
 
   Scene* scene = nullptr;
@@ -89,9 +115,9 @@ TEST_F(GymTest, VisitsTakeTheTreadmillAndTheBikeInTurn) {
     SCOPED_TRACE(visit);
     ASSERT_NE(openGym(), nullptr);
     EXPECT_EQ(Character_Direction, v.treadmill ? 1 : 2);
-    EXPECT_EQ(scene->onTreadmill(), v.treadmill);
-    ASSERT_NE(scene->girl(), nullptr);
-    EXPECT_NE(scene->girl()->findAnimation(v.skeleton), nullptr);
+    EXPECT_EQ((state().machine == Scene::kTreadmill), v.treadmill);
+    ASSERT_NE(girl(), nullptr);
+    EXPECT_NE(girl()->findAnimation(v.skeleton), nullptr);
     advanceTo(kClockStart + 0.1);
     EXPECT_EQ(timesPlayed(v.voice), 1);
     ++visit;
@@ -105,21 +131,21 @@ TEST_F(GymTest, TheSceneTakesTapsFromFiveAndAHalfSecondsAndStartsTheClockAtNineA
   EXPECT_EQ(scene->panel->previousButton->getPosition(), Vec2(60, 996));
   advanceTo(kTouchOn - 0.1);
   tapLeft();
-  EXPECT_EQ(scene->tapCount(), 0) << "the listener is still off";
-  EXPECT_EQ(scene->leftButton()->getOpacity(), 255);
+  EXPECT_EQ(state().tapCount, 0) << "the listener is still off";
+  EXPECT_EQ(leftButton()->getOpacity(), 255);
   advanceTo(kTouchOn + 0.1);
   tapLeft();
-  EXPECT_EQ(scene->tapCount(), 1);
-  EXPECT_FLOAT_EQ(scene->bar()->getPercentage(), 0.4f);
-  EXPECT_FLOAT_EQ(scene->clock()->getPercentage(), 100) << "the warm-up does not run the clock";
+  EXPECT_EQ(state().tapCount, 1);
+  EXPECT_FLOAT_EQ(bar()->getPercentage(), 0.4f);
+  EXPECT_FLOAT_EQ(clock()->getPercentage(), 100) << "the warm-up does not run the clock";
   advanceTo(kClockStart + 0.6);
   EXPECT_TRUE(clockRuns());
-  EXPECT_EQ(scene->hand()->getPosition(), Vec2(148, 128)) << "the hand came to the left button";
+  EXPECT_EQ(hand()->getPosition(), Vec2(148, 128)) << "the hand came to the left button";
   tapRight();
-  EXPECT_EQ(scene->tapCount(), 2) << "warm-up taps count towards the total";
-  EXPECT_EQ(scene->hand()->getPosition(), Vec2(100000, 100000)) << "parked by the tap";
+  EXPECT_EQ(state().tapCount, 2) << "warm-up taps count towards the total";
+  EXPECT_EQ(hand()->getPosition(), Vec2(100000, 100000)) << "parked by the tap";
   advanceTo(kClockStart + 30);
-  EXPECT_NEAR(scene->clock()->getPercentage(), 50, 0.5);
+  EXPECT_NEAR(clock()->getPercentage(), 50, 0.5);
 }
 
 // ---- valid taps ----------------------------------------------------------------------------------
@@ -128,23 +154,23 @@ TEST_F(GymTest, OnlyTheLiveButtonTakesAPress) {
   ASSERT_NE(openGym(), nullptr);
   advanceTo(kClockStart + 1);
   tapRight();  // either button may come first
-  EXPECT_EQ(scene->tapCount(), 1);
-  EXPECT_EQ(scene->rightButton()->getOpacity(), 200);
-  EXPECT_EQ(scene->leftButton()->getOpacity(), 255);
+  EXPECT_EQ(state().tapCount, 1);
+  EXPECT_EQ(rightButton()->getOpacity(), 200);
+  EXPECT_EQ(leftButton()->getOpacity(), 255);
   const int taps = timesPlayed("other button.mp3");
-  const float bar = scene->bar()->getPercentage();
+  const float barBefore = bar()->getPercentage();
   h().advance(0.3);
   tapRight();  // spent
-  EXPECT_EQ(scene->tapCount(), 1);
+  EXPECT_EQ(state().tapCount, 1);
   EXPECT_EQ(timesPlayed("other button.mp3"), taps) << "a spent button plays nothing";
-  EXPECT_EQ(scene->bar()->getPercentage(), bar);
+  EXPECT_EQ(bar()->getPercentage(), barBefore);
   finger().tap({384, 500});  // beside both
-  EXPECT_EQ(scene->tapCount(), 1);
+  EXPECT_EQ(state().tapCount, 1);
   tapLeft();
-  EXPECT_EQ(scene->tapCount(), 2);
+  EXPECT_EQ(state().tapCount, 2);
   EXPECT_EQ(timesPlayed("other button.mp3"), taps + 1);
-  EXPECT_EQ(scene->leftButton()->getOpacity(), 200);
-  EXPECT_EQ(scene->rightButton()->getOpacity(), 255);
+  EXPECT_EQ(leftButton()->getOpacity(), 200);
+  EXPECT_EQ(rightButton()->getOpacity(), 255);
 }
 
 TEST_F(GymTest, CheersComeAtMostOncePerFourSecondsAndNeverTiredUpToFortyPercent) {
@@ -167,7 +193,7 @@ TEST_F(GymTest, CheersComeAtMostOncePerFourSecondsAndNeverTiredUpToFortyPercent)
     validTaps(90);
     h().advance(4.1);
     validTaps(1);
-    EXPECT_LE(scene->bar()->getPercentage(), 40);
+    EXPECT_LE(bar()->getPercentage(), 40);
     EXPECT_EQ(timesPlayed("i am feeling tired.mp3"), 0);
   }
 }
@@ -179,7 +205,7 @@ TEST_F(GymTest, TheTallyIsShownAboveTheGirlAndRisesAsItFades) {
   } kMachines[] = {{true, {384, 860}}, {false, {374, 746}}};
   for (const auto& m : kMachines) {
     ASSERT_NE(openGym(), nullptr);
-    ASSERT_EQ(scene->onTreadmill(), m.treadmill);
+    ASSERT_EQ((state().machine == Scene::kTreadmill), m.treadmill);
     advanceTo(kClockStart + 0.5);
     validTaps(3);
     engine::Label* count = nullptr;
@@ -206,12 +232,12 @@ TEST_F(GymTest, TheFullBarWinsAtOnceHoweverMuchClockIsLeft) {
     ASSERT_NE(openGym(), nullptr);
     advanceTo(c.start);
     validTaps(248, c.perFrame);
-    EXPECT_NEAR(scene->bar()->getPercentage(), 99.2, 0.01);
-    EXPECT_FALSE(scene->isDecided());
-    const float clockLeft = scene->clock()->getPercentage();
+    EXPECT_NEAR(bar()->getPercentage(), 99.2, 0.01);
+    EXPECT_FALSE(state().decided);
+    const float clockLeft = clock()->getPercentage();
     validTaps(1);
-    EXPECT_TRUE(scene->isDecided());
-    EXPECT_EQ(scene->bar()->getPercentage(), 100);
+    EXPECT_TRUE(state().decided);
+    EXPECT_EQ(bar()->getPercentage(), 100);
     EXPECT_FALSE(clockRuns());
     EXPECT_FALSE(scene->panel->homeButton->isVisible()) << "hidden until the win step";
     EXPECT_EQ(timesPlayed("welldone.mp3"), 0);
@@ -219,16 +245,16 @@ TEST_F(GymTest, TheFullBarWinsAtOnceHoweverMuchClockIsLeft) {
     EXPECT_EQ(timesPlayed("welldone.mp3"), 1);
     EXPECT_TRUE(nextPulses());
     EXPECT_TRUE(scene->panel->homeButton->isVisible());
-    EXPECT_EQ(scene->leftButton()->getOpacity(), 200);
-    EXPECT_EQ(scene->rightButton()->getOpacity(), 200);
+    EXPECT_EQ(leftButton()->getOpacity(), 200);
+    EXPECT_EQ(rightButton()->getOpacity(), 200);
     h().advance(1.0);
     EXPECT_EQ(timesPlayed("PhaseComplete.mp3"), 1);
     // Whatever comes next, the round stays won: no clock from ViewStart, no time-out.
     advanceTo(kClockEnd + 1);
-    EXPECT_FLOAT_EQ(scene->clock()->getPercentage(), clockLeft);
+    EXPECT_FLOAT_EQ(clock()->getPercentage(), clockLeft);
     EXPECT_EQ(timesPlayed("welldone.mp3"), 1);
     EXPECT_FALSE(scene->panel->isPopupOpen());
-    EXPECT_EQ(scene->tapCount(), 249);
+    EXPECT_EQ(state().tapCount, 249);
     EXPECT_EQ(timesPlayed(kTreadmillVoice) + timesPlayed(kBikeVoice), c.start < kClockStart ? 0 : 1)
         << "ViewStart after a win starts nothing";
   }
@@ -245,7 +271,7 @@ TEST_F(GymTest, AtTheTimeOutMoreThan129TapsWinAndFewerLose) {
     advanceTo(kClockStart + 1);
     validTaps(c.taps);
     advanceTo(kClockEnd + 0.05);
-    EXPECT_TRUE(scene->isDecided());
+    EXPECT_TRUE(state().decided);
     EXPECT_FALSE(scene->panel->homeButton->isVisible());
     h().advance(0.7);
     if (c.wins) {
@@ -261,14 +287,14 @@ TEST_F(GymTest, AtTheTimeOutMoreThan129TapsWinAndFewerLose) {
       EXPECT_EQ(timesPlayed("welldone.mp3"), 0);
       EXPECT_FALSE(nextPulses());
       // The scene's callbacks are stopped: no more idle counting or nagging.
-      const int idle = scene->idleCounter();
+      const int idle = state().idleCounter;
       h().advance(25);
-      EXPECT_EQ(scene->idleCounter(), idle);
-      ASSERT_NE(scene->girl(), nullptr);
-      ASSERT_NE(scene->girl()->getCurrent(1), nullptr);
-      EXPECT_EQ(scene->girl()->getCurrent(1)->getAnimationName(), "Idle") << "she ends in the looping idle";
+      EXPECT_EQ(state().idleCounter, idle);
+      ASSERT_NE(girl(), nullptr);
+      ASSERT_NE(girl()->getCurrent(1), nullptr);
+      EXPECT_EQ(girl()->getCurrent(1)->getAnimationName(), "Idle") << "she ends in the looping idle";
     }
-    EXPECT_EQ(scene->tapCount(), c.taps);
+    EXPECT_EQ(state().tapCount, c.taps);
   }
 }
 
@@ -280,10 +306,10 @@ TEST_F(GymTest, NoTapCountsOnceTheRoundIsDecided) {
     advanceTo(kClockStart + 1);
     validTaps(taps);
     advanceTo(kClockEnd + 0.05);
-    const float bar = scene->bar()->getPercentage();
+    const float barBefore = bar()->getPercentage();
     validTaps(6);
-    EXPECT_EQ(scene->tapCount(), taps);
-    EXPECT_EQ(scene->bar()->getPercentage(), bar);
+    EXPECT_EQ(state().tapCount, taps);
+    EXPECT_EQ(bar()->getPercentage(), barBefore);
     h().advance(2);
     EXPECT_EQ(timesPlayed("welldone.mp3") + timesPlayed("try again.mp3"), 1);
     EXPECT_LE(timesPlayed("PhaseComplete.mp3"), 1);
@@ -304,13 +330,13 @@ TEST_F(GymTest, TheNagComesOnTheTwentiethSecondWithoutATouch) {
 
 TEST_F(GymTest, TheIdleMovesWaitForEachOther) {
   ASSERT_NE(openGym(), nullptr);
-  engine::SkeletonNode* girl = scene->girl();
-  ASSERT_NE(girl, nullptr);
+  engine::SkeletonNode* exerciser = girl();
+  ASSERT_NE(exerciser, nullptr);
   h().advance(0.3);
-  ASSERT_NE(girl->getCurrent(1), nullptr);
-  const std::string first = girl->getCurrent(1)->getAnimationName();
+  ASSERT_NE(exerciser->getCurrent(1), nullptr);
+  const std::string first = exerciser->getCurrent(1)->getAnimationName();
   EXPECT_TRUE(first == "Left" || first == "Right") << first << ": no Random at 0 %";
-  EXPECT_GT(girl->getNumberOfRunningActions(), 0) << "the move's delay";
+  EXPECT_GT(exerciser->getNumberOfRunningActions(), 0) << "the move's delay";
 }
 
 TEST_F(GymTest, LeavingThroughNextStopsTheClock) {
