@@ -8,6 +8,7 @@
 #include "jobs/fashion_model/Phase19_GymView.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
+#include "jobs/fashion_model/Swimming_PhotoShoot.h"
 #include "jobs/fashion_model/Wakeup.h"
 
 SceneList FashionModelScenes() {
@@ -16,6 +17,7 @@ SceneList FashionModelScenes() {
       {"Phase13_bedroomCleaning", &Phase13_bedroomCleaning::createScene},
       {"Phase19_GymView", &Phase19_GymView::createScene},
       {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
+      {"Swimming_PhotoShoot", &Swimming_PhotoShoot::createScene},
       {"Phase3", &Phase3::createScene},
       {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
       {"Phase12_FindDairy", &Phase12_FindDairy::createScene},
