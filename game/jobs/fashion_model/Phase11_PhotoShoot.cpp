@@ -239,14 +239,10 @@ void Phase11_PhotoShoot::BuildPoses() {
   for (int pose = 1; pose <= kPoses; ++pose) {
     const PoseLook& look = kPoseLooks[pose - 1];
     const auto p = static_cast<std::size_t>(pose);
-    // A missing skeleton is logged by the loader; the scene goes on without that pose.
-    engine::SkeletonNode* skeleton = engine::SkeletonNode::createWithFile(look.json, look.atlas, 1);
+    engine::SkeletonNode* skeleton =
+        AddPoseSkeleton(this, look.json, look.atlas, look.scale, ScreenPoint(posePlacement[p][1]), kPoseZ);
     poseSkeletons[p] = skeleton;
     if (!skeleton) continue;
-    skeleton->setScale(look.scale);
-    skeleton->setPosition(ScreenPoint(posePlacement[p][1]));
-    skeleton->setVisible(false);
-    addChild(skeleton, kPoseZ);
     for (int s = 0; s < kSparklesPerPose; ++s)
       poseSparkles[p][static_cast<std::size_t>(s)] = createSpriteOrEmpty(skeleton, kTwinkleImage, look.sparkles[s]);
   }

@@ -68,6 +68,17 @@ void ShowOnlyPose(std::span<engine::SkeletonNode* const> poses, const engine::Sk
     if (pose) pose->setVisible(pose == shown);
 }
 
+engine::SkeletonNode* AddPoseSkeleton(engine::Node* parent, const char* json, const char* atlas, float scale,
+                                      Vec2 position, int z) {
+  engine::SkeletonNode* skeleton = engine::SkeletonNode::createWithFile(json, atlas, 1);
+  if (!skeleton) return nullptr;
+  skeleton->setScale(scale * ScreenFactorX(), scale * ScreenFactorY());
+  skeleton->setPosition(position);
+  skeleton->setVisible(false);
+  parent->addChild(skeleton, z);
+  return skeleton;
+}
+
 bool HitsPose(const engine::SkeletonNode* pose, Vec2 point) {
   return pose && pose->getBoundingBox().containsPoint(point);
 }

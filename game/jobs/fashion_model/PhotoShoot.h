@@ -3,7 +3,8 @@
 // level 25, the pool of level 21) and what the award ceremony (level 27) takes of them:
 //  - press flashes, AddFlashGlow: "Phs17_Glow.png" popping to 1.1 with "flash light.mp3" at a
 //    rhythm drawn once, heard when the scene's FlashHeard says so (the award: its flashes too);
-//  - poses: one skeleton per pose, exactly one shown (ShowOnlyPose, HitsPose); the pose cooldown
+//  - poses: one skeleton per pose (AddPoseSkeleton), exactly one shown (ShowOnlyPose, HitsPose);
+//    the pose cooldown
 //    (TakePoseCooldown: a 1.0 s delay on the scene's background that blocks the next change); the
 //    pose cycle (StartPoseCycle: the skeleton plays its chain on track 1, then stays busy for as
 //    long as the chain lasts; the award's idle reactions use it too);
@@ -71,6 +72,12 @@ constexpr float kPoseCooldownSeconds = 1.0f;
 // The pose cooldown carried by `carrier` (the scene's background): false, changing nothing, while
 // it still runs (or the carrier runs anything else); otherwise it starts now and true.
 bool TakePoseCooldown(engine::Node* carrier);
+
+// A pose skeleton: loaded at data scale 1, at `scale` times the screen factor, placed at
+// `position`, hidden, added to `parent` at z-order `z`, running nothing. Null (the loader has
+// logged why) when its files are missing: the scene goes on without that pose.
+engine::SkeletonNode* AddPoseSkeleton(engine::Node* parent, const char* json, const char* atlas, float scale,
+                                      engine::Vec2 position, int z);
 
 // Each pose skeleton visible exactly when it is `shown`; null entries are skipped.
 void ShowOnlyPose(std::span<engine::SkeletonNode* const> poses, const engine::SkeletonNode* shown);

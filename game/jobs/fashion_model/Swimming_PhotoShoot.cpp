@@ -128,14 +128,7 @@ void Swimming_PhotoShoot::BuildPoses() {
   for (int pose = 1; pose <= kPoses; ++pose) {
     const PoseLook& look = kPoseLooks[pose - 1];
     const auto p = static_cast<std::size_t>(pose);
-    // A missing skeleton is logged by the loader; the scene goes on without that pose.
-    engine::SkeletonNode* skeleton = engine::SkeletonNode::createWithFile(look.json, look.atlas, 1);
-    poseSkeletons[p] = skeleton;
-    if (!skeleton) continue;
-    skeleton->setScale(look.scale * ScreenFactorX(), look.scale * ScreenFactorY());
-    skeleton->setPosition(posePlacement[p]);
-    skeleton->setVisible(false);
-    addChild(skeleton, kPoseZ);
+    poseSkeletons[p] = AddPoseSkeleton(this, look.json, look.atlas, look.scale, posePlacement[p], kPoseZ);
   }
   ShowSlot(poseSkeletons[1], kWaterSlot);
   // Pose 1 stays out of the poses the taps go through, hidden.
