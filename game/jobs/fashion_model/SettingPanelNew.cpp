@@ -361,10 +361,13 @@ void SettingPanelNew::replase_View() {
 void SettingPanelNew::replase_View_prev() {
   ResetForNavigation(false);
   const FashionRoute* route = findRoute(WhichLevel);
-  if (!route || route->previous == 0) return;
-  const char* scene = firstSceneOf(route->previous);
-  // A scene not built yet: nothing changes, `Introductionlevel` included.
-  if (!scene || !findSceneFactory(scene)) return;
+  const char* scene = route && route->previous != 0 ? firstSceneOf(route->previous) : nullptr;
+  // A scene not built yet: no scene change, `Introductionlevel` left as it is, and the HUD answers
+  // again (else nothing would lead out of the level).
+  if (!scene || !findSceneFactory(scene)) {
+    if (engine::TouchListener* touches = getTouchListener()) touches->setEnabled(true);
+    return;
+  }
   Introductionlevel = route->previous;
   Leave(sceneNamed(scene), SceneFade::RoundFade, kRoundFadeSeconds, false);
 }

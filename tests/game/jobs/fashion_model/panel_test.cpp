@@ -304,6 +304,11 @@ TEST_F(PanelTest, ATargetNotBuiltChangesNoSceneAndLeavesTheLevelAlone) {
   EXPECT_EQ(h().runningScene(), hostScene);
   EXPECT_EQ(Introductionlevel, 20);
   EXPECT_EQ(engine::AudioPlayer::instance().currentMusic(), "level music.mp3");
+  // The HUD still leads out.
+  EXPECT_TRUE(panel->getTouchListener()->isEnabled());
+  tapNode(h(), panel->homeButton);
+  h().advance(0.35);
+  EXPECT_EQ(h().runningLayerName(), "LevelScreen");
 }
 
 // ---- home ---------------------------------------------------------------------------------------
