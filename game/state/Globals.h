@@ -87,8 +87,11 @@ using NannyViewFlags = std::array<int, 10>;
   X(SettingPanel*, Ph5_SettingObj, nullptr)    \
   X(ParticleSetup*, Partical_Obj, nullptr)     \
   /* Workshop: the chooser's bursts, */        \
-  /* set while it lives */                     \
-  X(ParticleSetup*, P1ParObj, nullptr)
+  /* and the refuelling's panel and */         \
+  /* bursts, set while each lives */           \
+  X(ParticleSetup*, P1ParObj, nullptr)         \
+  X(SettingPanel*, Ph3_SettingObj, nullptr)    \
+  X(ParticleSetup*, Ph3_Partical_Obj, nullptr)
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)

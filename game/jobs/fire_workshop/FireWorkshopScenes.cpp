@@ -3,9 +3,11 @@
 //   {"ph8_truckView", &ph8_truckView::createScene},
 #include "jobs/JobScenes.h"
 #include "jobs/fire_workshop/LevelScreen_New.h"
+#include "jobs/fire_workshop/Ph3_PetrolFilling.h"
 
 SceneList FireWorkshopScenes() {
   return {
       {"LevelScreen_New", &LevelScreen_New::createScene},
+      {"Ph3_PetrolFilling", &Ph3_PetrolFilling::createScene},  // no level opens it
   };
 }

@@ -73,12 +73,15 @@ TEST_F(SceneTableTest, EveryBuiltJobSceneIsAKnownName) {
                                        "LevelScreen",  "IntroductionScreen", "WriteReview"};
   std::set<std::string> opened;
   for (const std::string& name : namesTheFrameOpens()) opened.insert(name);
+  // A complete scene that nothing in the game starts, listed so that it can be made by name.
+  const std::set<std::string> openedByNothing = {"Ph3_PetrolFilling"};
   for (const SceneEntry& entry : GameScenes()) {
-    if (frame.count(entry.name)) continue;
+    if (frame.count(entry.name) || openedByNothing.count(entry.name)) continue;
     SCOPED_TRACE(entry.name);
     EXPECT_TRUE(isJobScene(entry.name));
     EXPECT_TRUE(opened.count(entry.name)) << "no route or panel opens it";
   }
+  for (const std::string& name : openedByNothing) EXPECT_FALSE(opened.count(name)) << name << " is opened now";
   // And the list of job scenes holds no name that nothing opens.
   for (const char* job : kJobSceneNames) EXPECT_TRUE(opened.count(job)) << job;
 }
