@@ -5,6 +5,7 @@
 #include "jobs/fashion_model/Phase11_PhotoShoot.h"
 #include "jobs/fashion_model/Phase12_FindDairy.h"
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
+#include "jobs/fashion_model/Phase17_AwardView.h"
 #include "jobs/fashion_model/Phase19_GymView.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
@@ -21,5 +22,6 @@ SceneList FashionModelScenes() {
       {"Phase3", &Phase3::createScene},
       {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
       {"Phase12_FindDairy", &Phase12_FindDairy::createScene},
+      {"Phase17_AwardView", &Phase17_AwardView::createScene},
   };
 }
