@@ -7,6 +7,7 @@
 #include "jobs/fashion_model/Phase13_bedroomCleaning.h"
 #include "jobs/fashion_model/Phase17_AwardView.h"
 #include "jobs/fashion_model/Phase19_GymView.h"
+#include "jobs/fashion_model/Phase20_JushView.h"
 #include "jobs/fashion_model/Phase2_BreakFast.h"
 #include "jobs/fashion_model/Phase3.h"
 #include "jobs/fashion_model/Swimming_PhotoShoot.h"
@@ -19,6 +20,7 @@ SceneList FashionModelScenes() {
       {"Phase19_GymView", &Phase19_GymView::createScene},
       {"Phase2_BreakFast", &Phase2_BreakFast::createScene},
       {"Swimming_PhotoShoot", &Swimming_PhotoShoot::createScene},
+      {"Phase20_JushView", &Phase20_JushView::createScene},
       {"Phase3", &Phase3::createScene},
       {"Phase11_PhotoShoot", &Phase11_PhotoShoot::createScene},
       {"Phase12_FindDairy", &Phase12_FindDairy::createScene},
