@@ -79,7 +79,7 @@ void BM_TruckRideFrame(benchmark::State& state) {
     harness.step();
     if (step.wait > 0) harness.advance(step.wait);
   }
-  if (truck->hookState() != 2) {
+  if (truck->state().hookState != 2) {
     state.SkipWithError("the hook was not clamped");
     return;
   }

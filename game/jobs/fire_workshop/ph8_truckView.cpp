@@ -315,12 +315,13 @@ void SayAfter(engine::Node* layer, float seconds, const VoiceLine& line, unsigne
   RunAfter(layer, seconds, sound);
 }
 
-engine::SkeletonNode* Fireman(const FiremanLook& look) {
+// The fireman in one of his views, walking in place, with his shadow under his feet.
+engine::SkeletonNode* AddFireman(engine::Node* parent, const FiremanLook& look, Vec2 scale) {
   const std::string name = getFormatedString(look.view, which_fireman);
-  engine::SkeletonNode* man = engine::SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1);
+  engine::SkeletonNode* man =
+      AddSkeleton(parent, {.name = name.c_str(), .animation = look.walk, .position = ScreenPoint(look.at)});
   if (!man) return nullptr;
-  man->setTimeScale(1);
-  man->setAnimation(0, look.walk, true);
+  man->setScale(scale.x, scale.y);
   engine::Sprite* shadow = createSpriteOrEmpty(man, kShadowImage, kShadowAt, -1);
   shadow->setOpacity(kShadowOpacity);
   shadow->setScale(look.shadowScale);
@@ -338,8 +339,8 @@ bool ph8_truckView::init() {
   if (!InitFrame(kFrame)) return false;
   engine::TextureCache::instance().removeAllTextures();
   unscheduleAllCallbacks();
-  pickedPipe_ = kNoPipe;
-  placedPipes_ = 0;
+  state_.pickedPipe = kNoPipe;
+  state_.placedPipes = 0;
 
   BuildStage();
   BuildCraneTruck();
@@ -358,108 +359,100 @@ void ph8_truckView::BuildStage() {
     engine::Sprite* tile = createSpriteOrEmpty(
         this, kTileImage, ScreenPoint({kFirstTile.x + kTileStep * static_cast<float>(i), kFirstTile.y}));
     if (isIphone5) tile->setScaleY(kTallTileScaleY * ScreenFactorY());
-    bgTiles_[static_cast<std::size_t>(i)] = tile;
+    parts_.bgTiles[static_cast<std::size_t>(i)] = tile;
   }
   for (const TilePiece& d : kDecorations) {
-    engine::Sprite* piece = AddPiece(bgTiles_[static_cast<std::size_t>(d.tile)], d.piece);
+    engine::Sprite* piece = AddPiece(parts_.bgTiles[static_cast<std::size_t>(d.tile)], d.piece);
     if (d.turns) piece->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWindmillTurn, 360)));
   }
-  garage_ = AddPiece(bgTiles_[kGarageTile], kGarage);
-  if (isIphone5) garage_->setScaleY(kTallTileScaleY);
+  parts_.garage = AddPiece(parts_.bgTiles[kGarageTile], kGarage);
+  if (isIphone5) parts_.garage->setScaleY(kTallTileScaleY);
 }
 
 void ph8_truckView::BuildCraneTruck() {
   const float m = ScreenFactorMean();
-  craneTruck_ = createSpriteOrEmpty(this, kCraneTruck.image, ScreenPoint(kCraneTruck.position), kCraneTruck.z);
-  craneTruck_->setScale(m);
-  AddPiece(craneTruck_, kCraneShadow)->setScale(kCraneShadowScale);
-  AddPiece(craneTruck_, kBell2);
-  engine::Sprite* bell = AddPiece(craneTruck_, kBell1);
+  parts_.craneTruck = createSpriteOrEmpty(this, kCraneTruck.image, ScreenPoint(kCraneTruck.position), kCraneTruck.z);
+  parts_.craneTruck->setScale(m);
+  AddPiece(parts_.craneTruck, kCraneShadow)->setScale(kCraneShadowScale);
+  AddPiece(parts_.craneTruck, kBell2);
+  engine::Sprite* bell = AddPiece(parts_.craneTruck, kBell1);
   bell->setAnchorPoint({0.5f, 1});
   bell->runAction(Forever(engine::RotateTo::create(kBellSwingSeconds, -kBellSwing),
                           engine::RotateTo::create(kBellSwingSeconds, kBellSwing)));
   for (int i = 0; i < kCraneTyres; ++i)
-    craneTyres_[static_cast<std::size_t>(i)] = AddPiece(craneTruck_, {kCraneTyreImage, kCraneTyreAt[i], 0});
-  AddPiece(craneTruck_, kSmallPipe);
-  AddPiece(craneTruck_, kCranePipe);
+    parts_.craneTyres[static_cast<std::size_t>(i)] = AddPiece(parts_.craneTruck, {kCraneTyreImage, kCraneTyreAt[i], 0});
+  AddPiece(parts_.craneTruck, kSmallPipe);
+  AddPiece(parts_.craneTruck, kCranePipe);
   auto arm = [this](const ArmPart& part) {
-    engine::Sprite* sprite = AddPiece(craneTruck_, part.piece);
+    engine::Sprite* sprite = AddPiece(parts_.craneTruck, part.piece);
     sprite->setAnchorPoint(part.anchor);
     sprite->setRotation(part.rotation);
     return sprite;
   };
-  craneParts_[1] = arm(kCranePart3);
-  craneParts_[2] = arm(kCranePart4);
-  craneParts_[0] = arm(kCranePart2);
-  AddPiece(craneTruck_, kCranePart1);
-  craneHook_ = arm(kCraneHookPiece);
+  parts_.craneParts[1] = arm(kCranePart3);
+  parts_.craneParts[2] = arm(kCranePart4);
+  parts_.craneParts[0] = arm(kCranePart2);
+  AddPiece(parts_.craneTruck, kCranePart1);
+  parts_.craneHook = arm(kCraneHookPiece);
 }
 
 void ph8_truckView::BuildFireTruck() {
-  fireTruck_ = createSpriteOrEmpty(this, kFireTruck.image, ScreenPoint(kFireTruck.position), kFireTruck.z);
-  fireTruck_->setScale(kFireTruckScale * ScreenFactorMean());
-  AddPiece(fireTruck_, kTruckLock);
-  AddPiece(fireTruck_, kTruckShadow);
-  for (std::size_t i = 0; i < farTyres_.size(); ++i)
-    farTyres_[i] = AddPiece(fireTruck_, {kFarTyreImage, kFarTyreAt[i], kFarTyreZ});
-  tyreLeft_ = AddPiece(fireTruck_, {kFlatTyreImage, kTyreLeftAt, 0});
-  tyreRight_ = AddPiece(fireTruck_, {kFlatTyreImage, kTyreRightAt, 0});
-  AddParticles(fireTruck_, kExhaust, kExhaustAt, 0);
-  AddPiece(fireTruck_, kTruckFront);
+  parts_.fireTruck = createSpriteOrEmpty(this, kFireTruck.image, ScreenPoint(kFireTruck.position), kFireTruck.z);
+  parts_.fireTruck->setScale(kFireTruckScale * ScreenFactorMean());
+  AddPiece(parts_.fireTruck, kTruckLock);
+  AddPiece(parts_.fireTruck, kTruckShadow);
+  for (std::size_t i = 0; i < parts_.farTyres.size(); ++i)
+    parts_.farTyres[i] = AddPiece(parts_.fireTruck, {kFarTyreImage, kFarTyreAt[i], kFarTyreZ});
+  parts_.tyreLeft = AddPiece(parts_.fireTruck, {kFlatTyreImage, kTyreLeftAt, 0});
+  parts_.tyreRight = AddPiece(parts_.fireTruck, {kFlatTyreImage, kTyreRightAt, 0});
+  AddParticles(parts_.fireTruck, kExhaust, kExhaustAt, 0);
+  AddPiece(parts_.fireTruck, kTruckFront);
   for (int i = 0; i < kPipes; ++i) {
-    engine::Sprite* slot = AddPiece(fireTruck_, {kSlotImage, kSlotAt[i], 0});
+    engine::Sprite* slot = AddPiece(parts_.fireTruck, {kSlotImage, kSlotAt[i], 0});
     slot->setOpacity(kSlotEmpty);
-    pipeSlots_[static_cast<std::size_t>(i)] = slot;
+    parts_.pipeSlots[static_cast<std::size_t>(i)] = slot;
   }
-  tieRope_ = AddPiece(fireTruck_, kTieRope);
-  tieRope_->setAnchorPoint(kTieRopeAnchor);
-  tieRope_->setScale(kTieRopeScale);
+  parts_.tieRope = AddPiece(parts_.fireTruck, kTieRope);
+  parts_.tieRope->setAnchorPoint(kTieRopeAnchor);
+  parts_.tieRope->setScale(kTieRopeScale);
 }
 
 void ph8_truckView::BuildPumpAndPipes() {
   const float m = ScreenFactorMean();
-  pump_ = createSpriteOrEmpty(this, kPump.image, ScreenPoint(kPump.position), kPump.z);
-  pump_->setScale(m);
-  pumpHandle_ = AddPiece(pump_, kPumpHandle);
-  pumpHandle_->setAnchorPoint({0.5f, 0});
-  AddPiece(pump_, kPumpBack);
+  parts_.pump = createSpriteOrEmpty(this, kPump.image, ScreenPoint(kPump.position), kPump.z);
+  parts_.pump->setScale(m);
+  parts_.pumpHandle = AddPiece(parts_.pump, kPumpHandle);
+  parts_.pumpHandle->setAnchorPoint({0.5f, 0});
+  AddPiece(parts_.pump, kPumpBack);
   for (int i = 0; i < kPipes; ++i) {
     engine::Sprite* pipe = createSpriteOrEmpty(this, kLoosePipeImage, ScreenPoint(kLoosePipeAt[i]), i);
     pipe->setScale(m);
-    loosePipes_[static_cast<std::size_t>(i)] = pipe;
+    parts_.loosePipes[static_cast<std::size_t>(i)] = pipe;
   }
-  targetRing_ = createSpriteOrEmpty(this, kRing.image, ScreenPoint(kRing.position), kRing.z);
-  targetRing_->setScale(0);
-  hintHand_ = createSpriteOrEmpty(this, kHand.image, ScreenPoint(kHand.position), kHand.z);
-  hintHand_->setScale(kHandScale * m);
-  hintHand_->setRotation(kHandRotation);
-  hintHand_->setOpacity(0);
-  hintHand_->setVisible(false);
-  dragRope_ = createSpriteOrEmpty(this, kDragRope.image, ScreenPoint(kDragRope.position), kDragRope.z);
-  dragRope_->setAnchorPoint({0.5f, 1});
-  dragRope_->setScale(ScreenFactorX(), 0);
-  dragRope_->setVisible(false);
-  dragHook_ = createSpriteOrEmpty(this, kDragHook.image, ScreenPoint(kDragHook.position), kDragHook.z);
-  dragHook_->setScale(m);
-  dragHook_->setAnchorPoint(kCraneHookPiece.anchor);
-  dragHook_->setVisible(false);
+  parts_.targetRing = createSpriteOrEmpty(this, kRing.image, ScreenPoint(kRing.position), kRing.z);
+  parts_.targetRing->setScale(0);
+  parts_.hintHand = createSpriteOrEmpty(this, kHand.image, ScreenPoint(kHand.position), kHand.z);
+  parts_.hintHand->setScale(kHandScale * m);
+  parts_.hintHand->setRotation(kHandRotation);
+  parts_.hintHand->setOpacity(0);
+  parts_.hintHand->setVisible(false);
+  parts_.dragRope = createSpriteOrEmpty(this, kDragRope.image, ScreenPoint(kDragRope.position), kDragRope.z);
+  parts_.dragRope->setAnchorPoint({0.5f, 1});
+  parts_.dragRope->setScale(ScreenFactorX(), 0);
+  parts_.dragRope->setVisible(false);
+  parts_.dragHook = createSpriteOrEmpty(this, kDragHook.image, ScreenPoint(kDragHook.position), kDragHook.z);
+  parts_.dragHook->setScale(m);
+  parts_.dragHook->setAnchorPoint(kCraneHookPiece.anchor);
+  parts_.dragHook->setVisible(false);
 }
 
 void ph8_truckView::BuildFiremen() {
   const float m = ScreenFactorMean();
-  auto add = [this](const FiremanLook& look, Vec2 scale) {
-    engine::SkeletonNode* man = Fireman(look);
-    if (!man) return man;
-    man->setPosition(ScreenPoint(look.at));
-    man->setScale(scale.x, scale.y);
-    addChild(man, 0);
-    return man;
-  };
-  firemanSide_ = add(kSideLook, kSideLook.scale);
-  firemanFront_ = add(kFrontLook, kFrontLook.scale * m);
-  if (firemanFront_) firemanFront_->setVisible(false);
-  firemanBack_ = add(kBackLook, kBackLook.scale * m);
-  if (firemanBack_) firemanBack_->setVisible(false);
+  parts_.firemanSide = AddFireman(this, kSideLook, kSideLook.scale);
+  parts_.firemanFront = AddFireman(this, kFrontLook, kFrontLook.scale * m);
+  if (parts_.firemanFront) parts_.firemanFront->setVisible(false);
+  parts_.firemanBack = AddFireman(this, kBackLook, kBackLook.scale * m);
+  if (parts_.firemanBack) parts_.firemanBack->setVisible(false);
 }
 
 void ph8_truckView::BuildParkedButtons() {
@@ -469,12 +462,12 @@ void ph8_truckView::BuildParkedButtons() {
   engine::MenuItemImage* previous = engine::MenuItemImage::create("SettingPrevious.png", "SettingPrevious1.png");
   if (next) next->setScaleX(0);
   engine::MenuItemImage* items[] = {next, previous};
-  for (std::size_t i = 0; i < parkedMenus_.size(); ++i) {
+  for (std::size_t i = 0; i < parts_.parkedMenus.size(); ++i) {
     engine::Menu* menu = items[i] ? engine::Menu::create(items[i]) : engine::Menu::create();
     if (!menu) continue;
     menu->setPosition(kParked);
     addChild(menu, kParkedMenuZ);
-    parkedMenus_[i] = menu;
+    parts_.parkedMenus[i] = menu;
   }
 }
 
@@ -485,14 +478,14 @@ void ph8_truckView::StartOpening() {
   SayAfter(this, 0, kEngineIdle, 2);
 
   // The crane truck drives in beyond the right edge, comes back from above and settles.
-  craneTruck_->runAction(engine::MoveBy::create(kCraneFirstLegSeconds, ScreenPoint(kCraneFirstLeg)));
+  parts_.craneTruck->runAction(engine::MoveBy::create(kCraneFirstLegSeconds, ScreenPoint(kCraneFirstLeg)));
   static_assert(kCraneFirstStop.x == kCraneTruck.position.x + kCraneFirstLeg.x);
-  craneTruck_->runAction(
-      engine::Sequence::create(Delay(kCraneJumpAt), Call([this, m] { craneTruck_->setScale(m); }),
+  parts_.craneTruck->runAction(
+      engine::Sequence::create(Delay(kCraneJumpAt), Call([this, m] { parts_.craneTruck->setScale(m); }),
                                engine::Place::create(ScreenPoint(kCraneJumpTo)),
                                engine::MoveTo::create(kCraneSecondLegSeconds, ScreenPoint(kCraneRest))));
-  RunAfter(craneTruck_, kCraneSettleAt, engine::MoveTo::create(kCraneSettleSeconds, ScreenPoint(kCraneRest)));
-  for (engine::Sprite* tyre : craneTyres_) {
+  RunAfter(parts_.craneTruck, kCraneSettleAt, engine::MoveTo::create(kCraneSettleSeconds, ScreenPoint(kCraneRest)));
+  for (engine::Sprite* tyre : parts_.craneTyres) {
     tyre->runAction(engine::Repeat::create(engine::RotateBy::create(2, 270), 5));
     RunAfter(tyre, kCraneJumpAt, engine::Repeat::create(engine::RotateBy::create(2, -180), 2));
     RunAfter(tyre, kCraneSettleAt, engine::RotateBy::create(kCraneSettleSeconds, 180));
@@ -502,38 +495,38 @@ void ph8_truckView::StartOpening() {
   auto jolt = [](engine::Node* node, engine::ActionInterval* down, engine::ActionInterval* back) {
     node->runAction(engine::Sequence::create(Delay(kJoltAt), down, back));
   };
-  jolt(craneParts_[0], engine::RotateBy::create(0.2f, -8), engine::RotateBy::create(0.1f, 8));
-  for (std::size_t i = 1; i < craneParts_.size(); ++i)
-    jolt(craneParts_[i], engine::RotateBy::create(0.2f, -15), engine::RotateBy::create(0.1f, 15));
-  jolt(craneHook_, engine::MoveBy::create(0.2f, {5, -15}), engine::MoveBy::create(0.1f, {-5, 15}));
-  After(craneHook_, kHookSwingAt, [this] {
-    craneHook_->runAction(Forever(engine::RotateBy::create(kHookSwingSeconds, -kHookSwing),
-                                  engine::RotateBy::create(kHookSwingSeconds, kHookSwing)));
+  jolt(parts_.craneParts[0], engine::RotateBy::create(0.2f, -8), engine::RotateBy::create(0.1f, 8));
+  for (std::size_t i = 1; i < parts_.craneParts.size(); ++i)
+    jolt(parts_.craneParts[i], engine::RotateBy::create(0.2f, -15), engine::RotateBy::create(0.1f, 15));
+  jolt(parts_.craneHook, engine::MoveBy::create(0.2f, {5, -15}), engine::MoveBy::create(0.1f, {-5, 15}));
+  After(parts_.craneHook, kHookSwingAt, [this] {
+    parts_.craneHook->runAction(Forever(engine::RotateBy::create(kHookSwingSeconds, -kHookSwing),
+                                        engine::RotateBy::create(kHookSwingSeconds, kHookSwing)));
   });
 
   // The fireman walks over from the right, turns to the player and steps up to the truck.
-  for (engine::SkeletonNode* man : {firemanSide_, firemanFront_}) {
+  for (engine::SkeletonNode* man : {parts_.firemanSide, parts_.firemanFront}) {
     if (!man) continue;
     RunAfter(man, kFiremanWalkAt, engine::MoveTo::create(kFiremanWalkSeconds, ScreenPoint(kFiremanAtTruck)));
-    RunAfter(
-        man, kFiremanTurnAt,
-        engine::Sequence::create(man == firemanSide_ ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create())
-                                                     : engine::Show::create(),
-                                 ZorderLocal::create(kFiremanFrontZ),
-                                 engine::MoveTo::create(kFiremanStepSeconds, ScreenPoint(kFiremanAtWork))));
+    RunAfter(man, kFiremanTurnAt,
+             engine::Sequence::create(man == parts_.firemanSide
+                                          ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create())
+                                          : engine::Show::create(),
+                                      ZorderLocal::create(kFiremanFrontZ),
+                                      engine::MoveTo::create(kFiremanStepSeconds, ScreenPoint(kFiremanAtWork))));
   }
-  After(firemanFront_, kFirstIdleAt, [this] { jsonIdelAnim(); });
+  After(parts_.firemanFront, kFirstIdleAt, [this] { jsonIdelAnim(); });
 
   // The pump drops in and pulses; the voice asks for air; the hand blinks next to the pump.
-  pump_->runAction(engine::Sequence::create(
+  parts_.pump->runAction(engine::Sequence::create(
       Delay(kPumpDropAt),
       engine::EaseBackInOut::create(engine::MoveTo::create(kPumpDropSeconds, ScreenPoint(kPumpRest))),
       Delay(kPumpPulseAt - kPumpDropAt - kPumpDropSeconds),
-      Call([this, m] { pump_->runAction(PulseBetween(kPumpPulseLow * m, m, kSlowPulseHalf)); })));
+      Call([this, m] { parts_.pump->runAction(PulseBetween(kPumpPulseLow * m, m, kSlowPulseHalf)); })));
   SayAfter(this, kTyreVoiceAt, kTyreVoice);
-  hintHand_->runAction(engine::Sequence::create(
+  parts_.hintHand->runAction(engine::Sequence::create(
       Delay(kHandBlinkAt), engine::Place::create(ScreenPoint(kHand.position)), engine::Show::create(), Call([this] {
-        hintHand_->runAction(
+        parts_.hintHand->runAction(
             Forever(engine::FadeTo::create(kHandBlinkSeconds, 255), engine::FadeTo::create(kHandBlinkSeconds, 0)));
       })));
 }
@@ -541,24 +534,24 @@ void ph8_truckView::StartOpening() {
 // ---- the fireman ---------------------------------------------------------------------------------
 
 void ph8_truckView::jsonIdelAnim(float) {
-  engine::AudioPlayer::instance().stopEffect(clapSoundId_);
-  clapSoundId_ = 0;
-  if (firemanFront_) {
-    firemanFront_->clearTrack(0);
-    firemanFront_->setAnimation(0, kIdle, true);
+  engine::AudioPlayer::instance().stopEffect(state_.clapSoundId);
+  state_.clapSoundId = 0;
+  if (parts_.firemanFront) {
+    parts_.firemanFront->clearTrack(0);
+    parts_.firemanFront->setAnimation(0, kIdle, true);
   }
   schedule(&ph8_truckView::jsonHpyAnim, kHappyEvery);
 }
 
 void ph8_truckView::jsonHpyAnim(float) {
-  engine::AudioPlayer::instance().stopEffect(clapSoundId_);
-  clapSoundId_ = 0;
+  engine::AudioPlayer::instance().stopEffect(state_.clapSoundId);
+  state_.clapSoundId = 0;
   unschedule(&ph8_truckView::jsonHpyAnim);
-  if (!firemanFront_) return;
-  firemanFront_->clearTrack(0);
-  firemanFront_->setAnimation(0, kHappyMoves[engine::random32() & 3], false);
-  firemanFront_->addAnimation(0, kIdle, true);
-  After(firemanFront_, kHappyLasts, [this] { jsonIdelAnim(); });
+  if (!parts_.firemanFront) return;
+  parts_.firemanFront->clearTrack(0);
+  parts_.firemanFront->setAnimation(0, kHappyMoves[engine::random32() & 3], false);
+  parts_.firemanFront->addAnimation(0, kIdle, true);
+  After(parts_.firemanFront, kHappyLasts, [this] { jsonIdelAnim(); });
 }
 
 void ph8_truckView::jsonSedAnim(float) {}
@@ -567,12 +560,12 @@ void ph8_truckView::jsonClapping(float) {
   unschedule(&ph8_truckView::jsonHpyAnim);
   unschedule(&ph8_truckView::jsonSedAnim);
   auto& audio = engine::AudioPlayer::instance();
-  audio.stopEffect(clapSoundId_);
-  clapSoundId_ = audio.playEffect(kClapSound, true);
-  if (!firemanFront_) return;
-  firemanFront_->clearTrack(0);
-  firemanFront_->setAnimation(0, kClapping, true);
-  After(firemanFront_, kClapLasts, [this] { jsonIdelAnim(); });
+  audio.stopEffect(state_.clapSoundId);
+  state_.clapSoundId = audio.playEffect(kClapSound, true);
+  if (!parts_.firemanFront) return;
+  parts_.firemanFront->clearTrack(0);
+  parts_.firemanFront->setAnimation(0, kClapping, true);
+  After(parts_.firemanFront, kClapLasts, [this] { jsonIdelAnim(); });
 }
 
 void ph8_truckView::correctAppreciationVocal(float) { praise_.correctAppreciationVocal(); }
@@ -587,7 +580,7 @@ void ph8_truckView::StepBurst(Vec2 at) {
 
 void ph8_truckView::PulseRing() {
   const float m = ScreenFactorMean();
-  targetRing_->runAction(PulseBetween(kRingLow * m, kRingHigh * m, kRingPulseHalf));
+  parts_.targetRing->runAction(PulseBetween(kRingLow * m, kRingHigh * m, kRingPulseHalf));
 }
 
 bool ph8_truckView::inside(const engine::Node* node) const {
@@ -598,11 +591,11 @@ bool ph8_truckView::inside(const engine::Node* node) const {
 
 bool ph8_truckView::onTouchesBegan(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesBegan(touch, event);
-  if (inside(pump_) && pumpInPlay()) PumpTap();
-  else if (inside(targetRing_)) HandleStroke();
+  if (inside(parts_.pump) && pumpInPlay()) PumpTap();
+  else if (inside(parts_.targetRing)) HandleStroke();
   PipePick();
   if (!TieTap()) {
-    if (inside(targetRing_) && (craneStage_ == 1 || craneStage_ == 2)) CraneTap();
+    if (inside(parts_.targetRing) && (state_.craneStage == 1 || state_.craneStage == 2)) CraneTap();
     else HookPick();
   }
   FinalTap();
@@ -611,122 +604,126 @@ bool ph8_truckView::onTouchesBegan(engine::Touch* touch, engine::Event* event) {
 
 void ph8_truckView::onTouchesMoved(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesMoved(touch, event);
-  if ((tyreState_ == 1 || tyreState_ == kSecondTyreBase + 1) && pumpInPlay()) PumpCarry();
-  if (pickedPipe_ <= kPipes && pump_->getScaleX() == 0 && placedPipes_ >= 0 && placedPipes_ < kPipes) PipeCarry();
-  if (hookState_ == 1) HookDrag();
+  if ((state_.tyreState == 1 || state_.tyreState == kSecondTyreBase + 1) && pumpInPlay()) PumpCarry();
+  if (state_.pickedPipe <= kPipes && parts_.pump->getScaleX() == 0 && state_.placedPipes >= 0 &&
+      state_.placedPipes < kPipes)
+    PipeCarry();
+  if (state_.hookState == 1) HookDrag();
 }
 
 void ph8_truckView::onTouchesEnded(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesEnded(touch, event);
-  if (inside(pump_) && pumpInPlay() && hookState_ == 0) PumpRelease();
-  else if (pickedPipe_ <= kPipes && placedPipes_ >= 0 && placedPipes_ < kPipes && !pumpInPlay() && hookState_ == 0)
+  if (inside(parts_.pump) && pumpInPlay() && state_.hookState == 0) PumpRelease();
+  else if (state_.pickedPipe <= kPipes && state_.placedPipes >= 0 && state_.placedPipes < kPipes && !pumpInPlay() &&
+           state_.hookState == 0)
     PipeRelease();
-  else if (hookState_ == 1) HookRelease();
+  else if (state_.hookState == 1) HookRelease();
 }
 
 // ---- tyres ---------------------------------------------------------------------------------------
 
 void ph8_truckView::PumpTap() {
-  if (tyreState_ == 0 || tyreState_ == kSecondTyreBase) {
-    ++tyreState_;
+  if (state_.tyreState == 0 || state_.tyreState == kSecondTyreBase) {
+    ++state_.tyreState;
     SceneTapSound();
   }
-  pump_->stopAllActions();
-  pump_->setScale(ScreenFactorMean());
-  targetRing_->stopAllActions();
-  targetRing_->setVisible(true);
+  parts_.pump->stopAllActions();
+  parts_.pump->setScale(ScreenFactorMean());
+  parts_.targetRing->stopAllActions();
+  parts_.targetRing->setVisible(true);
   PulseRing();
 }
 
 void ph8_truckView::PumpCarry() {
   ShowPanel(false);
-  hintHand_->setVisible(false);
-  pump_->setLocalZOrder(kCarriedZ);
-  pump_->setPosition(touchPoint());
-  if (!pump_->getBoundingBox().intersectsRect(targetRing_->getBoundingBox())) return;
+  parts_.hintHand->setVisible(false);
+  parts_.pump->setLocalZOrder(kCarriedZ);
+  parts_.pump->setPosition(touchPoint());
+  if (!parts_.pump->getBoundingBox().intersectsRect(parts_.targetRing->getBoundingBox())) return;
   ShowPanel(true);
-  StepBurst(targetRing_->getPosition());
+  StepBurst(parts_.targetRing->getPosition());
   PraiseAfter(0.1f);
-  const bool first = tyreState_ < kSecondTyreBase;
+  const bool first = state_.tyreState < kSecondTyreBase;
   const TyreStation& station = first ? kFirstTyre : kSecondTyre;
-  tyreState_ = first ? 2 : kSecondTyreBase + 2;
-  pump_->setPosition(ScreenPoint(station.pumpAt));
-  targetRing_->setPosition(ScreenPoint(station.handle));
-  targetRing_->stopAllActions();
-  targetRing_->setScale(0);
+  state_.tyreState = first ? 2 : kSecondTyreBase + 2;
+  parts_.pump->setPosition(ScreenPoint(station.pumpAt));
+  parts_.targetRing->setPosition(ScreenPoint(station.handle));
+  parts_.targetRing->stopAllActions();
+  parts_.targetRing->setScale(0);
   PulseRing();
 }
 
 void ph8_truckView::PumpRelease() {
-  if (tyreState_ != 1 && tyreState_ != kSecondTyreBase + 1) return;
+  if (state_.tyreState != 1 && state_.tyreState != kSecondTyreBase + 1) return;
   ShowPanel(true);
-  hintHand_->setVisible(true);
-  --tyreState_;
-  targetRing_->stopAllActions();
-  targetRing_->setScale(0);
-  pump_->setLocalZOrder(0);
-  pump_->setPosition(ScreenPoint(kPumpRest));
+  parts_.hintHand->setVisible(true);
+  --state_.tyreState;
+  parts_.targetRing->stopAllActions();
+  parts_.targetRing->setScale(0);
+  parts_.pump->setLocalZOrder(0);
+  parts_.pump->setPosition(ScreenPoint(kPumpRest));
   const float m = ScreenFactorMean();
-  pump_->runAction(PulseBetween(kPumpPulseLow * m, m, kSlowPulseHalf));
+  parts_.pump->runAction(PulseBetween(kPumpPulseLow * m, m, kSlowPulseHalf));
 }
 
 void ph8_truckView::HandleStroke() {
-  const bool firstTyre = tyreState_ >= 2 && tyreState_ <= 4;
-  const bool secondTyre = tyreState_ >= kSecondTyreBase + 2 && tyreState_ <= kSecondTyreBase + 4;
-  if (!(firstTyre || secondTyre) || !pumpInPlay() || !targetRing_->isVisible()) return;
-  targetRing_->setVisible(false);
-  pumpHandle_->runAction(engine::Sequence::create(engine::MoveBy::create(kStrokeDown, kHandleStroke),
-                                                  Delay(kStrokeHold),
-                                                  engine::MoveBy::create(kStrokeUp, -kHandleStroke)));
+  const bool firstTyre = state_.tyreState >= 2 && state_.tyreState <= 4;
+  const bool secondTyre = state_.tyreState >= kSecondTyreBase + 2 && state_.tyreState <= kSecondTyreBase + 4;
+  if (!(firstTyre || secondTyre) || !pumpInPlay() || !parts_.targetRing->isVisible()) return;
+  parts_.targetRing->setVisible(false);
+  parts_.pumpHandle->runAction(engine::Sequence::create(engine::MoveBy::create(kStrokeDown, kHandleStroke),
+                                                        Delay(kStrokeHold),
+                                                        engine::MoveBy::create(kStrokeUp, -kHandleStroke)));
   PlayEffect(kAirSound);
-  const int stroke = firstTyre ? tyreState_ : tyreState_ - kSecondTyreBase;  // 2, 3, 4
-  if (stroke < 4) After(targetRing_, kRingBackAfterStroke, [this] { targetRing_->setVisible(true); });
-  (firstTyre ? tyreRight_ : tyreLeft_)->setTexture(getFormatedString(kPumpedTyreImage, stroke));
+  const int stroke = firstTyre ? state_.tyreState : state_.tyreState - kSecondTyreBase;  // 2, 3, 4
+  if (stroke < 4) After(parts_.targetRing, kRingBackAfterStroke, [this] { parts_.targetRing->setVisible(true); });
+  (firstTyre ? parts_.tyreRight : parts_.tyreLeft)->setTexture(getFormatedString(kPumpedTyreImage, stroke));
 
-  if (tyreState_ == 4) {
-    tyreState_ = kSecondTyreBase;
+  if (state_.tyreState == 4) {
+    state_.tyreState = kSecondTyreBase;
     jsonClapping();
-    StepBurst(targetRing_->getPosition());
+    StepBurst(parts_.targetRing->getPosition());
     PraiseAfter(kClapAndPraise);
-    targetRing_->setPosition(ScreenPoint(kSecondTyre.valve));
-    After(pump_, kPumpBackAfterFirstTyre, [this] {
-      hintHand_->setVisible(true);
-      pump_->setPosition(ScreenPoint(kPumpRest));
+    parts_.targetRing->setPosition(ScreenPoint(kSecondTyre.valve));
+    After(parts_.pump, kPumpBackAfterFirstTyre, [this] {
+      parts_.hintHand->setVisible(true);
+      parts_.pump->setPosition(ScreenPoint(kPumpRest));
       const float m = ScreenFactorMean();
-      pump_->runAction(PulseBetween(kPumpPulseLow * m, m, kFastPulseHalf));
+      parts_.pump->runAction(PulseBetween(kPumpPulseLow * m, m, kFastPulseHalf));
     });
     return;
   }
-  if (++tyreState_ == kTyresDone) TyresDone();
+  if (++state_.tyreState == kTyresDone) TyresDone();
 }
 
 void ph8_truckView::TyresDone() {
   const float m = ScreenFactorMean();
-  hintHand_->setRotation(-kHandRotation);
-  hintHand_->setOpacity(255);
+  parts_.hintHand->setRotation(-kHandRotation);
+  parts_.hintHand->setOpacity(255);
   jsonClapping();
-  StepBurst(targetRing_->getPosition());
+  StepBurst(parts_.targetRing->getPosition());
   PraiseAfter(kClapAndPraise);
   SayAfter(this, kPipeVoiceAt, kPipeVoice);
-  targetRing_->stopAllActions();
-  targetRing_->setScale(0);
-  pump_->runAction(engine::Sequence::create(Delay(kPumpLeavesAt), engine::EaseBackInOut::create(engine::MoveTo::create(
-                                                                      kPumpLeaveSeconds, ScreenPoint(kPumpGone)))));
-  After(pump_, kPumpGoneAt, [this] { pump_->setScale(0); });
+  parts_.targetRing->stopAllActions();
+  parts_.targetRing->setScale(0);
+  parts_.pump->runAction(engine::Sequence::create(
+      Delay(kPumpLeavesAt),
+      engine::EaseBackInOut::create(engine::MoveTo::create(kPumpLeaveSeconds, ScreenPoint(kPumpGone)))));
+  After(parts_.pump, kPumpGoneAt, [this] { parts_.pump->setScale(0); });
   TouchDisable();
   scheduleOnce(&ph8_truckView::TouchEnable, kInputRest);
   for (int i = 0; i < kPipes; ++i) {
-    RunAfter(loosePipes_[static_cast<std::size_t>(i)], static_cast<float>(i + 1),
+    RunAfter(parts_.loosePipes[static_cast<std::size_t>(i)], static_cast<float>(i + 1),
              engine::EaseBounceInOut::create(engine::Sequence::create(
                  engine::MoveBy::create(kPipeHopUp, kPipeHop), engine::MoveBy::create(kPipeHopDown, -kPipeHop))));
   }
-  After(hintHand_, kPipeHandAt, [this] {
-    hintHand_->setPosition(loosePipes_[0]->getPosition() - Vec2(kHandLeftOfPipe, 0));
-    hintHand_->setVisible(true);
+  After(parts_.hintHand, kPipeHandAt, [this] {
+    parts_.hintHand->setPosition(parts_.loosePipes[0]->getPosition() - Vec2(kHandLeftOfPipe, 0));
+    parts_.hintHand->setVisible(true);
   });
-  targetRing_->setVisible(false);
-  targetRing_->setPosition(ScreenPoint(kDropZoneAt));
-  After(targetRing_, kDropZoneOpensAt, [this, m] { targetRing_->setScale(kDropZoneScale * m); });
+  parts_.targetRing->setVisible(false);
+  parts_.targetRing->setPosition(ScreenPoint(kDropZoneAt));
+  After(parts_.targetRing, kDropZoneOpensAt, [this, m] { parts_.targetRing->setScale(kDropZoneScale * m); });
 }
 
 // ---- pipes ---------------------------------------------------------------------------------------
@@ -734,135 +731,136 @@ void ph8_truckView::TyresDone() {
 void ph8_truckView::PipePick() {
   if (pumpInPlay()) return;
   for (int i = 0; i < kPipes; ++i) {
-    engine::Sprite* pipe = loosePipes_[static_cast<std::size_t>(i)];
+    engine::Sprite* pipe = parts_.loosePipes[static_cast<std::size_t>(i)];
     if (!inside(pipe)) continue;  // a loaded pipe (scale 0) holds no point
     SceneTapSound();
-    pickedPipe_ = i;
-    pipeHome_ = pipe->getPosition();
+    state_.pickedPipe = i;
+    state_.pipeHome = pipe->getPosition();
     return;
   }
 }
 
 void ph8_truckView::PipeCarry() {
-  engine::Sprite* pipe = loosePipes_[static_cast<std::size_t>(pickedPipe_)];
-  engine::Sprite* slot = pipeSlots_[static_cast<std::size_t>(placedPipes_)];
+  engine::Sprite* pipe = parts_.loosePipes[static_cast<std::size_t>(state_.pickedPipe)];
+  engine::Sprite* slot = parts_.pipeSlots[static_cast<std::size_t>(state_.placedPipes)];
   ShowPanel(false);
   pipe->setLocalZOrder(kCarriedZ);
   pipe->setPosition(touchPoint());
-  hintHand_->setPosition(slot->getPosition() + Vec2(0, kHandAboveSlot));
-  if (!pipe->getBoundingBox().intersectsRect(targetRing_->getBoundingBox())) return;
+  parts_.hintHand->setPosition(slot->getPosition() + Vec2(0, kHandAboveSlot));
+  if (!pipe->getBoundingBox().intersectsRect(parts_.targetRing->getBoundingBox())) return;
   ShowPanel(true);
   if (slot->getOpacity() == kSlotEmpty) {
     PlayEffect(kPipeLandSound);
-    StepBurst(hintHand_->getPosition() - Vec2(0, kLandBurstBelowHand));
+    StepBurst(parts_.hintHand->getPosition() - Vec2(0, kLandBurstBelowHand));
     PraiseAfter(kClapAndPraise);
-    hintHand_->setLocalZOrder(-1);
+    parts_.hintHand->setLocalZOrder(-1);
     pipe->setScale(0);
     slot->setOpacity(kSlotLoaded);
     slot->runAction(engine::EaseBounceInOut::create(engine::Sequence::create(
         engine::MoveBy::create(kPipeHopUp, kSlotHop), engine::MoveBy::create(kPipeHopDown, -kSlotHop))));
     slot->setLocalZOrder(0);
   }
-  for (const engine::Sprite* s : pipeSlots_)
+  for (const engine::Sprite* s : parts_.pipeSlots)
     if (s->getOpacity() != kSlotLoaded) return;
-  targetRing_->setScale(0);
-  After(tieRope_, kTiePulseAt, [this] { tieRope_->runAction(PulseBetween(kTiePulseLow, 1.0f, kTiePulseHalf)); });
+  parts_.targetRing->setScale(0);
+  After(parts_.tieRope, kTiePulseAt,
+        [this] { parts_.tieRope->runAction(PulseBetween(kTiePulseLow, 1.0f, kTiePulseHalf)); });
 }
 
 void ph8_truckView::PipeRelease() {
-  engine::Sprite* pipe = loosePipes_[static_cast<std::size_t>(pickedPipe_)];
+  engine::Sprite* pipe = parts_.loosePipes[static_cast<std::size_t>(state_.pickedPipe)];
   ShowPanel(true);
-  hintHand_->setLocalZOrder(kHand.z);
-  pipe->setLocalZOrder(pickedPipe_);
-  pipe->setPosition(pipeHome_);
-  pickedPipe_ = kNoPipe;
-  if (pipeSlots_[static_cast<std::size_t>(placedPipes_)]->getOpacity() == kSlotLoaded) {
-    ++placedPipes_;
-    engine::log(" counter : %d", placedPipes_);
+  parts_.hintHand->setLocalZOrder(kHand.z);
+  pipe->setLocalZOrder(state_.pickedPipe);
+  pipe->setPosition(state_.pipeHome);
+  state_.pickedPipe = kNoPipe;
+  if (parts_.pipeSlots[static_cast<std::size_t>(state_.placedPipes)]->getOpacity() == kSlotLoaded) {
+    ++state_.placedPipes;
+    engine::log(" counter : %d", state_.placedPipes);
   }
-  if (placedPipes_ == kPipes) {
+  if (state_.placedPipes == kPipes) {
     SayAfter(this, kTieVoiceAt, kTieVoice);
-    hintHand_->setVisible(false);
-    hintHand_->setPosition(ScreenPoint(kTieHandAt));
-    After(hintHand_, kTieHandShowsAt, [this] { hintHand_->setVisible(true); });
+    parts_.hintHand->setVisible(false);
+    parts_.hintHand->setPosition(ScreenPoint(kTieHandAt));
+    After(parts_.hintHand, kTieHandShowsAt, [this] { parts_.hintHand->setVisible(true); });
     return;
   }
-  After(hintHand_, kHandBackAfterDrop, [this] {
-    for (const engine::Sprite* p : loosePipes_)
-      if (p->getScale() != 0) hintHand_->setPosition(p->getPosition() - Vec2(kHandLeftOfPipe, 0));
-    hintHand_->setVisible(true);
+  After(parts_.hintHand, kHandBackAfterDrop, [this] {
+    for (const engine::Sprite* p : parts_.loosePipes)
+      if (p->getScale() != 0) parts_.hintHand->setPosition(p->getPosition() - Vec2(kHandLeftOfPipe, 0));
+    parts_.hintHand->setVisible(true);
   });
 }
 
 // ---- tie and crane -------------------------------------------------------------------------------
 
 bool ph8_truckView::TieTap() {
-  if (!(inside(hintHand_) && placedPipes_ == kPipes && hintHand_->isVisible())) return false;
+  if (!(inside(parts_.hintHand) && state_.placedPipes == kPipes && parts_.hintHand->isVisible())) return false;
   jsonClapping();
-  StepBurst(hintHand_->getPosition());
+  StepBurst(parts_.hintHand->getPosition());
   PraiseAfter(kTiePraiseAt);
   SceneTapSound();
-  hintHand_->setVisible(false);
-  hintHand_->setOpacity(255);
-  placedPipes_ = -1;
-  tieRope_->stopAllActions();
-  tieRope_->setScale(kTieRopeScale);
+  parts_.hintHand->setVisible(false);
+  parts_.hintHand->setOpacity(255);
+  state_.placedPipes = -1;
+  parts_.tieRope->stopAllActions();
+  parts_.tieRope->setScale(kTieRopeScale);
   if (engine::Animation* frames = engine::Animation::createWithFormat(kTieRopeFrames, 1, 4, kTieFrameSeconds))
-    tieRope_->runAction(engine::Animate::create(frames));
-  craneStage_ = 1;
-  targetRing_->setScale(0);
-  targetRing_->setPosition(ScreenPoint(kFirstCraneTarget));
-  targetRing_->setVisible(true);
-  After(targetRing_, kFirstCraneTargetAt, [this] { PulseRing(); });
-  if (firemanSide_)
-    firemanSide_->runAction(engine::Sequence::create(
+    parts_.tieRope->runAction(engine::Animate::create(frames));
+  state_.craneStage = 1;
+  parts_.targetRing->setScale(0);
+  parts_.targetRing->setPosition(ScreenPoint(kFirstCraneTarget));
+  parts_.targetRing->setVisible(true);
+  After(parts_.targetRing, kFirstCraneTargetAt, [this] { PulseRing(); });
+  if (parts_.firemanSide)
+    parts_.firemanSide->runAction(engine::Sequence::create(
         Delay(kFiremanLeavesAt), engine::Show::create(),
         engine::MoveTo::create(kFiremanLeaveSeconds, ScreenPoint(kFiremanAside)), engine::Hide::create()));
-  if (firemanFront_)
-    firemanFront_->runAction(engine::Sequence::create(
+  if (parts_.firemanFront)
+    parts_.firemanFront->runAction(engine::Sequence::create(
         Delay(kFiremanLeavesAt), engine::Hide::create(),
         engine::MoveTo::create(kFiremanLeaveSeconds, ScreenPoint(kFiremanAside)), engine::Show::create()));
   return true;
 }
 
 void ph8_truckView::CraneTap() {
-  StepBurst(targetRing_->getPosition());
+  StepBurst(parts_.targetRing->getPosition());
   PraiseAfter(kClapAndPraise);
-  targetRing_->stopAllActions();
-  targetRing_->setScale(0);
-  if (craneStage_ == 1) {
+  parts_.targetRing->stopAllActions();
+  parts_.targetRing->setScale(0);
+  if (state_.craneStage == 1) {
     PlayEffect(kCraneSound);
-    targetRing_->setPosition(ScreenPoint(kSecondCraneTarget));
-    After(targetRing_, kSecondCraneTargetAt, [this] { PulseRing(); });
-    for (engine::Sprite* part : craneParts_) part->runAction(engine::MoveBy::create(kArmDownSeconds, kArmDown));
-    craneHook_->runAction(engine::MoveBy::create(kArmDownSeconds, kArmDown));
-    craneStage_ = 2;
+    parts_.targetRing->setPosition(ScreenPoint(kSecondCraneTarget));
+    After(parts_.targetRing, kSecondCraneTargetAt, [this] { PulseRing(); });
+    for (engine::Sprite* part : parts_.craneParts) part->runAction(engine::MoveBy::create(kArmDownSeconds, kArmDown));
+    parts_.craneHook->runAction(engine::MoveBy::create(kArmDownSeconds, kArmDown));
+    state_.craneStage = 2;
     return;
   }
   runAction(SoundAction::create(kCraneSound, kArmBendAt, 0));
-  RunAfter(craneParts_[0], kArmBendAt, engine::RotateBy::create(kArmBendSeconds, kArmBend));
-  for (std::size_t i = 1; i < craneParts_.size(); ++i)
-    RunAfter(craneParts_[i], kArmBendAt,
+  RunAfter(parts_.craneParts[0], kArmBendAt, engine::RotateBy::create(kArmBendSeconds, kArmBend));
+  for (std::size_t i = 1; i < parts_.craneParts.size(); ++i)
+    RunAfter(parts_.craneParts[i], kArmBendAt,
              engine::Spawn::create(engine::MoveBy::create(kArmBendSeconds, kArmPartsBend),
                                    engine::RotateBy::create(kArmBendSeconds, kArmBend)));
-  RunAfter(craneHook_, kArmBendAt, engine::MoveBy::create(kArmBendSeconds, kHookBend));
-  dragRope_->setLocalZOrder(kRopeZ);
-  dragHook_->setLocalZOrder(kRopeZ);
-  After(dragHook_, kRopeTakesOverAt, [this] {
-    dragRope_->setVisible(true);
-    dragHook_->setVisible(true);
-    craneHook_->setScale(0);
+  RunAfter(parts_.craneHook, kArmBendAt, engine::MoveBy::create(kArmBendSeconds, kHookBend));
+  parts_.dragRope->setLocalZOrder(kRopeZ);
+  parts_.dragHook->setLocalZOrder(kRopeZ);
+  After(parts_.dragHook, kRopeTakesOverAt, [this] {
+    parts_.dragRope->setVisible(true);
+    parts_.dragHook->setVisible(true);
+    parts_.craneHook->setScale(0);
   });
-  craneStage_ = 3;
+  state_.craneStage = 3;
   const float m = ScreenFactorMean();
-  hintHand_->stopAllActions();
-  hintHand_->setOpacity(255);
-  hintHand_->setRotation(kHandRotation);
-  hintHand_->setScale(0);
-  hintHand_->setPosition(ScreenPoint(kDragHintFrom));
-  After(hintHand_, kRopeTakesOverAt, [this, m] {
-    hintHand_->setVisible(true);
-    hintHand_->runAction(engine::RepeatForever::create(engine::Sequence::create(
+  parts_.hintHand->stopAllActions();
+  parts_.hintHand->setOpacity(255);
+  parts_.hintHand->setRotation(kHandRotation);
+  parts_.hintHand->setScale(0);
+  parts_.hintHand->setPosition(ScreenPoint(kDragHintFrom));
+  After(parts_.hintHand, kRopeTakesOverAt, [this, m] {
+    parts_.hintHand->setVisible(true);
+    parts_.hintHand->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::ScaleTo::create(0, kHandScale * m), engine::MoveTo::create(kDragHintSeconds, ScreenPoint(kDragHintTo)),
         engine::ScaleTo::create(0, 0), engine::Place::create(ScreenPoint(kDragHintFrom)))));
   });
@@ -872,76 +870,75 @@ void ph8_truckView::CraneTap() {
 
 void ph8_truckView::HookPick() {
   // A hook already released (3) stays where the finale put it.
-  if (hookState_ > 1 || !inside(dragHook_) || !dragHook_->isVisible()) return;
-  hookState_ = 1;
+  if (state_.hookState > 1 || !inside(parts_.dragHook) || !parts_.dragHook->isVisible()) return;
+  state_.hookState = 1;
 }
 
 void ph8_truckView::HookDrag() {
   ShowPanel(false);
-  dragHook_->stopAllActions();
+  parts_.dragHook->stopAllActions();
   PlayEffect(kRopeDragSound);
-  hintHand_->setVisible(false);
-  craneHook_->setVisible(false);
-  targetRing_->setScale(kClampRingScale * ScreenFactorMean());
-  targetRing_->setPosition(ScreenPoint(kClampPoint));
-  const Vec2 t = touchPoint(), rope = dragRope_->getPosition();
-  dragHook_->setPosition(t);
-  dragRope_->setLocalZOrder(kDraggedZ);
-  dragHook_->setLocalZOrder(kDraggedZ);
+  parts_.hintHand->setVisible(false);
+  parts_.craneHook->setVisible(false);
+  parts_.targetRing->setScale(kClampRingScale * ScreenFactorMean());
+  parts_.targetRing->setPosition(ScreenPoint(kClampPoint));
+  const Vec2 t = touchPoint(), rope = parts_.dragRope->getPosition();
+  parts_.dragHook->setPosition(t);
+  parts_.dragRope->setLocalZOrder(kDraggedZ);
+  parts_.dragHook->setLocalZOrder(kDraggedZ);
   const float angle = std::atan2(t.x - rope.x, t.y - rope.y) * kRadiansToDegrees - 180;
-  dragRope_->setRotation(angle);
-  dragHook_->setRotation(angle);
-  const float ropeHeight = dragRope_->getContentSize().height;
-  if (ropeHeight > 0) dragRope_->setScaleY(t.distance(rope) / ropeHeight * ScreenFactorY());
-  if (dragHook_->getBoundingBox().intersectsRect(targetRing_->getBoundingBox())) Clamp();
+  parts_.dragRope->setRotation(angle);
+  parts_.dragHook->setRotation(angle);
+  const float ropeHeight = parts_.dragRope->getContentSize().height;
+  if (ropeHeight > 0) parts_.dragRope->setScaleY(t.distance(rope) / ropeHeight * ScreenFactorY());
+  if (parts_.dragHook->getBoundingBox().intersectsRect(parts_.targetRing->getBoundingBox())) Clamp();
 }
 
 void ph8_truckView::HookRelease() {
   engine::AudioPlayer::instance().stopAllEffects();
   ShowPanel(true);
-  hookState_ = 0;
-  hintHand_->setVisible(true);
-  dragRope_->setLocalZOrder(1);
-  dragHook_->setLocalZOrder(1);
-  dragHook_->setPosition(ScreenPoint(kHookHangs));
-  dragHook_->setRotation(0);
-  dragRope_->setScaleY(0);
-  dragHook_->runAction(Forever(engine::RotateBy::create(kHookSwingSeconds, -kHookRestSwing),
-                               engine::RotateBy::create(kHookSwingSeconds, kHookRestSwing)));
+  state_.hookState = 0;
+  parts_.hintHand->setVisible(true);
+  parts_.dragRope->setLocalZOrder(1);
+  parts_.dragHook->setLocalZOrder(1);
+  parts_.dragHook->setPosition(ScreenPoint(kHookHangs));
+  parts_.dragHook->setRotation(0);
+  parts_.dragRope->setScaleY(0);
+  parts_.dragHook->runAction(Forever(engine::RotateBy::create(kHookSwingSeconds, -kHookRestSwing),
+                                     engine::RotateBy::create(kHookSwingSeconds, kHookRestSwing)));
 }
 
 void ph8_truckView::Clamp() {
   engine::AudioPlayer::instance().stopAllEffects();
   ShowPanel(true);
-  StepBurst(targetRing_->getPosition());
+  StepBurst(parts_.targetRing->getPosition());
   PraiseAfter(kClapAndPraise);
   PlayEffect(kClampSound);
-  hintHand_->setVisible(false);
-  targetRing_->setScale(0);
-  hookState_ = 2;
-  dragRope_->setLocalZOrder(0);
-  dragHook_->setLocalZOrder(1);
-  engine::log("ytrukLock = %d", fireTruck_->getLocalZOrder());
-  engine::log("hukDmy = %d", dragHook_->getLocalZOrder());
-  dragHook_->setPosition(ScreenPoint(kClampedHook));
-  dragRope_->setScaleY(kClampedRopeScaleY * ScreenFactorY());
-  dragRope_->setRotation(kClampedRopeRotation);
-  fireTruck_->setRotation(kTruckLifted);
-  if (firemanFront_) firemanFront_->setVisible(false);
+  parts_.hintHand->setVisible(false);
+  parts_.targetRing->setScale(0);
+  state_.hookState = 2;
+  parts_.dragRope->setLocalZOrder(0);
+  parts_.dragHook->setLocalZOrder(1);
+  engine::log("ytrukLock = %d", parts_.fireTruck->getLocalZOrder());
+  engine::log("hukDmy = %d", parts_.dragHook->getLocalZOrder());
+  parts_.dragHook->setPosition(ScreenPoint(kClampedHook));
+  parts_.dragRope->setScaleY(kClampedRopeScaleY * ScreenFactorY());
+  parts_.dragRope->setRotation(kClampedRopeRotation);
+  parts_.fireTruck->setRotation(kTruckLifted);
+  if (parts_.firemanFront) parts_.firemanFront->setVisible(false);
   StartRide();
 }
 
 void ph8_truckView::StartRide() {
-  const float m = ScreenFactorMean();
   // The fireman climbs into the cab and the crane driver walks off.
-  if (firemanSide_)
-    firemanSide_->runAction(engine::Sequence::createWithVector(
-        {engine::Show::create(), Call([this] { firemanSide_->setScale(kFrontLook.scale.x, kFrontLook.scale.y); }),
+  if (parts_.firemanSide)
+    parts_.firemanSide->runAction(engine::Sequence::createWithVector(
+        {engine::Show::create(), Call([this] { parts_.firemanSide->setScale(kFrontLook.scale.x, kFrontLook.scale.y); }),
          engine::MoveTo::create(kWalk1Seconds, ScreenPoint(kSideWalk1)), engine::Hide::create(), ZorderLocal::create(0),
          engine::MoveTo::create(kWalk2Seconds, ScreenPoint(kSideWalk2)), engine::Show::create(),
          engine::MoveTo::create(kWalk3Seconds, ScreenPoint(kSideLeaves)), engine::Hide::create()}));
-  if (firemanBack_)
-    firemanBack_->runAction(engine::Sequence::create(
+  if (parts_.firemanBack)
+    parts_.firemanBack->runAction(engine::Sequence::create(
         engine::MoveTo::create(kWalk1Seconds, ScreenPoint(kSideWalk1)), engine::Show::create(), ZorderLocal::create(0),
         engine::MoveTo::create(kWalk2Seconds, ScreenPoint(kSideWalk2)), engine::Hide::create()));
   SayAfter(this, kRideVoicesAt, kGarageVoice);
@@ -950,55 +947,57 @@ void ph8_truckView::StartRide() {
 
   // The stage scrolls to the garage; the trucks, the panel and the hook ride along with the screen.
   RunAfter(this, kRideAt, engine::MoveBy::create(kRideSeconds, -ScreenPoint(kRide)));
-  std::vector<engine::Node*> riders = {panel(), parkedMenus_[0], parkedMenus_[1], dragRope_, dragHook_, craneTruck_};
+  std::vector<engine::Node*> riders = {panel(),         parts_.parkedMenus[0], parts_.parkedMenus[1],
+                                       parts_.dragRope, parts_.dragHook,       parts_.craneTruck};
   for (engine::Node* rider : riders) RunAfter(rider, kRideAt, engine::MoveBy::create(kRideSeconds, ScreenPoint(kRide)));
-  RunAfter(fireTruck_, kFireTruckRideAt, engine::MoveBy::create(kRideSeconds, ScreenPoint(kRide)));
+  RunAfter(parts_.fireTruck, kFireTruckRideAt, engine::MoveBy::create(kRideSeconds, ScreenPoint(kRide)));
   for (std::size_t i = 0; i < 2; ++i)
-    RunAfter(craneTyres_[i], kRideAt,
+    RunAfter(parts_.craneTyres[i], kRideAt,
              engine::Repeat::create(engine::RotateBy::create(kRideTyreSeconds, kRideTyreTurn), kRideTyreTurns));
-  for (engine::Sprite* tyre : {farTyres_[0], farTyres_[1], tyreLeft_, tyreRight_})
+  for (engine::Sprite* tyre : {parts_.farTyres[0], parts_.farTyres[1], parts_.tyreLeft, parts_.tyreRight})
     RunAfter(tyre, kRideAt,
              engine::Repeat::create(engine::RotateBy::create(kRideTyreSeconds, kFireTyreTurn), kRideTyreTurns));
 
   // The hand waits over the hook and comes into sight as the garage does.
-  hintHand_->stopAllActions();
-  hintHand_->setRotation(-kHandRotation);
-  hintHand_->setPosition(targetRing_->getPosition() + ScreenPoint(kRideHandFromRing));
-  After(hintHand_, kHandBobAt, [this] {
-    hintHand_->runAction(Forever(engine::MoveBy::create(kHandBobHalf, {0, kHandBob}),
-                                 engine::MoveBy::create(kHandBobHalf, {0, -kHandBob})));
+  parts_.hintHand->stopAllActions();
+  parts_.hintHand->setRotation(-kHandRotation);
+  parts_.hintHand->setPosition(parts_.targetRing->getPosition() + ScreenPoint(kRideHandFromRing));
+  After(parts_.hintHand, kHandBobAt, [this] {
+    parts_.hintHand->runAction(Forever(engine::MoveBy::create(kHandBobHalf, {0, kHandBob}),
+                                       engine::MoveBy::create(kHandBobHalf, {0, -kHandBob})));
   });
-  RunAfter(hintHand_, kHandRideAt, engine::MoveBy::create(kRideSeconds, ScreenPoint(kRide)));
-  After(hintHand_, kHandShowsAt, [this] { hintHand_->setVisible(true); });
-  (void)m;
+  RunAfter(parts_.hintHand, kHandRideAt, engine::MoveBy::create(kRideSeconds, ScreenPoint(kRide)));
+  After(parts_.hintHand, kHandShowsAt, [this] { parts_.hintHand->setVisible(true); });
 }
 
 // ---- the finale ----------------------------------------------------------------------------------
 
 void ph8_truckView::FinalTap() {
-  if (!(inside(dragHook_) && hookState_ == 2 && hintHand_->isVisible())) return;
-  hookState_ = 3;
-  fireTruck_->setRotation(0);
-  if (ParticleSetup* bursts = particles()) bursts->ResetParticle(false, kFinaleToolBurst, kFinaleToolBurstDelay);
-  engine::log("  %f    %f ", static_cast<double>(dragHook_->getPositionX()),
-              static_cast<double>(dragHook_->getPositionY()));
-  hintHand_->stopAllActions();
-  hintHand_->setPosition(kHandGone);
-  hintHand_->setVisible(false);
+  if (!(inside(parts_.dragHook) && state_.hookState == 2 && parts_.hintHand->isVisible())) return;
+  state_.hookState = 3;
+  parts_.fireTruck->setRotation(0);
+  if (ParticleSetup* bursts = particles())
+    bursts->ResetParticle(false, ScreenPoint(kFinaleToolBurst), kFinaleToolBurstDelay);
+  engine::log("  %f    %f ", static_cast<double>(parts_.dragHook->getPositionX()),
+              static_cast<double>(parts_.dragHook->getPositionY()));
+  parts_.hintHand->stopAllActions();
+  parts_.hintHand->setPosition(kHandGone);
+  parts_.hintHand->setVisible(false);
   SayAfter(this, 0, kFinaleGo);
-  dragHook_->runAction(engine::Sequence::create(
+  parts_.dragHook->runAction(engine::Sequence::create(
       engine::RotateBy::create(kHookLetGoSeconds, kHookLetGo), Delay(kHookGoneAt - kHookLetGoSeconds),
       engine::Place::create(ScreenPoint(kHookGone)), engine::ScaleTo::create(0, 0)));
-  After(dragRope_, kRopeGoneAt, [this] { dragRope_->setScale(0); });
-  After(craneHook_, kRopeGoneAt, [this] {
-    craneHook_->setScale(1);
-    craneHook_->setVisible(true);
+  After(parts_.dragRope, kRopeGoneAt, [this] { parts_.dragRope->setScale(0); });
+  After(parts_.craneHook, kRopeGoneAt, [this] {
+    parts_.craneHook->setScale(1);
+    parts_.craneHook->setVisible(true);
   });
-  RunAfter(craneTruck_, kCraneLeavesAt, engine::MoveBy::create(kCraneLeaveSeconds, ScreenPoint(kCraneLeaves)));
-  RunAfter(craneTyres_[0], kCraneLeavesAt,
+  RunAfter(parts_.craneTruck, kCraneLeavesAt, engine::MoveBy::create(kCraneLeaveSeconds, ScreenPoint(kCraneLeaves)));
+  RunAfter(parts_.craneTyres[0], kCraneLeavesAt,
            engine::Repeat::create(engine::RotateBy::create(kLeaveTyreSeconds, kLeaveTyreTurn), kLeaveTyreTurns));
   if (ParticleSetup* bursts = particles())
-    After(bursts, kPhaseBurstAt, [bursts] { bursts->ResetParticle1(true, kPhaseBurst, kPhaseBurstDelay); });
+    After(bursts, kPhaseBurstAt,
+          [bursts] { bursts->ResetParticle1(true, ScreenPoint(kPhaseBurst), kPhaseBurstDelay); });
   SayAfter(this, kLetGoSoundAt, kLetGoSound);
   SayAfter(this, kJobDoneAt, kJobDone);
   scheduleOnce(&ph8_truckView::call_Achivement_Screen, kAwardAt);

@@ -51,40 +51,47 @@ class ph8_truckView : public PanelSceneOf<ph8_truckView> {
   void Remove_Achivement_Screen(float dt = 0);
   void show_setting_panel(float dt = 0);
 
-  // ---- state, as the steps keep it ---------------------------------------------------------
-  // tyreState: 0 pump at rest, 1 carried, 2..4 strokes pending, then 10..14 for the second tyre,
-  // 15 done. placedPipes 0..5, -1 once tied. craneStage 0..3. hookState 0 hanging, 1 dragged,
-  // 2 clamped, 3 released.
-  int tyreState() const { return tyreState_; }
-  int pickedPipe() const { return pickedPipe_; }
-  int placedPipes() const { return placedPipes_; }
-  engine::Vec2 pipeHome() const { return pipeHome_; }
-  int craneStage() const { return craneStage_; }
-  int hookState() const { return hookState_; }
-  unsigned clapSoundId() const { return clapSoundId_; }
+  // The play state, as the steps keep it.
+  struct State {
+    int tyreState = 0;  // 0 pump at rest, 1 carried, 2..4 strokes pending; 10..14 the second tyre; 15 done
+    int pickedPipe = 0;  // the pipe carried, 0..4; kNoPipe (20) for none
+    int placedPipes = 0;  // pipes on the truck, 0..5; -1 once tied
+    engine::Vec2 pipeHome;  // where the carried pipe was picked up
+    int craneStage = 0;  // 0 before the tie, 1 and 2 its two taps open, 3 the hook hangs
+    int hookState = 0;  // 0 hanging, 1 dragged, 2 clamped, 3 released
+    unsigned clapSoundId = 0;  // the looping clap sound, 0 for none
+  };
+  const State& state() const { return state_; }
   const Praise& praise() const { return praise_; }
   Achiment_screen* awardScreen() const { return missionEnd_.screen(); }
 
-  // ---- the nodes the steps use -------------------------------------------------------------
-  engine::Sprite* bgTile(int i) const { return bgTiles_[static_cast<std::size_t>(i)]; }
-  engine::Sprite* craneTruck() const { return craneTruck_; }
-  engine::Sprite* fireTruck() const { return fireTruck_; }
-  engine::Sprite* pump() const { return pump_; }
-  engine::Sprite* pumpHandle() const { return pumpHandle_; }
-  engine::Sprite* loosePipe(int i) const { return loosePipes_[static_cast<std::size_t>(i)]; }
-  engine::Sprite* pipeSlot(int i) const { return pipeSlots_[static_cast<std::size_t>(i)]; }
-  engine::Sprite* tieRope() const { return tieRope_; }
-  engine::Sprite* targetRing() const { return targetRing_; }
-  engine::Sprite* hintHand() const { return hintHand_; }
-  engine::Sprite* dragRope() const { return dragRope_; }
-  engine::Sprite* dragHook() const { return dragHook_; }
-  engine::Sprite* craneHook() const { return craneHook_; }
-  engine::Sprite* cranePart(int i) const { return craneParts_[static_cast<std::size_t>(i - 2)]; }  // 2..4
-  engine::Sprite* tyreLeft() const { return tyreLeft_; }
-  engine::Sprite* tyreRight() const { return tyreRight_; }
-  engine::SkeletonNode* firemanSide() const { return firemanSide_; }
-  engine::SkeletonNode* firemanFront() const { return firemanFront_; }
-  engine::SkeletonNode* firemanBack() const { return firemanBack_; }
+  // The nodes the steps move, as the scene's members.
+  struct Parts {
+    std::array<engine::Sprite*, kTiles> bgTiles{};
+    engine::Sprite* garage = nullptr;
+    engine::Sprite* craneTruck = nullptr;
+    std::array<engine::Sprite*, kCraneTyres> craneTyres{};
+    std::array<engine::Sprite*, 3> craneParts{};  // cranePart2, cranePart3, cranePart4
+    engine::Sprite* craneHook = nullptr;
+    engine::Sprite* fireTruck = nullptr;
+    std::array<engine::Sprite*, 2> farTyres{};
+    engine::Sprite* tyreLeft = nullptr;
+    engine::Sprite* tyreRight = nullptr;
+    std::array<engine::Sprite*, kPipes> pipeSlots{};
+    engine::Sprite* tieRope = nullptr;
+    engine::Sprite* pump = nullptr;
+    engine::Sprite* pumpHandle = nullptr;
+    std::array<engine::Sprite*, kPipes> loosePipes{};
+    engine::Sprite* targetRing = nullptr;
+    engine::Sprite* hintHand = nullptr;
+    engine::Sprite* dragRope = nullptr;
+    engine::Sprite* dragHook = nullptr;
+    engine::SkeletonNode* firemanSide = nullptr;
+    engine::SkeletonNode* firemanFront = nullptr;
+    engine::SkeletonNode* firemanBack = nullptr;
+    std::array<engine::Menu*, 2> parkedMenus{};
+  };
+  const Parts& parts() const { return parts_; }
 
  private:
   void BuildStage();
@@ -118,40 +125,11 @@ class ph8_truckView : public PanelSceneOf<ph8_truckView> {
   void StepBurst(engine::Vec2 at);
   void PraiseAfter(float delay);
   bool inside(const engine::Node* node) const;
-  bool pumpInPlay() const { return pump_->getScale() > 0; }
+  bool pumpInPlay() const { return parts_.pump->getScale() > 0; }
 
   Praise praise_;
   MissionEnd missionEnd_;
 
-  std::array<engine::Sprite*, kTiles> bgTiles_{};
-  engine::Sprite* garage_ = nullptr;
-  engine::Sprite* craneTruck_ = nullptr;
-  std::array<engine::Sprite*, kCraneTyres> craneTyres_{};
-  std::array<engine::Sprite*, 3> craneParts_{};  // cranePart2, cranePart3, cranePart4
-  engine::Sprite* craneHook_ = nullptr;
-  engine::Sprite* fireTruck_ = nullptr;
-  std::array<engine::Sprite*, 2> farTyres_{};
-  engine::Sprite* tyreLeft_ = nullptr;
-  engine::Sprite* tyreRight_ = nullptr;
-  std::array<engine::Sprite*, kPipes> pipeSlots_{};
-  engine::Sprite* tieRope_ = nullptr;
-  engine::Sprite* pump_ = nullptr;
-  engine::Sprite* pumpHandle_ = nullptr;
-  std::array<engine::Sprite*, kPipes> loosePipes_{};
-  engine::Sprite* targetRing_ = nullptr;
-  engine::Sprite* hintHand_ = nullptr;
-  engine::Sprite* dragRope_ = nullptr;
-  engine::Sprite* dragHook_ = nullptr;
-  engine::SkeletonNode* firemanSide_ = nullptr;
-  engine::SkeletonNode* firemanFront_ = nullptr;
-  engine::SkeletonNode* firemanBack_ = nullptr;
-  std::array<engine::Menu*, 2> parkedMenus_{};
-
-  int tyreState_ = 0;
-  int pickedPipe_ = 0;
-  int placedPipes_ = 0;
-  engine::Vec2 pipeHome_;
-  int craneStage_ = 0;
-  int hookState_ = 0;
-  unsigned clapSoundId_ = 0;
+  State state_;
+  Parts parts_;
 };

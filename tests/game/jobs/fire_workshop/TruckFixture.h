@@ -118,7 +118,7 @@ class TruckTest : public GameTest {
     LowerCrane();
   }
   // The hook on the truck's place on the screen, wherever the ride has taken the stage.
-  engine::Vec2 hookOnLayer() const { return truck->dragHook()->getPosition(); }
+  engine::Vec2 hookOnLayer() const { return truck->parts().dragHook->getPosition(); }
 
   int praiseVoices() const {
     int n = 0;

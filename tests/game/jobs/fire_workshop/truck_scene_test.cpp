@@ -18,7 +18,7 @@ class TruckSceneTest : public TruckTest {};
 bool isHappyMove(const std::string& name) { return name.find("_Happy") != std::string::npos; }
 
 std::string frontAnimation(const ph8_truckView* truck) {
-  const engine::TrackEntry* entry = truck->firemanFront()->getCurrent(0);
+  const engine::TrackEntry* entry = truck->parts().firemanFront->getCurrent(0);
   return entry ? entry->getAnimationName() : std::string();
 }
 
@@ -26,14 +26,15 @@ TEST_F(TruckSceneTest, InitWritesTheLevelAndTheFiremanAndReportsTheView) {
   EXPECT_EQ(Which_level, 13);
   EXPECT_EQ(which_fireman, 2);
   EXPECT_EQ(h().screens(), std::vector<std::string>{"Ostrebind : Truck View"});
-  EXPECT_EQ(truck->pickedPipe(), ph8_truckView::kNoPipe);
-  EXPECT_EQ(truck->placedPipes(), 0);
-  ASSERT_NE(truck->firemanSide(), nullptr);
-  ASSERT_NE(truck->firemanFront(), nullptr);
-  ASSERT_NE(truck->firemanBack(), nullptr);
+  EXPECT_EQ(truck->state().pickedPipe, ph8_truckView::kNoPipe);
+  EXPECT_EQ(truck->state().placedPipes, 0);
+  ASSERT_NE(truck->parts().firemanSide, nullptr);
+  ASSERT_NE(truck->parts().firemanFront, nullptr);
+  ASSERT_NE(truck->parts().firemanBack, nullptr);
   EXPECT_TRUE(inputOn());  // nothing locks at the start
   EXPECT_FLOAT_EQ(truck->getScaleY(), 0.8f);
-  for (int i = 0; i < ph8_truckView::kTiles; ++i) EXPECT_FLOAT_EQ(truck->bgTile(i)->getScaleY(), 1.26f) << i;
+  for (int i = 0; i < ph8_truckView::kTiles; ++i)
+    EXPECT_FLOAT_EQ(truck->parts().bgTiles[static_cast<std::size_t>(i)]->getScaleY(), 1.26f) << i;
 }
 
 // The opening's checkpoints, each read at its time.
@@ -45,39 +46,39 @@ struct Checkpoint {
 
 TEST_F(TruckSceneTest, OpeningTimeline) {
   const Checkpoint checkpoints[] = {
-      {1, "the pump waits above the stage", [](auto* t) { return t->pump()->getPositionY() > 1024; }},
-      {2, "the crane truck drives right", [](auto* t) { return t->craneTruck()->getPositionX() > 512; }},
+      {1, "the pump waits above the stage", [](auto* t) { return t->parts().pump->getPositionY() > 1024; }},
+      {2, "the crane truck drives right", [](auto* t) { return t->parts().craneTruck->getPositionX() > 512; }},
       {11.05, "the crane truck rests at (1050, 500)",
        [](auto* t) {
-         return near(t->craneTruck()->getPosition(), {1050, 500});
+         return near(t->parts().craneTruck->getPosition(), {1050, 500});
        }},
       {15.5, "... and stays there",
        [](auto* t) {
-         return near(t->craneTruck()->getPosition(), {1050, 500});
+         return near(t->parts().craneTruck->getPosition(), {1050, 500});
        }},
-      {15.5, "the front fireman still hidden", [](auto* t) { return !t->firemanFront()->isVisible(); }},
+      {15.5, "the front fireman still hidden", [](auto* t) { return !t->parts().firemanFront->isVisible(); }},
       {16.1, "the front fireman shown, at z 4",
-       [](auto* t) { return t->firemanFront()->isVisible() && t->firemanFront()->getLocalZOrder() == 4; }},
+       [](auto* t) { return t->parts().firemanFront->isVisible() && t->parts().firemanFront->getLocalZOrder() == 4; }},
       {16.1, "the side fireman hidden, at z 4",
-       [](auto* t) { return !t->firemanSide()->isVisible() && t->firemanSide()->getLocalZOrder() == 4; }},
+       [](auto* t) { return !t->parts().firemanSide->isVisible() && t->parts().firemanSide->getLocalZOrder() == 4; }},
       {20.1, "the front fireman idles", [](auto* t) { return frontAnimation(t) == "Idle_Eb"; }},
       {20.55, "the pump at (343, 642)",
        [](auto* t) {
-         return near(t->pump()->getPosition(), {343, 642});
+         return near(t->parts().pump->getPosition(), {343, 642});
        }},
-      {20.55, "... not pulsing yet", [](auto* t) { return t->pump()->getScale() == 1; }},
-      {21.25, "the pump pulsing", [](auto* t) { return t->pump()->getScale() < 1; }},
+      {20.55, "... not pulsing yet", [](auto* t) { return t->parts().pump->getScale() == 1; }},
+      {21.25, "the pump pulsing", [](auto* t) { return t->parts().pump->getScale() < 1; }},
       {24, "the fireman at his place",
        [](auto* t) {
-         return near(t->firemanFront()->getPosition(), {706, 241});
+         return near(t->parts().firemanFront->getPosition(), {706, 241});
        }},
-      {28.4, "the hand not shown yet", [](auto* t) { return !t->hintHand()->isVisible(); }},
+      {28.4, "the hand not shown yet", [](auto* t) { return !t->parts().hintHand->isVisible(); }},
       {28.75, "the hand shown next to the pump, fading in",
        [](auto* t) {
-         return t->hintHand()->isVisible() && near(t->hintHand()->getPosition(), {380, 559}) &&
-                t->hintHand()->getOpacity() > 0 && t->hintHand()->getOpacity() < 255;
+         return t->parts().hintHand->isVisible() && near(t->parts().hintHand->getPosition(), {380, 559}) &&
+                t->parts().hintHand->getOpacity() > 0 && t->parts().hintHand->getOpacity() < 255;
        }},
-      {29.25, "... fading out again", [](auto* t) { return t->hintHand()->getOpacity() < 200; }},
+      {29.25, "... fading out again", [](auto* t) { return t->parts().hintHand->getOpacity() < 200; }},
   };
   for (const Checkpoint& c : checkpoints) {
     waitUntil(c.at);
@@ -111,7 +112,7 @@ TEST_F(TruckSceneTest, ClappingReplacesAHappyMoveAndItsLoopStopsTwoSecondsLater)
   EXPECT_EQ(frontAnimation(truck), "Clapping");
   ASSERT_EQ(timesPlayed("clap.mp3"), 1);
   EXPECT_TRUE(effectsOf("clap.mp3")[0].loop);
-  EXPECT_NE(truck->clapSoundId(), 0u);
+  EXPECT_NE(truck->state().clapSoundId, 0u);
 
   wait(1.9);
   EXPECT_EQ(frontAnimation(truck), "Clapping");  // the happy move's own end does not cut it
@@ -119,7 +120,7 @@ TEST_F(TruckSceneTest, ClappingReplacesAHappyMoveAndItsLoopStopsTwoSecondsLater)
   wait(0.2);
   EXPECT_EQ(frontAnimation(truck), "Idle_Eb");
   EXPECT_NEAR(effectsOf("clap.mp3")[0].stopTime - clappedAt, 2.0, 0.05);
-  EXPECT_EQ(truck->clapSoundId(), 0u);
+  EXPECT_EQ(truck->state().clapSoundId, 0u);
 }
 
 TEST_F(TruckSceneTest, TwoPraisesASecondApartPlayOneVoice) {
@@ -146,7 +147,7 @@ TEST_F(TruckSceneTest, TheBackKeyDoesNothingAndEarlyTouchesChangeNothing) {
     EXPECT_EQ(transition(), nullptr) << at;
   }
   // Before 20 s the pump is above the stage: the tap at its rest point was no pump tap.
-  EXPECT_EQ(truck->tyreState(), 0);
+  EXPECT_EQ(truck->state().tyreState, 0);
   EXPECT_EQ(timesPlayed("Tap button.mp3"), 0);
 }
 

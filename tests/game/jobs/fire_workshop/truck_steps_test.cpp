@@ -116,12 +116,12 @@ TEST_F(TruckStepsTest, TyreStates) {
     TearDown();
     SetUp();
     c.play(*this);
-    EXPECT_EQ(truck->tyreState(), c.tyreState);
+    EXPECT_EQ(truck->state().tyreState, c.tyreState);
     EXPECT_EQ(timesPlayed("air fill in tyre.mp3"), c.airSounds);
     EXPECT_EQ(timesPlayed("Tap button.mp3"), c.tapSounds);
     if ((c.tyreState == 0 || c.tyreState == 10) && sceneTime() > 20.6) {
       wait(1.1);
-      EXPECT_TRUE(near(truck->pump()->getPosition(), kPumpRest));
+      EXPECT_TRUE(near(truck->parts().pump->getPosition(), kPumpRest));
     }
   }
 }
@@ -131,16 +131,16 @@ TEST_F(TruckStepsTest, PumpedTyresShowTheirFrames) {
   for (int frame = 2; frame <= 4; ++frame) {
     wait(1.1);
     tap(kFirstHandle);
-    EXPECT_EQ(truck->tyreRight()->imageName(), "8_Tyre_Puncher_Animation_" + std::to_string(frame) + ".png");
+    EXPECT_EQ(truck->parts().tyreRight->imageName(), "8_Tyre_Puncher_Animation_" + std::to_string(frame) + ".png");
   }
-  EXPECT_EQ(truck->tyreLeft()->imageName(), "8_Tyre_Puncher_Animation_1.png");
+  EXPECT_EQ(truck->parts().tyreLeft->imageName(), "8_Tyre_Puncher_Animation_1.png");
   EXPECT_EQ(timesPlayed("clap.mp3"), 1);
 }
 
 TEST_F(TruckStepsTest, InputRestsForThreeSecondsAfterTheSecondTyreThenComesBack) {
   PumpFirstTyre();
   PumpSecondTyre();
-  ASSERT_EQ(truck->tyreState(), 15);
+  ASSERT_EQ(truck->state().tyreState, 15);
   const double doneAt = sceneTime();
   for (double after : {0.1, 1.5, 2.9}) {
     waitUntil(doneAt + after);
@@ -149,8 +149,8 @@ TEST_F(TruckStepsTest, InputRestsForThreeSecondsAfterTheSecondTyreThenComesBack)
   waitUntil(doneAt + 3.1);
   EXPECT_TRUE(inputOn());
   wait(1);
-  EXPECT_EQ(truck->pump()->getScale(), 0);  // the latch that opens the pipes
-  EXPECT_TRUE(near(truck->hintHand()->getPosition(), {555, 161}));
+  EXPECT_EQ(truck->parts().pump->getScale(), 0);  // the latch that opens the pipes
+  EXPECT_TRUE(near(truck->parts().hintHand->getPosition(), {555, 161}));
 }
 
 // ---- pipes ----------------------------------------------------------------------------------------
@@ -158,17 +158,17 @@ TEST_F(TruckStepsTest, InputRestsForThreeSecondsAfterTheSecondTyreThenComesBack)
 TEST_F(TruckStepsTest, APipeDroppedOffTheTruckGoesBackAndTheHandPointsAtTheLastPipeLeft) {
   PumpTyres();
   drag(kPipeAt[2], {{333, 230}, {300, 260}});
-  EXPECT_TRUE(near(truck->loosePipe(2)->getPosition(), kPipeAt[2]));
-  EXPECT_EQ(truck->loosePipe(2)->getLocalZOrder(), 2);
-  EXPECT_EQ(truck->pickedPipe(), ph8_truckView::kNoPipe);
-  EXPECT_EQ(truck->placedPipes(), 0);
+  EXPECT_TRUE(near(truck->parts().loosePipes[2]->getPosition(), kPipeAt[2]));
+  EXPECT_EQ(truck->parts().loosePipes[2]->getLocalZOrder(), 2);
+  EXPECT_EQ(truck->state().pickedPipe, ph8_truckView::kNoPipe);
+  EXPECT_EQ(truck->state().placedPipes, 0);
   wait(0.2);
-  EXPECT_TRUE(near(truck->hintHand()->getPosition(), {131 - 41, 174}));
-  EXPECT_TRUE(truck->hintHand()->isVisible());
+  EXPECT_TRUE(near(truck->parts().hintHand->getPosition(), {131 - 41, 174}));
+  EXPECT_TRUE(truck->parts().hintHand->isVisible());
 
   LoadPipe(4);  // the hand then points at pipe 3
   wait(0.2);
-  EXPECT_TRUE(near(truck->hintHand()->getPosition(), {388 - 41, 159}));
+  EXPECT_TRUE(near(truck->parts().hintHand->getPosition(), {388 - 41, 159}));
 }
 
 TEST_F(TruckStepsTest, SlotsFillInOrderWhicheverPipeIsCarried) {
@@ -176,13 +176,14 @@ TEST_F(TruckStepsTest, SlotsFillInOrderWhicheverPipeIsCarried) {
   const int order[] = {3, 0, 4, 1, 2};
   for (int k = 0; k < 5; ++k) {
     LoadPipe(order[k]);
-    EXPECT_EQ(truck->placedPipes(), k + 1);
+    EXPECT_EQ(truck->state().placedPipes, k + 1);
     for (int slot = 0; slot < 5; ++slot)
-      EXPECT_EQ(truck->pipeSlot(slot)->getOpacity(), slot <= k ? 255 : 0) << k << " " << slot;
-    EXPECT_EQ(truck->loosePipe(order[k])->getScale(), 0);
+      EXPECT_EQ(truck->parts().pipeSlots[static_cast<std::size_t>(slot)]->getOpacity(), slot <= k ? 255 : 0)
+          << k << " " << slot;
+    EXPECT_EQ(truck->parts().loosePipes[static_cast<std::size_t>(order[k])]->getScale(), 0);
   }
   EXPECT_EQ(timesPlayed("metal bamboo put on truck.mp3"), 5);
-  EXPECT_EQ(truck->targetRing()->getScale(), 0);  // the drop zone closed
+  EXPECT_EQ(truck->parts().targetRing->getScale(), 0);  // the drop zone closed
   wait(1.1);
   EXPECT_EQ(timesPlayed("TIE THEM PROPERLY .mp3"), 1);
 }
@@ -191,17 +192,17 @@ TEST_F(TruckStepsTest, ALoadedPipeIsNeverPickedAgain) {
   PumpTyres();
   LoadPipe(0);
   drag(kPipeAt[0], {{500, 400}, kOnTruck});  // on its home: nothing to pick
-  EXPECT_EQ(truck->pickedPipe(), ph8_truckView::kNoPipe);
-  EXPECT_EQ(truck->placedPipes(), 1);
+  EXPECT_EQ(truck->state().pickedPipe, ph8_truckView::kNoPipe);
+  EXPECT_EQ(truck->state().placedPipes, 1);
   for (int i = 1; i < 5; ++i) LoadPipe(i);
   wait(1.6);
   Tie();
-  ASSERT_EQ(truck->placedPipes(), -1);
+  ASSERT_EQ(truck->state().placedPipes, -1);
   for (engine::Vec2 home : kPipeAt) {
     drag(home, {{500, 400}, kOnTruck});
-    EXPECT_EQ(truck->pickedPipe(), ph8_truckView::kNoPipe);
+    EXPECT_EQ(truck->state().pickedPipe, ph8_truckView::kNoPipe);
   }
-  EXPECT_EQ(truck->placedPipes(), -1);
+  EXPECT_EQ(truck->state().placedPipes, -1);
 }
 
 // ---- tie, crane, hook -----------------------------------------------------------------------------
@@ -210,46 +211,47 @@ TEST_F(TruckStepsTest, TheCranesFirstTargetOpensSixAndAHalfSecondsAfterTheTie) {
   PumpTyres();
   LoadPipes();
   tap(kTieHand);
-  ASSERT_EQ(truck->craneStage(), 1);
+  ASSERT_EQ(truck->state().craneStage, 1);
   EXPECT_EQ(timesPlayed("clap.mp3"), 3);
   wait(6.3);
   tap(kFirstCrane);
-  EXPECT_EQ(truck->craneStage(), 1);
+  EXPECT_EQ(truck->state().craneStage, 1);
   wait(0.5);
   tap(kFirstCrane);
-  EXPECT_EQ(truck->craneStage(), 2);
+  EXPECT_EQ(truck->state().craneStage, 2);
   wait(1.7);
   tap(kSecondCrane);
-  EXPECT_EQ(truck->craneStage(), 3);
-  EXPECT_FALSE(truck->dragHook()->isVisible());
+  EXPECT_EQ(truck->state().craneStage, 3);
+  EXPECT_FALSE(truck->parts().dragHook->isVisible());
   wait(1.1);
-  EXPECT_TRUE(truck->dragHook()->isVisible());
-  EXPECT_EQ(truck->craneHook()->getScale(), 0);
+  EXPECT_TRUE(truck->parts().dragHook->isVisible());
+  EXPECT_EQ(truck->parts().craneHook->getScale(), 0);
   // The layer's hook takes over where the crane's hangs.
-  const engine::Vec2 craneHookAt = truck->craneTruck()->convertToWorldSpace(truck->craneHook()->getPosition());
-  EXPECT_TRUE(near(craneHookAt, truck->convertToWorldSpace(truck->dragHook()->getPosition()), 3));
+  const engine::Vec2 craneHookAt =
+      truck->parts().craneTruck->convertToWorldSpace(truck->parts().craneHook->getPosition());
+  EXPECT_TRUE(near(craneHookAt, truck->convertToWorldSpace(truck->parts().dragHook->getPosition()), 3));
 }
 
 TEST_F(TruckStepsTest, AHookReleasedShortGoesBackAndSwings) {
   PlayToHook();
   finger->down(kHookHangs);
-  EXPECT_EQ(truck->hookState(), 1);
+  EXPECT_EQ(truck->state().hookState, 1);
   finger->move({515, 572});
   finger->move({480, 500});
-  EXPECT_GT(truck->dragRope()->getScaleY(), 0);
+  EXPECT_GT(truck->parts().dragRope->getScaleY(), 0);
   EXPECT_EQ(timesPlayed("rope drag.mp3"), 2);  // once a move
   finger->up({480, 500});
-  EXPECT_EQ(truck->hookState(), 0);
-  EXPECT_TRUE(near(truck->dragHook()->getPosition(), {529, 570}));
-  EXPECT_EQ(truck->dragRope()->getScaleY(), 0);
-  EXPECT_TRUE(truck->hintHand()->isVisible());
+  EXPECT_EQ(truck->state().hookState, 0);
+  EXPECT_TRUE(near(truck->parts().dragHook->getPosition(), {529, 570}));
+  EXPECT_EQ(truck->parts().dragRope->getScaleY(), 0);
+  EXPECT_TRUE(truck->parts().hintHand->isVisible());
   wait(0.3);
-  EXPECT_LT(truck->dragHook()->getRotation(), 0);  // swinging
+  EXPECT_LT(truck->parts().dragHook->getRotation(), 0);  // swinging
 
   ClampHook();  // picked again from where it hangs
-  EXPECT_EQ(truck->hookState(), 2);
-  EXPECT_TRUE(near(truck->dragHook()->getPosition(), {565, 468}));
-  EXPECT_FLOAT_EQ(truck->fireTruck()->getRotation(), -3);
+  EXPECT_EQ(truck->state().hookState, 2);
+  EXPECT_TRUE(near(truck->parts().dragHook->getPosition(), {565, 468}));
+  EXPECT_FLOAT_EQ(truck->parts().fireTruck->getRotation(), -3);
 }
 
 // ---- the ride and the finale ----------------------------------------------------------------------
@@ -257,14 +259,14 @@ TEST_F(TruckStepsTest, AHookReleasedShortGoesBackAndSwings) {
 TEST_F(TruckStepsTest, TheRideScrollsTheStageWhileTheTrucksKeepTheirPlaceOnTheScreen) {
   PlayToHook();
   ClampHook();
-  const engine::Vec2 truckOnScreen = truck->fireTruck()->convertToWorldSpace({});
+  const engine::Vec2 truckOnScreen = truck->parts().fireTruck->convertToWorldSpace({});
   wait(7.9);
   EXPECT_FLOAT_EQ(truck->getPositionX(), 0);
   wait(20.3);  // 28.2 s after the clamp
   EXPECT_FLOAT_EQ(truck->getPositionX(), -1920);
   EXPECT_FLOAT_EQ(truck->panel()->getPositionX(), 1920);
-  EXPECT_TRUE(near(truck->fireTruck()->convertToWorldSpace({}), truckOnScreen, 1));
-  EXPECT_TRUE(truck->hintHand()->isVisible());
+  EXPECT_TRUE(near(truck->parts().fireTruck->convertToWorldSpace({}), truckOnScreen, 1));
+  EXPECT_TRUE(truck->parts().hintHand->isVisible());
 }
 
 TEST_F(TruckStepsTest, TheHookTakesNoTapBeforeTheHandShows) {
@@ -273,17 +275,17 @@ TEST_F(TruckStepsTest, TheHookTakesNoTapBeforeTheHandShows) {
   for (double after : {5.0, 20.0, 27.9}) {
     waitUntil(clampedAt + after);
     tap(hookOnLayer());
-    EXPECT_EQ(truck->hookState(), 2) << after;
+    EXPECT_EQ(truck->state().hookState, 2) << after;
   }
   wait(0.4);
   tap(hookOnLayer());
-  EXPECT_EQ(truck->hookState(), 3);
+  EXPECT_EQ(truck->state().hookState, 3);
 }
 
 TEST_F(TruckStepsTest, TheAwardScreenShowsOnceAtThreeAndAHalfSecondsAndIsParkedFiveSecondsLater) {
   RideToGarage();
   tap(hookOnLayer());
-  ASSERT_EQ(truck->hookState(), 3);
+  ASSERT_EQ(truck->state().hookState, 3);
   wait(3.4);
   EXPECT_EQ(awardScreens(), 0);
   wait(0.2);
@@ -304,7 +306,7 @@ TEST_F(TruckStepsTest, TheAwardScreenShowsOnceAtThreeAndAHalfSecondsAndIsParkedF
   tap(hookOnLayer());
   tap({565, 468});
   wait(10);
-  EXPECT_EQ(truck->hookState(), 3);
+  EXPECT_EQ(truck->state().hookState, 3);
   EXPECT_EQ(awardScreens(), 1);
   EXPECT_EQ(h().screens().size(), 2u);  // the scene's view and the award's
 }
@@ -313,9 +315,9 @@ TEST_F(TruckStepsTest, AFreedHookCannotBeDraggedAgain) {
   RideToGarage();
   const engine::Vec2 hook = hookOnLayer();
   tap(hook);
-  ASSERT_EQ(truck->hookState(), 3);
+  ASSERT_EQ(truck->state().hookState, 3);
   drag(hook, {{hook.x - 50, hook.y}, {hook.x - 100, hook.y}});  // while it still shows
-  EXPECT_EQ(truck->hookState(), 3);
+  EXPECT_EQ(truck->state().hookState, 3);
   EXPECT_EQ(timesPlayed("rope drag.mp3"), 2);  // those of the clamp's drag
 }
 
