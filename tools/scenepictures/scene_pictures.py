@@ -23,7 +23,7 @@ import sys
 
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 INCLUDE = re.compile(r'^\s*#include\s+"((?:jobs|screens|toolkit)/[^"]+)\.h"', re.M)
-OPENS = re.compile(r'&?\b([A-Z]\w*)::createScene\b')
+OPENS = re.compile(r'&?\b([A-Za-z_]\w*)::createScene\b')  # ph8_truckView starts in lower case
 PICTURE = re.compile(r'\.(png|jpe?g)$', re.I)
 PATTERN = re.compile(r'%0?\d*[di]')
 SKIPPED_DIRS = ('app', 'jni', 'bridge')
