@@ -37,8 +37,8 @@ constexpr const char* kGlassSlots[] = {"Juice/Glass_Back", "Juice/Glass_Up", "St
 constexpr int kExpressionTrack = 0;
 // Her idle playlist; AnimationExpression picks from entries 1 to 14 (or one of the idles).
 constexpr const char* kExpressions[Phase20_JushView::kLastExpression + 1] = {
-    "Idle", "Idle_EB", "Laugh", "Left", "Idle", "Idle_EB", "Idle", "Random_1",
-    "Idle_EB", "Idle", "Random_2", "Idle", "Idle_EB", "Right", "Idle_EB"};
+    "Idle",    "Idle_EB", "Laugh",    "Left", "Idle",    "Idle_EB", "Idle",   "Random_1",
+    "Idle_EB", "Idle",    "Random_2", "Idle", "Idle_EB", "Right",   "Idle_EB"};
 constexpr const char* kExpressionsKey = "NO";
 
 // The play area of an order. The counter table stands 65 lower and 1.5 taller on the tall phone.
@@ -171,10 +171,10 @@ void Phase20_JushView::createPlayArea() {
   HideGirlsGlass();
   BuildPlayArea();
   ChooseOrder();
-  wantedImage_ = createSpriteOrEmpty(bubble_, getFormatedString(kShelfImage[state_.wantedKind], state_.wantedItem), kWantedInBubble);
+  wantedImage_ = createSpriteOrEmpty(bubble_, getFormatedString(kShelfImage[state_.wantedKind], state_.wantedItem),
+                                     kWantedInBubble);
   wantedImage_->setScale(kShelfScale);
-  bubble_->runAction(Sequence::create(DelayTime::create(kBubbleWait),
-                                      CallFunc::create([] { PlayEffect(kPopupSound); }),
+  bubble_->runAction(Sequence::create(DelayTime::create(kBubbleWait), CallFunc::create([] { PlayEffect(kPopupSound); }),
                                       ScaleTo::create(kBubblePop, kBubbleScale)));
   schedule([this](float) { AnimationExpression(girl_, kLastExpression); }, 0, kExpressionsKey);
   if (isIphone5) {
@@ -327,10 +327,8 @@ void Phase20_JushView::ShowShelf(int kind) {
     item->runAction(ImageChange::create(getFormatedString(kShelfImage[kind], i), kSwitchHalf));
   }
   juiceButton_->setTag(kind);
-  if (state_.wantedKind == kind && state_.glassEmpty)
-    HandOnWantedItem();
-  else
-    hand_->setPosition(dish_->getTag() == kGlassAtGirl ? kHandToServe : kOffStage);
+  if (state_.wantedKind == kind && state_.glassEmpty) HandOnWantedItem();
+  else hand_->setPosition(dish_->getTag() == kGlassAtGirl ? kHandToServe : kOffStage);
 }
 
 bool Phase20_JushView::TryPickGlass(Vec2 p) {
@@ -394,10 +392,8 @@ bool Phase20_JushView::TryPickItem(Vec2 p) {
     hand_->setPosition(kHandAtGlass);
     liquid_->setTexture(getFormatedString(kLiquidImage[shelf], item));
   }
-  if (item == state_.wantedItem && shelf == state_.wantedKind)
-    pourEffect_->setColor(kPourColour[shelf][item - 1]);
-  else
-    RefuseItem();
+  if (item == state_.wantedItem && shelf == state_.wantedKind) pourEffect_->setColor(kPourColour[shelf][item - 1]);
+  else RefuseItem();
   carried_->setPosition({touchPoint().x, touchPoint().y + kCarriedAbove});
   return true;
 }

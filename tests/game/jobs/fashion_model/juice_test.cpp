@@ -11,9 +11,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/testing/Harness.h"
-#include "engine/scene/Node.h"
 #include "game/jobs/fashion_model/FashionFixture.h"
 #include "jobs/fashion_model/SettingPanelNew.h"
 #include "state/Globals.h"
@@ -130,9 +130,7 @@ class JuiceBarTest : public FashionTest {
     f.move(kDeliverAt);
     f.up(kDeliverAt);
   }
-  engine::Sprite* offeredButton() const {
-    return shelfShown() == Scene::kJuice ? fruitButton() : juiceButton();
-  }
+  engine::Sprite* offeredButton() const { return shelfShown() == Scene::kJuice ? fruitButton() : juiceButton(); }
   bool touchTaken(Vec2 p) {
     const int before = timesPlayed("other button.mp3");
     finger().tap(p);
@@ -149,8 +147,7 @@ TEST_F(JuiceBarTest, TheFirstOrderAfterStartIsAJuiceAndLaterVisitsMayBeginWithAF
   ASSERT_NE(openBar(7), nullptr);
   EXPECT_EQ(wantedKind(), Scene::kJuice);
   EXPECT_FALSE(Phase20_Juice_Starting_Popup);
-  EXPECT_EQ(wantedImage()->imageName(),
-            "Phase20_JuicePanelItems_" + std::to_string(wantedItem()) + ".png");
+  EXPECT_EQ(wantedImage()->imageName(), "Phase20_JuicePanelItems_" + std::to_string(wantedItem()) + ".png");
   EXPECT_FLOAT_EQ(bubble()->getScaleX(), 0.6f);
   EXPECT_EQ(timesPlayed("Can i have some juice please.mp3"), 1);
   EXPECT_EQ(timesPlayed("popup open.mp3"), 1);
@@ -202,10 +199,8 @@ TEST_F(JuiceBarTest, AWrongItemWobblesTheBubbleNeverPoursAndFliesBack) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(openWithOrder(Scene::kJuice), nullptr);
     int item = wantedItem();
-    if (c.otherShelf)
-      showShelf(Scene::kFruit);
-    else
-      item = item % Scene::kItems + 1;
+    if (c.otherShelf) showShelf(Scene::kFruit);
+    else item = item % Scene::kItems + 1;
     carryToGlass(item);
     EXPECT_EQ(wrongVoices(), 1);
     EXPECT_GT(bubble()->getNumberOfRunningActions(), 0u) << "the wobble";
