@@ -81,11 +81,13 @@ using NannyViewFlags = std::array<int, 10>;
   X(int, which_fireman, 0)                     \
   /* Fire-fighting: a mission's */             \
   /* panel and bursts, set while its */        \
-  /* scene lives (the rock's, the log's) */    \
+  /* scene lives (the rock's, the log's, */    \
+  /* the building's) */                        \
   X(SettingPanel*, Ph6_SettingObj, nullptr)    \
   X(ParticleSetup*, Ph6_Partical_Obj, nullptr) \
   X(SettingPanel*, Ph5_SettingObj, nullptr)    \
   X(ParticleSetup*, Partical_Obj, nullptr)     \
+  X(ParticleSetup*, ph9particle, nullptr)      \
   /* Workshop: the chooser's bursts, */        \
   /* and the refuelling's panel and */         \
   /* bursts, set while each lives */           \

@@ -3,10 +3,12 @@
 #include "jobs/JobScenes.h"
 #include "jobs/fire_missions/Ph5_WoodOnRoad.h"
 #include "jobs/fire_missions/Ph6_RockOnRoad.h"
+#include "jobs/fire_missions/ph9_buildingView.h"
 
 SceneList FireMissionsScenes() {
   return {
       {"Ph6_RockOnRoad", &Ph6_RockOnRoad::createScene},
       {"Ph5_WoodOnRoad", &Ph5_WoodOnRoad::createScene},
+      {"ph9_buildingView", &ph9_buildingView::createScene},
   };
 }
