@@ -1,7 +1,7 @@
 // The burning building's fire phase at its busiest: the whole street zoomed out with its twelve
 // drifting fogs and two cars, all eight fires burning with their smokes, and the hose spraying.
 // One iteration is a whole frame: the logic stepped and the picture drawn in software.
-// Goal: under 10 ms a frame.
+// Goal: under 16 ms a frame (one frame at 60 Hz).
 #include <benchmark/benchmark.h>
 
 #include "engine/graphics/Canvas.h"
