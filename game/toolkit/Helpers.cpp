@@ -285,15 +285,15 @@ void PlayAnimationChain(SkeletonNode* skeleton, int track, std::span<const char*
   else skeleton->setAnimation(track, loop, true);
 }
 
-SkeletonNode* AddSkeleton(Node* parent, const SkeletonSpec& spec) {
-  const std::string name = spec.name;
+SkeletonNode* AddSkeleton(Node* parent, const SkeletonSpec& look) {
+  const std::string name = look.name;
   SkeletonNode* skeleton = SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1);
   if (!skeleton) return nullptr;
-  skeleton->setAnimation(0, spec.animation, true);
-  skeleton->setTimeScale(spec.timeScale);
-  skeleton->setPosition(spec.position);
-  skeleton->setScale(spec.scale);
-  if (parent) parent->addChild(skeleton, spec.z);
+  skeleton->setAnimation(0, look.animation, true);
+  skeleton->setTimeScale(look.timeScale);
+  skeleton->setPosition(look.position);
+  skeleton->setScale(look.scale);
+  if (parent) parent->addChild(skeleton, look.z);
   return skeleton;
 }
 

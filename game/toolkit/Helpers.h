@@ -107,7 +107,7 @@ struct SkeletonSpec {
 };
 // Built at load scale 1, placed, scaled, looping and added to `parent` (if any). Null (the loader
 // has logged why) when its files are missing: the scene plays on without it.
-engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& spec);
+engine::SkeletonNode* AddSkeleton(engine::Node* parent, const SkeletonSpec& look);
 // Every track cleared and `animation` set on track 0, looping or once; null changes nothing.
 void PlayAfresh(engine::SkeletonNode* skeleton, const char* animation, bool loop);
 

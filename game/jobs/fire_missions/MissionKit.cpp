@@ -32,14 +32,14 @@ std::string FiremanSkeleton(int which, FiremanView view) {
   return "Character_" + std::to_string(which) + "_" + side;
 }
 
-engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& spec) {
-  const std::string name = FiremanSkeleton(which, spec.view);
+engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& look) {
+  const std::string name = FiremanSkeleton(which, look.view);
   engine::SkeletonNode* fireman = AddSkeleton(
       parent,
-      {.name = name.c_str(), .animation = spec.animation, .position = spec.position, .scale = spec.scale, .z = spec.z});
+      {.name = name.c_str(), .animation = look.animation, .position = look.position, .scale = look.scale, .z = look.z});
   if (!fireman) return nullptr;
-  if (engine::Sprite* shadow = createSprite(fireman, kFiremanShadow, spec.shadowAt, -1))
-    shadow->setScale(spec.shadowScale);
+  if (engine::Sprite* shadow = createSprite(fireman, kFiremanShadow, look.shadowAt, -1))
+    shadow->setScale(look.shadowScale);
   return fireman;
 }
 

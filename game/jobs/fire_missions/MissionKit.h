@@ -41,7 +41,7 @@ struct FiremanSpec {
   engine::Vec2 shadowAt;
   float shadowScale;
 };
-engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& spec);
+engine::SkeletonNode* AddFireman(engine::Node* parent, int which, const FiremanSpec& look);
 
 // ---- small motions --------------------------------------------------------------------------------
 
