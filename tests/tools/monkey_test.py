@@ -120,6 +120,10 @@ class SoftLockCheck(unittest.TestCase):
                 self.assertEqual(settle[1:-2], [f"up {held}"] if held else [])
                 self.assertEqual(settle[-2:], ["wait 120", f"dump {monkey.END_DUMP}"])
 
+    def test_an_introduction_is_left_by_its_skip_when_nothing_leads_home(self):
+        self.assertEqual(monkey.role_of("SettingSkip.png"), "on")
+        self.assertIsNone(monkey.role_of("SettingNext.png"))
+
     def test_the_way_home_closes_what_is_open_then_goes_back_then_home(self):
         dump = {"t": 150, "scene": node(None, [0, 0, 768, 1024], cls="Scene", children=[
             node("SettingLevel.png", [0, 950, 100, 50]),

@@ -97,11 +97,13 @@ WAY_HOME_MARK = "# ---- the soft-lock check: left alone, then the way home"
 # what closes an open popup or close-up (the panels ignore their items while one is open), a
 # sub-view's back item (to its hub), then what leads home: the settings panels' level item, the
 # restaurant HUD's and result popup's level button, the frame screens' home and level buttons and
-# the main menu's play. The same pictures serve every job, so a new scene needs nothing here.
+# the main menu's play; last, an introduction's skip, the one way on from an introduction that
+# plays no voice (level 21's). The same pictures serve every job, so a new scene needs nothing here.
 WAY_ROLES = [
     ("close", re.compile(r"Close\.png$")),
     ("back", re.compile(r"^SettingBack\.png$")),
     ("home", re.compile(r"^(SettingLevel|SettingHome|WriteReview_Level|Ms_Play)\.png$")),
+    ("on", re.compile(r"^SettingSkip\.png$")),
 ]
 
 
