@@ -236,7 +236,7 @@ class WithTheProgram(unittest.TestCase):
         # Each scene's ways out, by role.
         self.assertIn("Ms_Play.png", [w[1] for w in catalogue["ways"]["MainScreen"] if w[0] == "home"])
         self.assertIn("SettingLevel.png", [w[1] for w in catalogue["ways"]["BathView"] if w[0] == "home"])
-        self.assertEqual(catalogue["ways"]["IntroductionScreen"], [])
+        self.assertEqual([w[:2] for w in catalogue["ways"]["IntroductionScreen"]], [["on", "SettingSkip.png"]])
         for index in range(12):
             script = self.dir / f"{index}.play"
             script.write_text(monkey.generate(catalogue, 5, index))
