@@ -72,8 +72,8 @@ constexpr float kPanelButtonShift = 100;
 
 // Where the hand points while an item is held: at the item's equipment.
 constexpr WidthPlace kEquipmentHints[Phase16_ShootingItems::kItems] = {
-    {{642, 365}, true}, {{404, 710}, false}, {{697, 537}, false},
-    {{707, 274}, false}, {{210, 494}, true}, {{689, 793}, false},
+    {{642, 365}, true},  {{404, 710}, false}, {{697, 537}, false},
+    {{707, 274}, false}, {{210, 494}, true},  {{689, 793}, false},
 };
 
 // The voices.
@@ -192,9 +192,8 @@ void Phase16_ShootingItems::Start_Vocal(float /*dt*/) {
 
 void Phase16_ShootingItems::Entry_Sound() {
   hintHand->setVisible(true);
-  hintHand->runAction(engine::RepeatForever::create(
-      engine::Sequence::create(engine::ScaleTo::create(kHandPulseSeconds, kHandPulseScale),
-                               engine::ScaleTo::create(kHandPulseSeconds, 1.0f))));
+  hintHand->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::ScaleTo::create(kHandPulseSeconds, kHandPulseScale), engine::ScaleTo::create(kHandPulseSeconds, 1.0f))));
 }
 
 void Phase16_ShootingItems::IndicationPosition() {
@@ -239,8 +238,8 @@ void Phase16_ShootingItems::openPopUp() {
   popup->setTag(kPopupTag);
   addChild(popup, kPopupZ);
   popupBackdrop = createSpriteOrEmpty(popup, kPopupBackdropImage, ScreenPoint(kPopupBackdropPlace));
-  engine::Sprite* picture =
-      createSpriteOrEmpty(popup, getFormatedString(kPopupPictureImage, currentItem + 1), ScreenPoint(kPopupPicturePlace));
+  engine::Sprite* picture = createSpriteOrEmpty(popup, getFormatedString(kPopupPictureImage, currentItem + 1),
+                                                ScreenPoint(kPopupPicturePlace));
   picture->setScale(kPopupPictureScale * ScreenFactorMean());
   closeButton = createSpriteOrEmpty(popup, kCloseImage, ScreenPoint(kClosePlace));
   miniGame_ = MakeRepairGame(currentItem, *this);
@@ -250,8 +249,8 @@ void Phase16_ShootingItems::openPopUp() {
 
 void Phase16_ShootingItems::AfterInPopup(float seconds, std::function<void()> then) {
   if (engine::Layer* popup = popupLayer())
-    popup->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
-                                              engine::CallFunc::create(std::move(then))));
+    popup->runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(then))));
 }
 
 void Phase16_ShootingItems::StepEffects() {

@@ -108,7 +108,8 @@ bool Phase16_ShootingView::init() {
 void Phase16_ShootingView::createPlayArea() {
   AddBackground(kBackgroundImage);
   frame = AddPiece(this, kFrame);
-  backdrop = createSpriteOrEmpty(this, getFormatedString(kBackdropImage, currentBackground), ScreenPoint(kBackdropPlace));
+  backdrop =
+      createSpriteOrEmpty(this, getFormatedString(kBackdropImage, currentBackground), ScreenPoint(kBackdropPlace));
   backdrop->setScale(kBackdropScale * ScreenFactorMean());
   stage = AddPiece(this, kStage);
   BuildPoses();
@@ -153,9 +154,9 @@ void Phase16_ShootingView::BuildLights() {
 void Phase16_ShootingView::BuildCamerasAndButtons() {
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     const CameraPlace& place = kCameraPlaces[i];
-    cameras[i] = createSpriteOrEmpty(equipmentLayer, getFormatedString(kCameraImage, static_cast<int>(i) + 1),
-                                     ScreenPoint({FromEdge(place.position.x), place.position.y}) -
-                                         Vec2(0, place.insets * InsetHeight()));
+    cameras[i] = createSpriteOrEmpty(
+        equipmentLayer, getFormatedString(kCameraImage, static_cast<int>(i) + 1),
+        ScreenPoint({FromEdge(place.position.x), place.position.y}) - Vec2(0, place.insets * InsetHeight()));
   }
   cameras[0]->setTexture(kOuterCameraImage);
   cameras[0]->setFlippedX(true);

@@ -30,7 +30,7 @@ std::unique_ptr<RepairGame> Make(Phase16_ShootingItems& scene) {
 // Each item's mini-game, by item (null: none yet, the popup holds only its frame), e.g.
 // &Make<MicrophoneRepair>.
 constexpr RepairGameMaker kRepairGames[Phase16_ShootingItems::kItems] = {nullptr, nullptr, nullptr,
-                                                                          nullptr, nullptr, nullptr};
+                                                                         nullptr, nullptr, nullptr};
 
 }  // namespace
 

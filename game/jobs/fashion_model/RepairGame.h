@@ -45,7 +45,7 @@ class Phase16_ShootingItems;
 
 class RepairGame {
  public:
-  explicit RepairGame(Phase16_ShootingItems& scene) : scene(scene) {}
+  explicit RepairGame(Phase16_ShootingItems& owner) : scene(owner) {}
   virtual ~RepairGame() = default;
   RepairGame(const RepairGame&) = delete;
   RepairGame& operator=(const RepairGame&) = delete;
