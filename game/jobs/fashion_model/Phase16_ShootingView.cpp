@@ -80,6 +80,9 @@ constexpr Vec2 kBackgroundButtonPlace = {707, 957};
 constexpr const char* kCameraButtonImage = "Phs11_CameraButton.png";
 constexpr Vec2 kCameraButtonPlace = {70500, 82900};
 constexpr int kPhotoPopupZ = 100;
+// The photo popup's buttons at half the mean screen factor; its picture sized into the frame.
+constexpr float kPhotoButtonScale = 0.5f;
+constexpr float kPhotoScaleX = 0.88f, kPhotoScaleY = 0.85f;
 
 // The panel's next button makes room for the backdrop button.
 constexpr float kNextButtonShift = 130;
@@ -100,7 +103,8 @@ float FromEdge(float x) { return x < 0 ? kStageWidth + x : x; }
 bool Phase16_ShootingView::init() {
   if (!InitFrame([this] { createPlayArea(); })) return false;
   panel->nextButton->setPositionX(panel->nextButton->getPositionX() - kNextButtonShift);
-  photo.Build(this, kPhotoPopupZ, ScreenFactorMean());
+  photo.Build(this, kPhotoPopupZ, kPhotoButtonScale * ScreenFactorMean());
+  photo.photoSprite->setScale(kPhotoScaleX, kPhotoScaleY);
   FinishFrame();
   return true;
 }
