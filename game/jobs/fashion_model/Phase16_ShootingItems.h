@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/nodes/Animation.h"
 #include "jobs/fashion_model/FashionScene.h"
 #include "jobs/fashion_model/RepairGame.h"
 
@@ -110,6 +111,8 @@ class Phase16_ShootingItems : public FashionSceneOf<Phase16_ShootingItems> {
   int repairCount = 0;
   int selectedPart = 0;
   int idleCounter = 0;
+  // The clapper's turning screw, made by each clapper popup and kept while the scene lives.
+  engine::AnimationPtr screwAnimation;
 
  private:
   void BuildEquipment();

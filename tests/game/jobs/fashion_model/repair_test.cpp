@@ -66,9 +66,12 @@ struct PickUpCase {
   Vec2 hint;
 };
 constexpr PickUpCase kPickUps[] = {
-    {0, "let's repair the microphone.mp3", {642, 321}}, {1, "Fix the broken bulb.mp3", {404, 710}},
-    {2, "drag the axe to repair tha chair.mp3", {697, 537}}, {3, "drag clapper board.mp3", {707, 274}},
-    {4, "Repair the chip.mp3", {210, 450}},                 {5, "Join the wires.mp3", {689, 793}},
+    {0, "let's repair the microphone.mp3", {642, 321}},
+    {1, "Fix the broken bulb.mp3", {404, 710}},
+    {2, "drag the axe to repair tha chair.mp3", {697, 537}},
+    {3, "drag clapper board.mp3", {707, 274}},
+    {4, "Repair the chip.mp3", {210, 450}},
+    {5, "Join the wires.mp3", {689, 793}},
 };
 
 TEST_F(RepairSceneTest, APickedUpItemSaysItsLineAndTheHandMarksItsEquipment) {

@@ -122,7 +122,9 @@ TEST_F(StudioShootTest, ThePanelIsDrawnOverTheStageWithNextMovedAsideAndNothingI
   openStudio();
   EXPECT_EQ(studio->panel->getLocalZOrder(), 0);
   const auto& children = studio->getChildren();
-  const auto at = [&](const engine::Node* n) { return std::find(children.begin(), children.end(), n) - children.begin(); };
+  const auto at = [&](const engine::Node* n) {
+    return std::find(children.begin(), children.end(), n) - children.begin();
+  };
   EXPECT_GT(at(studio->panel), at(studio->equipmentLayer)) << "added after the stage, at the same z";
   EXPECT_FLOAT_EQ(studio->panel->nextButton->getPositionX(), 708 - 130);
   EXPECT_EQ(studio->cameraButton->getPosition(), Vec2(70500, 82944));
