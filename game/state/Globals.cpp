@@ -29,6 +29,13 @@ template <class T>
 nlohmann::json toDump(T* layer) {
   return layer != nullptr;
 }
+// A table of such layers: which are set.
+template <class T, std::size_t N>
+nlohmann::json toDump(const std::array<T*, N>& layers) {
+  nlohmann::json out = nlohmann::json::array();
+  for (T* layer : layers) out.push_back(layer != nullptr);
+  return out;
+}
 nlohmann::json toDump(const engine::Size& size) { return nlohmann::json::array({size.width, size.height}); }
 // Texts from the Java side may hold anything: the dump stays valid UTF-8.
 nlohmann::json toDump(const std::vector<std::string>& texts) {

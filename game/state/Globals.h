@@ -7,11 +7,14 @@
 
 #include "engine/core/Types.h"
 
+class HintAnimation;
 class ParticleSetup;
 class SettingPanel;
 
 // Entries 1 bottle, 2 juice, 3 meal: 1 = prepared in a nanny sub-scene and waiting to be fed.
 using NannyViewFlags = std::array<int, 10>;
+// The truck wash's ring layers, slots 1 to 9 (slot 0 stays empty).
+using WashHints = std::array<HintAnimation*, 10>;
 
 // The level globals, each with what it counts and who writes it:
 //   Introductionlevel  the level introduced or played, 1 to 27 (0: the job list); level tiles, panels, restaurant HUD
@@ -89,11 +92,14 @@ using NannyViewFlags = std::array<int, 10>;
   X(ParticleSetup*, Partical_Obj, nullptr)     \
   X(ParticleSetup*, ph9particle, nullptr)      \
   /* Workshop: the chooser's bursts, */        \
-  /* and the refuelling's panel and */         \
-  /* bursts, set while each lives */           \
+  /* the refuelling's panel and */             \
+  /* bursts, the wash's bursts and */          \
+  /* rings, set while each lives */            \
   X(ParticleSetup*, P1ParObj, nullptr)         \
   X(SettingPanel*, Ph3_SettingObj, nullptr)    \
-  X(ParticleSetup*, Ph3_Partical_Obj, nullptr)
+  X(ParticleSetup*, Ph3_Partical_Obj, nullptr) \
+  X(ParticleSetup*, ph3_partical, nullptr)     \
+  X(WashHints, ph3_hint, {})
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)

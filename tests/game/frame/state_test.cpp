@@ -23,6 +23,7 @@ template <class T>
 void disturb(T*& v) {
   v = reinterpret_cast<T*>(&v);
 }
+void disturb(WashHints& v) { disturb(v[1]); }
 
 TEST(GameState, EveryGlobalIsDumpedAndTheResetRestoresEachOne) {
   ResetGameGlobals();

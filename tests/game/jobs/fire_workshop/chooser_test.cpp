@@ -33,6 +33,7 @@ class WorkshopChooserTest : public GameTest {
     GameTest::SetUp();
     setLaunchValues();
     Introductionlevel = 15;
+    standInFor(kWashScene);
   }
   // The chooser, its popup grown unless asked not to wait.
   LevelScreen_New* build(bool grown = true) {
@@ -187,6 +188,7 @@ TEST_F(WorkshopChooserTest, ThePanelAndTheBlockerAreNoButtons) {
 // A job scene that is not built opens nothing, and the chooser still takes its taps.
 TEST_F(WorkshopChooserTest, AnUnbuiltJobSceneLeavesTheChooserPlaying) {
   clearRegisteredSceneFactories();
+  SceneTableScope withoutTheJobs({});
   ASSERT_FALSE(isSceneBuilt(kWashScene));
   build();
   tap(kWash);
