@@ -91,8 +91,8 @@ constexpr Piece kShowerDirt = {"ph3_wash_view_shower_Dirt.png", {{443, 549}, 0}}
 constexpr float kShowerDirtScale = 0.9f;
 constexpr const char* kColorDirtImage = "ph3_wash_view_Color_Dirt (%d).png";
 // Colour-dirt spot i (slot 0 unused), in the body layer.
-constexpr Vec2 kColorDirtAt[ph3_wash_view::kDirtSpots + 1] = {{0, 0},     {284, 504}, {403, 546}, {557, 364}, {167, 469},
-                                                              {449, 431}, {614, 457}, {378, 428}, {528, 403}};
+constexpr Vec2 kColorDirtAt[ph3_wash_view::kDirtSpots + 1] = {
+    {0, 0}, {284, 504}, {403, 546}, {557, 364}, {167, 469}, {449, 431}, {614, 457}, {378, 428}, {528, 403}};
 constexpr Piece kCleanLayer = {"ph3_wash_view_Clean_Layer.png", {{488, 400}, 0}};
 
 // ---- the jet --------------------------------------------------------------------------------------
@@ -150,10 +150,10 @@ constexpr int kDropZ = 50;
 constexpr Vec2 kBodyDropAt[ph3_wash_view::kBodyDrops] = {{173, 540}, {238, 540}, {298, 540}, {365, 540}, {425, 540},
                                                          {484, 540}, {549, 540}, {537, 540}, {606, 540}, {664, 540},
                                                          {717, 540}, {734, 495}, {688, 495}, {627, 495}, {514, 495}};
-constexpr Vec2 kLowDropAt[ph3_wash_view::kLowDrops] = {
-    {135, 354}, {157, 351}, {375, 351}, {399, 365}, {425, 351}, {455, 348}, {477, 371},
-    {536, 370}, {510, 359}, {575, 353}, {601, 381}, {568, 381}, {338, 430}, {244, 450},
-    {192, 398}, {629, 447}, {691, 455}, {593, 418}, {727, 464}, {428, 388}};
+constexpr Vec2 kLowDropAt[ph3_wash_view::kLowDrops] = {{135, 354}, {157, 351}, {375, 351}, {399, 365}, {425, 351},
+                                                       {455, 348}, {477, 371}, {536, 370}, {510, 359}, {575, 353},
+                                                       {601, 381}, {568, 381}, {338, 430}, {244, 450}, {192, 398},
+                                                       {629, 447}, {691, 455}, {593, 418}, {727, 464}, {428, 388}};
 
 // ---- the shower, the dryer and the shiner ---------------------------------------------------------
 
@@ -185,9 +185,15 @@ constexpr VoiceLine kOpenTheShutter = {"OPEN THE SHUTTER .mp3", 1.38f};
 
 // ---- the tools' mechanics ---------------------------------------------------------------------------
 
-constexpr const char* kPraiseVoices[9] = {"AHA THAT'S MUCH BETTER .mp3", "amazing.mp3", "AWESOME WORK .mp3",
-                                          "FANTASTIC JOB.mp3",           "GOOD JOB .mp3", "LOVELY .mp3",
-                                          "PERFECT .mp3",                "THAT'S NICE .mp3", "WELL DONE .mp3"};
+constexpr const char* kPraiseVoices[9] = {"AHA THAT'S MUCH BETTER .mp3",
+                                          "amazing.mp3",
+                                          "AWESOME WORK .mp3",
+                                          "FANTASTIC JOB.mp3",
+                                          "GOOD JOB .mp3",
+                                          "LOVELY .mp3",
+                                          "PERFECT .mp3",
+                                          "THAT'S NICE .mp3",
+                                          "WELL DONE .mp3"};
 constexpr float kPraiseBusy = 3;
 constexpr float kDirtEvery = 1.4f;  // the tyre cleaner's dirt
 constexpr const char* kScrubSound = "scrubber.mp3";
@@ -230,7 +236,8 @@ void Nudge(engine::Node* hand) {
 }
 // The shiner's brushes turn through their three pictures, 0.2 s each, for good.
 void RunBrush(engine::Sprite* brush) {
-  engine::Animation* frames = engine::Animation::createWithFormat(kBrushFrames, 1, kBrushFrameCount, kBrushFrameSeconds);
+  engine::Animation* frames =
+      engine::Animation::createWithFormat(kBrushFrames, 1, kBrushFrameCount, kBrushFrameSeconds);
   brush->runAction(engine::RepeatForever::create(engine::Animate::create(frames)));
 }
 
@@ -251,7 +258,9 @@ ph3_wash_view::~ph3_wash_view() {
   }
 }
 
-HintAnimation* ph3_wash_view::hint(int slot) const { return slot >= 1 && slot < kHintSlots ? hints(slot - 1) : nullptr; }
+HintAnimation* ph3_wash_view::hint(int slot) const {
+  return slot >= 1 && slot < kHintSlots ? hints(slot - 1) : nullptr;
+}
 
 // ---- creation ---------------------------------------------------------------------------------------
 
@@ -353,9 +362,8 @@ void ph3_wash_view::BuildTools() {
   parts_.jetSpray = AddStoppedParticles(this, kJetSpray);
   parts_.jetNozzle = Add(parts_.jet, kJetNozzle);
   parts_.jetNozzle->setAnchorPoint(kJetNozzleAnchor);
-  parts_.jetNozzle->runAction(engine::RepeatForever::create(
-      engine::Sequence::create(engine::RotateTo::create(kNozzleRockSeconds, kNozzleRock),
-                               engine::RotateTo::create(kNozzleRockSeconds, 0))));
+  parts_.jetNozzle->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::RotateTo::create(kNozzleRockSeconds, kNozzleRock), engine::RotateTo::create(kNozzleRockSeconds, 0))));
   parts_.jetHitBox = Hidden(Add(this, kJetHitBox));
   ScaleBy(parts_.jetHitBox, kJetHitBoxScale);
   parts_.jetHitBox->setRotation(kJetHitBoxRotation);

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "WashFixture.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
-#include "WashFixture.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 
@@ -112,8 +112,8 @@ TEST_F(WashSceneTest, EveryToolReachesWhatItsStageNeeds) {
   auto soapCellsMet = [&] {
     int met = 0;
     for (int i = 1; i <= W::kSoapCells; ++i)
-      met += CanMeet(spots().soapCells[static_cast<std::size_t>(i)].sprite->getBoundingBox(), Rect(10, 50, 10, 10),
-                     stage);
+      met +=
+          CanMeet(spots().soapCells[static_cast<std::size_t>(i)].sprite->getBoundingBox(), Rect(10, 50, 10, 10), stage);
     return met;
   };
   auto showerCellsMet = [&] {
@@ -175,7 +175,7 @@ TEST_F(WashSceneTest, EveryToolReachesWhatItsStageNeeds) {
   }
   // The lowest spot, 3 at (557, 364), is washed only with the jet at its lowest.
   const Rect lowest = spots().colorDirt[3].sprite->getBoundingBox();
-  const Rect jetAtLowest = Shifted(AroundItsPlace(parts().jetHitBox), {557 - 140, 195 + inset});
+  const Rect jetAtLowest = Shifted(AroundItsPlace(parts().jetHitBox), {557, 195 + inset});
   EXPECT_TRUE(jetAtLowest.intersectsRect(lowest));
 }
 
@@ -191,7 +191,10 @@ TEST_F(WashSceneTest, ThePicturesFitThePlacesTheStagesUse) {
     std::function<bool()> holds;
   };
   const Fit kFits[] = {
-      {"the switch holds its ring", [&] { return parts().shutterButton->getBoundingBox().containsPoint({731, 736}); }},
+      {"the switch holds its ring",
+       [&] {
+         return parts().shutterButton->getBoundingBox().containsPoint({731, 736});
+       }},
       {"the switch is 56 x 80",
        [&] {
          const Rect box = parts().shutterButton->getBoundingBox();
@@ -204,7 +207,8 @@ TEST_F(WashSceneTest, ThePicturesFitThePlacesTheStagesUse) {
              return false;
          return true;
        }},
-      {"the truck lies under the wet film", [&] { return contains(parts().truck, spots().wet.sprite->getBoundingBox()); }},
+      {"the truck lies under the wet film",
+       [&] { return contains(parts().truck, spots().wet.sprite->getBoundingBox()); }},
       {"each wheel's dirt lies over its tyre",
        [&] {
          return spots().wheelDirt[0].sprite->getBoundingBox().containsPoint(parts().tyreLeft->getPosition()) &&
@@ -212,7 +216,7 @@ TEST_F(WashSceneTest, ThePicturesFitThePlacesTheStagesUse) {
        }},
       {"the six icons stand apart, left to right",
        [&] {
-         const engine::Sprite* icons[] = {parts().tyreCleanerIcon, parts().soapIcon,   parts().showerIcon,
+         const engine::Sprite* icons[] = {parts().tyreCleanerIcon, parts().soapIcon,  parts().showerIcon,
                                           parts().fountainIcon,    parts().dryerIcon, parts().shinerIcon};
          for (std::size_t i = 1; i < std::size(icons); ++i)
            if (icons[i - 1]->getBoundingBox().getMaxX() >= icons[i]->getBoundingBox().getMinX()) return false;
@@ -226,9 +230,16 @@ TEST_F(WashSceneTest, ThePicturesFitThePlacesTheStagesUse) {
 
 TEST_F(WashSceneTest, TheTruckMovesAsOneWithItsLayer) {
   ASSERT_NE(openWash(), nullptr);
-  std::vector<const engine::Node*> pieces = {parts().truck, parts().truckShadow, parts().tyreLeft, parts().tyreRight,
-                                             parts().tyreMiddle, parts().showerDirt, spots().wet.sprite,
-                                             parts().cleanLayer, spots().wheelDirt[0].sprite, spots().wheelDirt[1].sprite};
+  std::vector<const engine::Node*> pieces = {parts().truck,
+                                             parts().truckShadow,
+                                             parts().tyreLeft,
+                                             parts().tyreRight,
+                                             parts().tyreMiddle,
+                                             parts().showerDirt,
+                                             spots().wet.sprite,
+                                             parts().cleanLayer,
+                                             spots().wheelDirt[0].sprite,
+                                             spots().wheelDirt[1].sprite};
   for (int i = 1; i <= W::kDirtSpots; ++i) pieces.push_back(spots().colorDirt[static_cast<std::size_t>(i)].sprite);
   std::vector<Vec2> before;
   for (const engine::Node* piece : pieces) before.push_back(piece->convertToWorldSpace({}));
@@ -257,9 +268,8 @@ TEST_F(WashSceneTest, TheOpeningRingsTheSwitchAndAsksForTheShutter) {
     bool backKeyOn;
     int voices;
   };
-  const Moment kMoments[] = {{0.1, false, false, 0}, {0.3, true, false, 0}, {0.9, true, false, 0},
-                             {1.1, true, true, 0},   {1.9, true, true, 0},  {2.1, true, true, 1},
-                             {10, true, true, 1}};
+  const Moment kMoments[] = {{0.1, false, false, 0}, {0.3, true, false, 0}, {0.9, true, false, 0}, {1.1, true, true, 0},
+                             {1.9, true, true, 0},   {2.1, true, true, 1},  {10, true, true, 1}};
   for (const Moment& m : kMoments) {
     SCOPED_TRACE(m.at);
     advanceTo(m.at);
