@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/core/Random.h"
+#include "toolkit/SceneRegistry.h"
 
 // The level table: level -> the scene that plays it, and how the router fades to it.
 namespace {
@@ -53,5 +54,10 @@ const char* pickLevelScene(int level) {
   const LevelRoute* route = findLevelRoute(level);
   if (!route) return nullptr;
   if (!route->sceneWhenOdd) return route->scene;
-  return (engine::random32() & 1u) ? route->sceneWhenOdd : route->scene;
+  const bool odd = engine::random32() & 1u;
+  const char* drawn = odd ? route->sceneWhenOdd : route->scene;
+  const char* other = odd ? route->scene : route->sceneWhenOdd;
+  // While only one of the two is part of the build, every draw opens that one: the other would
+  // leave the player on the introduction with nothing to tap.
+  return findSceneFactory(drawn) || !findSceneFactory(other) ? drawn : other;
 }

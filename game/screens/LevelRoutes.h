@@ -21,5 +21,6 @@ inline constexpr int kLastLevel = 27;
 
 // The route of a level; null outside 1 to 27.
 const LevelRoute* findLevelRoute(int level);
-// The class that plays `level` now; for level 16 this draws one random number. Null outside 1 to 27.
+// The class that plays `level` now; for level 16 this draws one random number (while only one of
+// its two classes can be made, that one whatever the draw). Null outside 1 to 27.
 const char* pickLevelScene(int level);

@@ -281,6 +281,25 @@ TEST_F(IntroductionTest, Level16PicksTheCatOnOddNumbersAndTheKiteOnEven) {
   EXPECT_GT(kites, 0);
 }
 
+// While one of level 16's two scenes cannot be made, every draw opens the other: the draw that
+// names the missing one would leave the child on the introduction with its skip spent.
+TEST_F(IntroductionTest, Level16OpensItsOnlySceneThatCanBeMadeWhateverTheDraw) {
+  for (const char* only : {"Ph12_Kite_Saving", "Ph12_Cat_Saving"}) {
+    SceneTableScope noTable{SceneList{}};
+    clearRegisteredSceneFactories();
+    standInFor(only);
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      IntroductionScreen* intro = openLevel(16);
+      ASSERT_NE(intro, nullptr);
+      engine::seedRandom(seed);
+      intro->LevelNavigate();
+      h().step();
+      EXPECT_EQ(h().runningLayerName(), only) << "seed " << seed;
+      h().advance(1.1);
+    }
+  }
+}
+
 TEST_F(IntroductionTest, ALevelOutsideTheTableStopsTheScreenButChangesNoScene) {
   for (int level : {0, 28}) {
     IntroductionScreen* intro = openLevel(2);
