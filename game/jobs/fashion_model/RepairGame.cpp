@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Node.h"
 #include "jobs/fashion_model/Phase16_ShootingItems.h"
+#include "jobs/fashion_model/RepairGames.h"
 
 bool RepairGame::Hits(const engine::Node* node, engine::Vec2 point) {
   return node && node->getBoundingBox().containsPoint(point);
@@ -22,15 +23,9 @@ namespace {
 
 using RepairGameMaker = std::unique_ptr<RepairGame> (*)(Phase16_ShootingItems& scene);
 
-template <class Game>
-std::unique_ptr<RepairGame> Make(Phase16_ShootingItems& scene) {
-  return std::make_unique<Game>(scene);
-}
-
-// Each item's mini-game, by item (null: none yet, the popup holds only its frame), e.g.
-// &Make<MicrophoneRepair>.
-constexpr RepairGameMaker kRepairGames[Phase16_ShootingItems::kItems] = {nullptr, nullptr, nullptr,
-                                                                         nullptr, nullptr, nullptr};
+// Each item's mini-game, by item (RepairGames.h; null: none yet, the popup holds only its frame).
+constexpr RepairGameMaker kRepairGames[Phase16_ShootingItems::kItems] = {
+    &MakeMicrophoneRepair, &MakeBulbRepair, &MakeChairRepair, &MakeClapperRepair, nullptr, nullptr};
 
 }  // namespace
 
