@@ -100,6 +100,12 @@ void Harness::tap(Vec2 p) {
 void Harness::drag(Vec2 a, Vec2 b, double seconds) {
   touchDown(a);
   step();
+  slide(a, b, seconds);
+  touchUp(b);
+  step();
+}
+
+void Harness::slide(Vec2 a, Vec2 b, double seconds) {
   double interval = Director::instance().getAnimationInterval();
   int frames = std::max(1, static_cast<int>(std::llround(seconds / interval)));
   for (int i = 1; i <= frames; ++i) {
@@ -107,8 +113,6 @@ void Harness::drag(Vec2 a, Vec2 b, double seconds) {
     touchMove(a + (b - a) * k);
     step();
   }
-  touchUp(b);
-  step();
 }
 
 bool Harness::tapImage(const std::string& image) {

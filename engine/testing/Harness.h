@@ -50,6 +50,9 @@ class Harness {
   void tap(Vec2 p);
   // Press at a, move in a straight line over `seconds` (one move per frame), release at b.
   void drag(Vec2 a, Vec2 b, double seconds);
+  // The finger already down moves along the line from a to b, one move a frame for `seconds` (at
+  // least one move), the last at b; no press, no release.
+  void slide(Vec2 a, Vec2 b, double seconds);
   // Taps the centre of the on-screen part of the front-most shown node with that image;
   // false (and no tap) when there is none.
   bool tapImage(const std::string& image);

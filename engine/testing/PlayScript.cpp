@@ -244,9 +244,10 @@ struct LineParser {
       if (!target(1, c.a, used, usage.c_str())) return false;
       return count(1 + used, usage.c_str());
     }
-    if (cmd == "drag") {
-      const char* usage = "drag A B S (A and B: X Y or @IMAGE)";
-      c.kind = K::Drag;
+    if (cmd == "drag" || cmd == "slide") {
+      const char* usage =
+          cmd == "drag" ? "drag A B S (A and B: X Y or @IMAGE)" : "slide A B S (A and B: X Y or @IMAGE)";
+      c.kind = cmd == "drag" ? K::Drag : K::Slide;
       std::size_t usedA = 0, usedB = 0;
       if (!target(1, c.a, usedA, usage) || !target(1 + usedA, c.b, usedB, usage)) return false;
       if (!count(2 + usedA + usedB, usage)) return false;
@@ -591,6 +592,10 @@ PlayResult PlayScriptRunner::execute(const PlayCommand& c) {
     case K::Drag:
       if (!resolve(c.a, a, failure) || !resolve(c.b, b, failure)) return failed(failure);
       harness_.drag(a, b, c.number);
+      break;
+    case K::Slide:
+      if (!resolve(c.a, a, failure) || !resolve(c.b, b, failure)) return failed(failure);
+      harness_.slide(a, b, c.number);
       break;
     case K::Down:
     case K::Move:

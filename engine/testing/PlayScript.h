@@ -51,6 +51,7 @@ struct PlayCommand {
     Wait,
     Tap,
     Drag,
+    Slide,
     Down,
     Move,
     Up,

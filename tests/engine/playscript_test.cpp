@@ -71,6 +71,7 @@ TEST(PlayScriptParse, RejectsMalformedLinesNamingTheLine) {
       {"drag 1 2 @b.png", 1, "too few arguments"},
       {"drag @a.png @b.png", 1, "too few arguments"},
       {"drag @a.png 1 2 soon", 1, "seconds must be a number"},
+      {"slide 1 2 3 4", 1, "too few arguments"},
       {"down", 1, "missing point"},
       {"key home", 1, "the only key is back"},
       {"tilt 1 2", 1, "too few arguments"},
@@ -533,6 +534,8 @@ TEST_F(PlayScriptRun, CommandsTakeTheFramesTheyAreDefinedBy) {
       {"tap 10 10", 2},
       {"drag 10 10 20 20 0.5", 32},
       {"drag 10 10 20 20 0", 3},
+      {"slide 10 10 20 20 0.5", 30},
+      {"slide 10 10 20 20 0", 1},
       {"down 5 5", 1},
       {"move 6 6", 1},
       {"up 6 6", 1},
@@ -561,6 +564,20 @@ TEST_F(PlayScriptRun, DragMovesInAStraightLineOncePerFrame) {
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_FLOAT_EQ(ended[0].x, 400);
   EXPECT_FLOAT_EQ(ended[0].y, 700);
+}
+
+TEST_F(PlayScriptRun, SlideMovesTheFingerThatIsDownWithoutPressingOrLifting) {
+  ASSERT_EQ(run("down 100 100\nslide 100 100 400 700 0.5\nslide 400 700 400 100 0.25\nup 400 100").exitCode(), 0);
+  ASSERT_EQ(began.size(), 1u);
+  ASSERT_EQ(moved.size(), 45u);
+  for (std::size_t i = 0; i < 30; ++i) {
+    float k = float(i + 1) / 30;
+    EXPECT_NEAR(moved[i].x, 100 + 300 * k, 1e-3);
+    EXPECT_NEAR(moved[i].y, 100 + 600 * k, 1e-3);
+  }
+  EXPECT_NEAR(moved[44].y, 100, 1e-3);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_FLOAT_EQ(ended[0].y, 100);
 }
 
 TEST_F(PlayScriptRun, TiltIsTheReadingEveryFrameButDoesNotSwitchTheAccelerometerOn) {
