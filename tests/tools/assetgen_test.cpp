@@ -349,12 +349,15 @@ TEST(Render, IrisHidesThePictureButOpensFullyAtSeventeenTimes) {
   ASSERT_TRUE(renderImage(img, dir.path / img.name, error)) << error;
   Picture pic(dir.path / img.name);
   ASSERT_TRUE(pic.surface);
-  // At 17 times its size the hole must reach the window's corners, 640 units from the centre.
-  const int needed = static_cast<int>(std::ceil(640.0 / 17.0));
+  // At 17 times its size the hole must reach the window's corners, 640 units from the centre,
+  // also in a layer squashed to 0.8 vertically: the corner (384, 512) is then as far as a point
+  // hypot(384, 512 / 0.8) = 746 units away on a round hole.
+  const int needed = static_cast<int>(std::ceil(std::hypot(384.0, 512.0 / 0.8) / 17.0));
   EXPECT_EQ(pic.at(384, 512).a, 0);
   EXPECT_EQ(pic.at(384 + needed - 1, 512).a, 0);
   EXPECT_EQ(pic.at(384, 512 - needed + 1).a, 0);
-  expectNear(pic.at(384 + needed + 8, 512), {0, 0, 0, 255}, 0, "just outside the hole");
+  // Still small at its own size: the scenes swap behind it.
+  expectNear(pic.at(384 + 2 * needed, 512), {0, 0, 0, 255}, 0, "outside the hole");
   expectNear(pic.at(0, 0), {0, 0, 0, 255}, 0, "corner");
   expectNear(pic.at(767, 1023), {0, 0, 0, 255}, 0, "corner");
 }

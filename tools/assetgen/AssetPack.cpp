@@ -30,11 +30,13 @@ namespace assetgen {
 namespace {
 
 // Bump when drawing changes, so that every image is drawn again.
-constexpr int kRenderVersion = 2;
+constexpr int kRenderVersion = 3;
 
 // The round-fade transition shows the iris at up to this many times its size; the hole must
-// then open over the whole picture.
+// then open over the whole picture, also where a scene shows the iris in its layer squashed to
+// 0.8 vertically on the tall phone (the hole is then an ellipse).
 constexpr double kIrisLargestScale = 17.0;
+constexpr double kTallPhoneSquash = 0.8;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -310,7 +312,7 @@ void drawIris(cairo_t* cr, const ImageSpec& img) {
   cairo_paint(cr);
   // The smallest hole that, at the largest scale, uncovers the whole picture: at its own size
   // the iris then hides nearly everything, which is when the scenes swap.
-  const double diameter = std::min(std::ceil(std::hypot(w, h) / kIrisLargestScale) + 2.0, std::min(w, h));
+  const double diameter = std::min(std::ceil(std::hypot(w, h) / (kIrisLargestScale * kTallPhoneSquash)) + 2.0, std::min(w, h));
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_arc(cr, w / 2, h / 2, diameter / 2, 0, 2 * M_PI);
   cairo_fill(cr);
