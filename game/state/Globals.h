@@ -15,6 +15,8 @@ class SettingPanel;
 using NannyViewFlags = std::array<int, 10>;
 // The truck wash's ring layers, slots 1 to 9 (slot 0 stays empty).
 using WashHints = std::array<HintAnimation*, 10>;
+// The truck repair's twenty ring hints, slots 0 to 19.
+using RepairHintTable = std::array<HintAnimation*, 20>;
 
 // The level globals, each with what it counts and who writes it:
 //   Introductionlevel  the level introduced or played, 1 to 27 (0: the job list); level tiles, panels, restaurant HUD
@@ -99,7 +101,12 @@ using WashHints = std::array<HintAnimation*, 10>;
   X(SettingPanel*, Ph3_SettingObj, nullptr)    \
   X(ParticleSetup*, Ph3_Partical_Obj, nullptr) \
   X(ParticleSetup*, ph3_partical, nullptr)     \
-  X(WashHints, ph3_hint, {})
+  X(WashHints, ph3_hint, {})                   \
+  /* Workshop: the truck repair's */           \
+  /* bursts and ring hints, set while */       \
+  /* it lives */                               \
+  X(ParticleSetup*, particle_ph10, nullptr)    \
+  X(RepairHintTable, ph10_hint, {})
 
 #define CAREER_DECLARE_GLOBAL(type, name, value) extern type name;
 CAREER_GAME_GLOBALS(CAREER_DECLARE_GLOBAL)
