@@ -312,7 +312,8 @@ void drawIris(cairo_t* cr, const ImageSpec& img) {
   cairo_paint(cr);
   // The smallest hole that, at the largest scale, uncovers the whole picture: at its own size
   // the iris then hides nearly everything, which is when the scenes swap.
-  const double diameter = std::min(std::ceil(std::hypot(w, h) / (kIrisLargestScale * kTallPhoneSquash)) + 2.0, std::min(w, h));
+  const double diameter =
+      std::min(std::ceil(std::hypot(w, h) / (kIrisLargestScale * kTallPhoneSquash)) + 2.0, std::min(w, h));
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_arc(cr, w / 2, h / 2, diameter / 2, 0, 2 * M_PI);
   cairo_fill(cr);

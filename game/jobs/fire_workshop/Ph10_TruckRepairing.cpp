@@ -12,9 +12,10 @@
 #include "jobs/fire_workshop/RepairEngineView.h"
 #include "jobs/fire_workshop/RepairInsideView.h"
 #include "state/Globals.h"
-#include "toolkit/HintAnimation.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/SceneRegistry.h"
 #include "toolkit/TransitionRoundFade.h"
 
 using engine::Vec2;
@@ -29,6 +30,8 @@ constexpr PanelFrame kFrame = {.code = PanelCode::kTruckRepair,
                                              {Overlay::kParticles, 10000000},
                                              {Overlay::kHints, 10000000, Ph10_TruckRepairing::kHintSlots}}}};
 
+// The panel's previous item opens the truck wash.
+constexpr const char* kPreviousScene = "ph3_wash_view";
 constexpr Vec2 kParked = {100000, 100000};
 constexpr Vec2 kCentre = {384, 512};
 constexpr float kTallBackgroundScaleY = 1.26f;
@@ -120,7 +123,7 @@ constexpr const char* kHeldTowel = "ph10_movabletools_Towale.png";
 constexpr ScenePiece kHeldTowelDirt = {"ph10_movabletools_Towle_Dirt.png", {49, 63}, 2};
 constexpr const char* kHeldInsideTool = "ph10_movabletools_Inside_INjury_Tools.png";
 constexpr float kTrembleSeconds = 0.1f, kTrembleHeight = 3;
-constexpr unsigned kTrembleJumps = 100;
+constexpr int kTrembleJumps = 100;
 constexpr const char* kHeldBrush = "ph10_movabletools_Brush.png";
 constexpr const char* kHeldScratchTool = "ph10_movabletools_Skretch_Tools.png";
 
@@ -167,9 +170,15 @@ struct RubTool {
   Vec2 handAt;  // the next icon's hand (3 x I5_Height higher)
 };
 constexpr RubTool kTowelTool = {Ph10_TruckRepairing::kTowel, {0, 50}, "towel.mp3", RepairSound::kTowel,
-                                CleanRing::kBehind,          -1100,    false,       {205, 779}};
-constexpr RubTool kBrushTool = {Ph10_TruckRepairing::kBrush, {-60, 85}, "color paint.mp3", RepairSound::kBrush,
-                                CleanRing::kScaledAway,      0,         false,             {462, 781}};
+                                CleanRing::kBehind,          -1100,   false,       {205, 779}};
+constexpr RubTool kBrushTool = {Ph10_TruckRepairing::kBrush,
+                                {-60, 85},
+                                "color paint.mp3",
+                                RepairSound::kBrush,
+                                CleanRing::kScaledAway,
+                                0,
+                                false,
+                                {462, 781}};
 constexpr RubTool kScratchTool = {Ph10_TruckRepairing::kScratchTool,
                                   {-30, 45},
                                   "scratches remover.mp3",
@@ -262,6 +271,9 @@ bool Ph10_TruckRepairing::init() {
   engine::TextureCache::instance().removeAllTextures();
   HidePromotions();
   particleGlobal_ = particles();
+  // The panel leaves the scene before it opens its target: with no wash to open, the item would
+  // leave the repair dead, so it is not offered.
+  if (!findSceneFactory(kPreviousScene)) SettingPanel::HideItem(panelItem(SettingPanel::kPreviousTag));
   for (int k = 0; k < kHintSlots; ++k) ph10_hint[static_cast<std::size_t>(k)] = hints(k);
 
   parts_.background = AddPiece(this, kBackground);
@@ -298,14 +310,13 @@ void Ph10_TruckRepairing::BuildHands() {
     engine::Sprite* hand = createSpriteOrEmpty(this, kHandImage, BarPoint(line.at, line.insets), kHandZ);
     hand->setRotation(line.rotation);
     hand->setVisible(false);
-    engine::FiniteTimeAction* there = line.relative
-                                          ? static_cast<engine::FiniteTimeAction*>(
-                                                engine::MoveBy::create(line.thereSeconds, ScreenPoint(line.there)))
-                                          : engine::MoveTo::create(line.thereSeconds, ScreenPoint(line.there));
-    engine::FiniteTimeAction* back =
-        line.relative ? static_cast<engine::FiniteTimeAction*>(
-                            engine::MoveBy::create(line.backSeconds, ScreenPoint(line.there) * -1.0f))
-                      : engine::MoveTo::create(line.backSeconds, ScreenPoint(line.back));
+    engine::FiniteTimeAction* there =
+        line.relative
+            ? static_cast<engine::FiniteTimeAction*>(engine::MoveBy::create(line.thereSeconds, ScreenPoint(line.there)))
+            : engine::MoveTo::create(line.thereSeconds, ScreenPoint(line.there));
+    engine::FiniteTimeAction* back = line.relative ? static_cast<engine::FiniteTimeAction*>(engine::MoveBy::create(
+                                                         line.backSeconds, ScreenPoint(line.there) * -1.0f))
+                                                   : engine::MoveTo::create(line.backSeconds, ScreenPoint(line.back));
     engine::Sequence* motion =
         line.blinks ? engine::Sequence::create(engine::FadeIn::create(0), there, engine::FadeOut::create(0), back)
                     : engine::Sequence::create(there, back);
@@ -366,8 +377,8 @@ void Ph10_TruckRepairing::BuildHeldTools() {
   parts_.heldTowelDirt = AddPiece(parts_.heldTowel, kHeldTowelDirt);
   parts_.heldTowelDirt->setOpacity(0);
   parts_.heldInsideTool = createSpriteOrEmpty(this, kHeldInsideTool, kParked, kHeldZ);
-  parts_.heldInsideTool->runAction(engine::RepeatForever::create(
-      engine::JumpBy::create(kTrembleSeconds, {0, 0}, kTrembleHeight, kTrembleJumps)));
+  parts_.heldInsideTool->runAction(
+      engine::RepeatForever::create(engine::JumpBy::create(kTrembleSeconds, {0, 0}, kTrembleHeight, kTrembleJumps)));
   parts_.heldBrush = createSpriteOrEmpty(this, kHeldBrush, kParked, kHeldZ);
   parts_.heldBrush->setFlippedX(true);
   parts_.heldBrush->setFlippedY(true);
@@ -375,8 +386,7 @@ void Ph10_TruckRepairing::BuildHeldTools() {
 }
 
 void Ph10_TruckRepairing::BuildPump() {
-  engine::LayerColor* layer =
-      engine::LayerColor::create({0, 0, 0, 0}, kPumpLayerSize.width, kPumpLayerSize.height);
+  engine::LayerColor* layer = engine::LayerColor::create({0, 0, 0, 0}, kPumpLayerSize.width, kPumpLayerSize.height);
   layer->setPosition(kParked);
   addChild(layer, kPumpLayerZ);
   parts_.pumpLayer = layer;
@@ -442,8 +452,8 @@ void Ph10_TruckRepairing::towelsndstop(float) {
 
 bool Ph10_TruckRepairing::onTouchesBegan(engine::Touch*, engine::Event*) {
   const Vec2 p = touchPoint();
-  engine::Sprite* const icons[] = {parts_.towelIcon, parts_.insideToolIcon, parts_.brushIcon,
-                                   parts_.scratchToolIcon, parts_.pumpIcon};
+  engine::Sprite* const icons[] = {parts_.towelIcon, parts_.insideToolIcon, parts_.brushIcon, parts_.scratchToolIcon,
+                                   parts_.pumpIcon};
   for (int i = 0; i < 5; ++i) {
     if (Contains(icons[i], p) && icons[i]->getOpacity() == ToolOpacity::kReady) {
       TakeTool(i + 1);
@@ -576,9 +586,7 @@ void Ph10_TruckRepairing::RubStep(int tool) {
   std::span<RubSpot> spots = tool == kTowel   ? std::span<RubSpot>(state_.towelLevel)
                              : tool == kBrush ? std::span<RubSpot>(state_.brushLevel)
                                               : std::span<RubSpot>(state_.scratchLevel);
-  engine::Sprite* held = tool == kTowel   ? parts_.heldTowel
-                         : tool == kBrush ? parts_.heldBrush
-                                          : parts_.heldScratchTool;
+  engine::Sprite* held = tool == kTowel ? parts_.heldTowel : tool == kBrush ? parts_.heldBrush : parts_.heldScratchTool;
   auto& audio = engine::AudioPlayer::instance();
 
   ShowPanel(false);
@@ -618,15 +626,11 @@ void Ph10_TruckRepairing::RubStep(int tool) {
 
 void Ph10_TruckRepairing::EndRubStep(int tool) {
   const auto [rub, lines] = RubToolOf(tool);
-  engine::Sprite* icon = tool == kTowel   ? parts_.towelIcon
-                         : tool == kBrush ? parts_.brushIcon
-                                          : parts_.scratchToolIcon;
+  engine::Sprite* icon = tool == kTowel ? parts_.towelIcon : tool == kBrush ? parts_.brushIcon : parts_.scratchToolIcon;
   engine::Sprite* next = tool == kTowel   ? parts_.insideToolIcon
                          : tool == kBrush ? parts_.scratchToolIcon
                                           : parts_.pumpIcon;
-  engine::Sprite* held = tool == kTowel   ? parts_.heldTowel
-                         : tool == kBrush ? parts_.heldBrush
-                                          : parts_.heldScratchTool;
+  engine::Sprite* held = tool == kTowel ? parts_.heldTowel : tool == kBrush ? parts_.heldBrush : parts_.heldScratchTool;
   ShowPanel(true);
   StopSound(rub->soundKey);
   towelsndstop();
@@ -694,7 +698,7 @@ void Ph10_TruckRepairing::Pumping() {
 void Ph10_TruckRepairing::PumpStroke(int before) {
   if (before < 0 || before >= kStrokes) return;
   parts_.tyre->setTexture(getFormatedString(kTyreFrames, before + 1));
-  parts_.truckLayer->runAction(engine::RotateBy::create(0, kTruckTilt[before]));
+  parts_.truckLayer->setRotation(parts_.truckLayer->getRotation() + kTruckTilt[before]);
   if (before == 0) PlayEffect(kKeepItUp);
   if (before < kStrokes - 1) return;
 
@@ -795,9 +799,7 @@ void Ph10_TruckRepairing::levelcmpt(float) {
   SettingPanel::PulseItem(panelItem(SettingPanel::kNextTag), 0, kNextHalf, kNextHalf, kNextPeak);
 }
 
-void Ph10_TruckRepairing::call_Achivement_Screen(float) {
-  missionEnd_.Call(*this, kAward, PanelDuringAward::kKept);
-}
+void Ph10_TruckRepairing::call_Achivement_Screen(float) { missionEnd_.Call(*this, kAward, PanelDuringAward::kKept); }
 void Ph10_TruckRepairing::Remove_Achivement_Screen(float) { missionEnd_.Remove(); }
 void Ph10_TruckRepairing::show_setting_panel(float) { MissionEnd::ShowPanel(*this); }
 void Ph10_TruckRepairing::show_setting_panel1(float) { MissionEnd::ShowPanel(*this); }

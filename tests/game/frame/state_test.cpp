@@ -24,6 +24,7 @@ void disturb(T*& v) {
   v = reinterpret_cast<T*>(&v);
 }
 void disturb(WashHints& v) { disturb(v[1]); }
+void disturb(RepairHintTable& v) { disturb(v[3]); }
 
 TEST(GameState, EveryGlobalIsDumpedAndTheResetRestoresEachOne) {
   ResetGameGlobals();

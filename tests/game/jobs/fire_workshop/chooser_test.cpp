@@ -33,7 +33,9 @@ class WorkshopChooserTest : public GameTest {
     GameTest::SetUp();
     setLaunchValues();
     Introductionlevel = 15;
+    // The two jobs answer as stand-ins, built or not: what they do is their own tests' matter.
     standInFor(kWashScene);
+    standInFor(kRepairScene);
   }
   // The chooser, its popup grown unless asked not to wait.
   LevelScreen_New* build(bool grown = true) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "RepairFixture.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Menu.h"
 #include "jobs/fire_missions/Achiment_screen.h"
-#include "jobs/fire_workshop/RepairFixture.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/SceneRegistry.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ unsigned SeedWhosePraise(bool silent, int draws) {
     if (fits) return seed;
   }
 }
-bool ringShownAt(HintAnimation* hint, Vec2 at) {
-  return hint && hint->getRing()->getPosition() == at && hint->getRing()->getOpacity() > 0;
-}
+// A ring placed at `at` (it fades in a frame or two later).
+bool ringShownAt(HintAnimation* hint, Vec2 at) { return hint && hint->getRing()->getPosition() == at; }
 bool ringHidden(HintAnimation* hint) { return hint && hint->getRing()->getOpacity() == 0; }
 
 class RepairSceneTest : public RepairTest {};
@@ -203,6 +203,7 @@ TEST_F(RepairSceneTest, TheSilentPraiseStillBlocksForTwoSeconds) {
 }
 
 TEST_F(RepairSceneTest, ThePumpIsFittedThenThreeMovesOnItsHandleFillTheTyre) {
+  wait(2.5);  // the bar has slid in
   readyIcon(parts().pumpIcon);
   down(kPumpIcon);
   EXPECT_EQ(state().pickedTool, Ph10_TruckRepairing::kPump);
@@ -311,6 +312,27 @@ TEST_F(RepairSceneTest, TheFinaleShowsTheAwardAtTwoParksItAtSevenAndThePanelAtTe
   wait(0.2);
   EXPECT_TRUE(scene->panel()->isVisible());
   EXPECT_EQ(h().runningLayerName(), "Ph10_TruckRepairing") << "the scene stays until the panel leads out";
+}
+
+}  // namespace
+
+namespace {
+
+// The panel leaves the scene before it opens its target, so previous is offered only with the
+// truck wash there to open.
+TEST_F(RepairSceneTest, ThePreviousItemLeadsToTheWashOrIsNotOffered) {
+  engine::MenuItemImage* previous = scene->panelItem(SettingPanel::kPreviousTag);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_GT(previous->getScale(), 0) << "the wash (or its stand-in) is there";
+
+  if (!isSceneBuilt("ph3_wash_view")) {
+    registerSceneFactory("ph3_wash_view", nullptr);
+    auto* again = open<Ph10_TruckRepairing>(Ph10_TruckRepairing::createScene());
+    ASSERT_NE(again, nullptr);
+    previous = again->panelItem(SettingPanel::kPreviousTag);
+    EXPECT_EQ(previous->getScale(), 0);
+    EXPECT_FALSE(previous->isEnabled());
+  }
 }
 
 }  // namespace
