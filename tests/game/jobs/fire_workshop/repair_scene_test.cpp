@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RepairFixture.h"
+#include "TruckRepairFixture.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Menu.h"
 #include "jobs/fire_missions/Achiment_screen.h"
@@ -37,9 +37,9 @@ unsigned SeedWhosePraise(bool silent, int draws) {
 bool ringShownAt(HintAnimation* hint, Vec2 at) { return hint && hint->getRing()->getPosition() == at; }
 bool ringHidden(HintAnimation* hint) { return hint && hint->getRing()->getOpacity() == 0; }
 
-class RepairSceneTest : public RepairTest {};
+class TruckRepairSceneTest : public TruckRepairTest {};
 
-TEST_F(RepairSceneTest, BuildsTheStageItsGlobalsAndTheOpening) {
+TEST_F(TruckRepairSceneTest, BuildsTheStageItsGlobalsAndTheOpening) {
   EXPECT_EQ(Which_level, 16);
   EXPECT_EQ(h().screens().back(), "Wyndalore : kalvorin_Ph10_TruckRepairing");
   EXPECT_EQ(timesPlayed("THE VAN NEEDS TO BE CLEANED AND REPAIRED.mp3"), 1);
@@ -75,7 +75,7 @@ TEST_F(RepairSceneTest, BuildsTheStageItsGlobalsAndTheOpening) {
   EXPECT_EQ(h().runningLayerName(), "Ph10_TruckRepairing") << "the back key does nothing";
 }
 
-TEST_F(RepairSceneTest, TheGlobalsAreClearedWhenTheSceneGoes) {
+TEST_F(TruckRepairSceneTest, TheGlobalsAreClearedWhenTheSceneGoes) {
   engine::Director::instance().replaceScene(engine::Scene::create());
   h().step();
   h().step();
@@ -86,7 +86,7 @@ TEST_F(RepairSceneTest, TheGlobalsAreClearedWhenTheSceneGoes) {
 // The rub tools over their spots, in the order a child plays them: each row takes the tool from
 // its icon and rubs one spot; the hits it takes and what the other spots kept show that a move
 // rubs one spot only.
-TEST_F(RepairSceneTest, EachRubToolCleansItsSpotsFiftyOneHitsEachOneSpotAMove) {
+TEST_F(TruckRepairSceneTest, EachRubToolCleansItsSpotsFiftyOneHitsEachOneSpotAMove) {
   struct Row {
     const char* what;
     Vec2 icon;
@@ -141,7 +141,7 @@ TEST_F(RepairSceneTest, EachRubToolCleansItsSpotsFiftyOneHitsEachOneSpotAMove) {
   EXPECT_EQ(state().pickedTool, 0);
 }
 
-TEST_F(RepairSceneTest, ThePanelHidesWhileATowelIsRubbedAndComesBackAtItsRelease) {
+TEST_F(TruckRepairSceneTest, ThePanelHidesWhileATowelIsRubbedAndComesBackAtItsRelease) {
   down(kTowelIcon);
   rubAt(kTowelRight, 3);
   EXPECT_FALSE(scene->panel()->isVisible());
@@ -149,7 +149,7 @@ TEST_F(RepairSceneTest, ThePanelHidesWhileATowelIsRubbedAndComesBackAtItsRelease
   EXPECT_TRUE(scene->panel()->isVisible());
 }
 
-TEST_F(RepairSceneTest, AReleasedToolKeepsItsCountersAndShowsAllItsRingsAgain) {
+TEST_F(TruckRepairSceneTest, AReleasedToolKeepsItsCountersAndShowsAllItsRingsAgain) {
   rub(kTowelIcon, kTowelRight, 51);  // the right spot clean: its ring goes behind the scene
   down(kTowelIcon);
   rubAt(kTowelStacked, 10);
@@ -172,7 +172,7 @@ TEST_F(RepairSceneTest, AReleasedToolKeepsItsCountersAndShowsAllItsRingsAgain) {
   EXPECT_EQ(state().towelLevel[0].counter, 0) << "the count went on where it stopped";
 }
 
-TEST_F(RepairSceneTest, TwoSpotsCleanWithinTwoSecondsGiveOnePraise) {
+TEST_F(TruckRepairSceneTest, TwoSpotsCleanWithinTwoSecondsGiveOnePraise) {
   readyIcon(parts().scratchToolIcon);
   down(kScratchIcon);
   rubAt(kScratchSpot[0], 50);
@@ -186,7 +186,7 @@ TEST_F(RepairSceneTest, TwoSpotsCleanWithinTwoSecondsGiveOnePraise) {
   EXPECT_TRUE(scene->praise().isBusy());
 }
 
-TEST_F(RepairSceneTest, TheSilentPraiseStillBlocksForTwoSeconds) {
+TEST_F(TruckRepairSceneTest, TheSilentPraiseStillBlocksForTwoSeconds) {
   engine::seedRandom(SeedWhosePraise(true, 1));
   scene->correctAppreciationVocal();
   EXPECT_TRUE(scene->praise().isBusy());
@@ -202,7 +202,7 @@ TEST_F(RepairSceneTest, TheSilentPraiseStillBlocksForTwoSeconds) {
   EXPECT_EQ(praisesPlayed(), 1);
 }
 
-TEST_F(RepairSceneTest, ThePumpIsFittedThenThreeMovesOnItsHandleFillTheTyre) {
+TEST_F(TruckRepairSceneTest, ThePumpIsFittedThenThreeMovesOnItsHandleFillTheTyre) {
   wait(2.5);  // the bar has slid in
   readyIcon(parts().pumpIcon);
   down(kPumpIcon);
@@ -257,7 +257,7 @@ TEST_F(RepairSceneTest, ThePumpIsFittedThenThreeMovesOnItsHandleFillTheTyre) {
   EXPECT_EQ(timesPlayed("air fill in tyre.mp3"), 3);
 }
 
-TEST_F(RepairSceneTest, GreyedAndFittedIconsTakeNoTap) {
+TEST_F(TruckRepairSceneTest, GreyedAndFittedIconsTakeNoTap) {
   struct Case {
     const char* what;
     Vec2 icon;
@@ -285,7 +285,7 @@ TEST_F(RepairSceneTest, GreyedAndFittedIconsTakeNoTap) {
   EXPECT_EQ(parts().pumpLayer->getPosition(), Vec2(0, 0));
 }
 
-TEST_F(RepairSceneTest, TheFinaleShowsTheAwardAtTwoParksItAtSevenAndThePanelAtTen) {
+TEST_F(TruckRepairSceneTest, TheFinaleShowsTheAwardAtTwoParksItAtSevenAndThePanelAtTen) {
   const double t0 = sceneTime();
   scene->levelcmpt();
   EXPECT_EQ(timesPlayed("VERY WELL DONE .mp3"), 1);
@@ -320,7 +320,7 @@ namespace {
 
 // The panel leaves the scene before it opens its target, so previous is offered only with the
 // truck wash there to open.
-TEST_F(RepairSceneTest, ThePreviousItemLeadsToTheWashOrIsNotOffered) {
+TEST_F(TruckRepairSceneTest, ThePreviousItemLeadsToTheWashOrIsNotOffered) {
   engine::MenuItemImage* previous = scene->panelItem(SettingPanel::kPreviousTag);
   ASSERT_NE(previous, nullptr);
   EXPECT_GT(previous->getScale(), 0) << "the wash (or its stand-in) is there";

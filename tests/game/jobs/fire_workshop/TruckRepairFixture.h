@@ -11,7 +11,7 @@
 #include "helpers/GameFixture.h"
 #include "jobs/fire_workshop/Ph10_TruckRepairing.h"
 
-class RepairTest : public GameTest {
+class TruckRepairTest : public GameTest {
  public:
   // The bar's icons (3 x I5_Height above their design points).
   static constexpr engine::Vec2 kTowelIcon{161, 988}, kInsideToolIcon{276, 991}, kBrushIcon{390, 994},
