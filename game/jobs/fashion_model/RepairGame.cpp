@@ -23,9 +23,9 @@ namespace {
 
 using RepairGameMaker = std::unique_ptr<RepairGame> (*)(Phase16_ShootingItems& scene);
 
-// Each item's mini-game, by item (RepairGames.h; null: none yet, the popup holds only its frame).
+// Each item's mini-game, by item (RepairGames.h).
 constexpr RepairGameMaker kRepairGames[Phase16_ShootingItems::kItems] = {
-    &MakeMicrophoneRepair, &MakeBulbRepair, &MakeChairRepair, &MakeClapperRepair, nullptr, nullptr};
+    &MakeMicrophoneRepair, &MakeBulbRepair, &MakeChairRepair, &MakeClapperRepair, &MakeChipRepair, &MakeWiresRepair};
 
 }  // namespace
 

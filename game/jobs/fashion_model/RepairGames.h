@@ -1,5 +1,5 @@
 #pragma once
-// The repair mini-games of level 25's equipment repair (RepairGame.h is their seam with the
+// The six repair mini-games of level 25's equipment repair (RepairGame.h is their seam with the
 // scene), one file each, and what they share:
 //   - a piece's state is its opacity: kLive can be taken, kDone finished (a fader, a placed chip
 //     piece), kWaiting not yet available (the tools and screws of later steps);
@@ -18,11 +18,13 @@ namespace engine {
 class Sprite;
 }  // namespace engine
 
-// Item 0 to 3, in that order.
+// Item 0 to 5, in that order.
 std::unique_ptr<RepairGame> MakeMicrophoneRepair(Phase16_ShootingItems& scene);
 std::unique_ptr<RepairGame> MakeBulbRepair(Phase16_ShootingItems& scene);
 std::unique_ptr<RepairGame> MakeChairRepair(Phase16_ShootingItems& scene);
 std::unique_ptr<RepairGame> MakeClapperRepair(Phase16_ShootingItems& scene);
+std::unique_ptr<RepairGame> MakeChipRepair(Phase16_ShootingItems& scene);
+std::unique_ptr<RepairGame> MakeWiresRepair(Phase16_ShootingItems& scene);
 
 namespace repair {
 
@@ -42,7 +44,7 @@ inline constexpr const char* kScrewPutSound = "Screw Put.mp3";
 void SendBack(engine::Sprite* piece, engine::Vec2 home, const std::string& trayImage);
 // IndicationPosition once, kHintAgainSeconds from now; it ends with the popup.
 void HintAgainSoon(Phase16_ShootingItems& scene);
-// All sound effects stopped and the voice played (the chair's one-in-six lines).
+// All sound effects stopped and the voice played (the games' one-in-six lines and the chip's).
 void SayAlone(const std::string& voice);
 
 }  // namespace repair

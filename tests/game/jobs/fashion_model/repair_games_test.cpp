@@ -1,7 +1,7 @@
-// Level 25's repair mini-games, played with a finger inside their popups: the microphone's
-// faders, the bulb, the chair's tools and the clapper's screws; what each takes, what it refuses,
-// what a drop short does, the hint, the finish, and a popup closed and opened again starting
-// afresh.
+// Level 25's six repair mini-games, played with a finger inside their popups: the microphone's
+// faders, the bulb, the chair's tools, the clapper's screws, the chip pieces and the wires; what
+// each takes, what it refuses, what a drop short does, the hint, the finish, and a popup closed
+// and opened again starting afresh.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/testing/Harness.h"
 #include "game/jobs/fashion_model/RepairFixture.h"
@@ -498,6 +499,215 @@ TEST_F(ClapperTest, APartDroppedShortReturnsWithItsTrayPictureAndTheScrewdriverI
   finger().up(screws[0]->getPosition() - Vec2(0, kAbove));
 }
 
+// ---- the chip -------------------------------------------------------------------------------
+
+constexpr const char* kWrongVoices[] = {"incorrect.mp3", "no.mp3",         "not that one.mp3", "not there.mp3",
+                                        "ops.mp3",       "play again.mp3", "that's wrong.mp3"};
+
+int wrongVoices() {
+  int n = 0;
+  for (const char* voice : kWrongVoices) n += timesPlayed(voice);
+  return n;
+}
+
+class ChipTest : public RepairGamesTest {
+ protected:
+  static constexpr float kAbove = 30;
+  void SetUp() override {
+    RepairGamesTest::SetUp();
+    openItem(4);
+    for (int i = 1; i <= 5; ++i) pieces.push_back(one("Phase16_popUp5_PanelItems_" + std::to_string(i) + ".png"));
+    ASSERT_EQ(pieces.size(), 5u);
+  }
+  int count() const { return pieces[0]->getTag(); }
+  void place(int i) {
+    finger().down(pieces[i]->getPosition());
+    finger().move(ontoHand(kAbove));
+    finger().up(ontoHand(kAbove));
+  }
+
+  std::vector<engine::Sprite*> pieces;
+};
+
+TEST_F(ChipTest, ThePiecesInTrayOrderGoToTheirShadowsAndTheFifthEndsTheRepair) {
+  const struct {
+    Vec2 hint, shadow, placed;
+  } cases[] = {{{142, 252}, {253, 718}, {256, 717}},
+               {{250, 262}, {372, 572}, {369, 562}},
+               {{371, 251}, {420, 435}, {419, 428}},
+               {{511, 260}, {569, 397}, {567, 388}},
+               {{644, 256}, {548, 738}, {557, 726}}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hand(), cases[i].hint);
+    finger().down(pieces[i]->getPosition());
+    EXPECT_EQ(hand(), cases[i].shadow);
+    EXPECT_EQ(image(pieces[i]), "Phase16_popUp5_UseItems_" + std::to_string(i + 1) + ".png");
+    finger().move(ontoHand(kAbove));
+    finger().up(ontoHand(kAbove));
+    EXPECT_EQ(pieces[i]->getPosition(), cases[i].placed);
+    EXPECT_EQ(count(), i + 1);
+  }
+  EXPECT_EQ(timesPlayed("common put.mp3"), 5);
+  EXPECT_EQ(timesPlayed("Put it on its shadow.mp3"), 1);
+  expectFinished(4);
+}
+
+TEST_F(ChipTest, APlacedPieceCannotBeTakenAgainAndCountsOnce) {
+  place(0);
+  const Vec2 placed = pieces[0]->getPosition();
+  for (int again = 0; again < 3; ++again) {
+    finger().down(placed);
+    EXPECT_FALSE(repair->isDragging);
+    finger().move(placed + Vec2(5, 5));
+    finger().up(placed + Vec2(5, 5));
+  }
+  EXPECT_EQ(pieces[0]->getPosition(), placed);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(timesPlayed("Put it on its shadow.mp3"), 1);
+}
+
+TEST_F(ChipTest, APieceTakenOutOfOrderAndDroppedShortReturnsItself) {
+  drag(pieces[3]->getPosition(), {400, 500});
+  h().advance(0.45);
+  EXPECT_EQ(pieces[3]->getPosition(), Vec2(513, 246));
+  EXPECT_EQ(image(pieces[3]), "Phase16_popUp5_PanelItems_4.png");
+  EXPECT_EQ(pieces[0]->getPosition(), Vec2(145, 246)) << "the piece of the count stays where it is";
+  h().advance(0.1);  // its tray picture's swap is over: it runs no action any more
+  // Placed out of order, it still locks, and the count goes on from it.
+  place(3);
+  place(0);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(pieces[3]->getOpacity(), kDone);
+  place(1);
+  place(2);
+  EXPECT_EQ(pieces[3]->getOpacity(), kDone) << "reaching its index does not free it";
+  place(4);
+  expectFinished(4);
+}
+
+TEST_F(ChipTest, AMissAroundTheShadowsSaysOneWrongVoiceAndTheHintComesBack) {
+  const struct {
+    Vec2 letGo;
+    int voices;
+  } cases[] = {{{250, 420}, 1}, {{180, 790}, 1}, {{100, 500}, 0}, {{400, 320}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.letGo.x << "," << c.letGo.y);
+    const int before = wrongVoices();
+    drag(pieces[1]->getPosition(), c.letGo);
+    EXPECT_EQ(wrongVoices(), before + c.voices);
+    EXPECT_EQ(hand(), Vec2(372, 572)) << "the hand stays on the shadow";
+    h().advance(0.55);
+    EXPECT_EQ(hand(), Vec2(142, 252)) << "then the hint of the count";
+  }
+  EXPECT_EQ(count(), 0);
+}
+
+TEST_F(ChipTest, AHintDueWhileAnotherPieceIsHeldKeepsTheHandOnItsShadow) {
+  drag(pieces[0]->getPosition(), {700, 500});
+  h().advance(0.45);
+  finger().down(pieces[2]->getPosition());
+  finger().move(pieces[2]->getPosition() + Vec2(0, 20));
+  h().advance(0.1);
+  EXPECT_EQ(hand(), Vec2(420, 435));
+  finger().move(pieces[2]->getPosition() + Vec2(0, 20));
+  EXPECT_TRUE(repair->isDragging) << "not placed on the tray";
+  finger().move(ontoHand(kAbove));
+  finger().up(ontoHand(kAbove));
+  EXPECT_EQ(pieces[2]->getPosition(), Vec2(419, 428));
+}
+
+// ---- the wires ------------------------------------------------------------------------------
+
+class WiresTest : public RepairGamesTest {
+ protected:
+  void SetUp() override {
+    RepairGamesTest::SetUp();
+    openItem(5);
+    const auto ends = all("Phase16_DummyImg.png");
+    ASSERT_EQ(ends.size(), 6u);
+    for (int w = 0; w < 3; ++w) {
+      left.push_back(ends[static_cast<std::size_t>(2 * w)]);
+      right.push_back(ends[static_cast<std::size_t>(2 * w + 1)]);
+      cuts.push_back(one("Phase16_popUp6_CutImg_" + std::to_string(w + 1) + ".png"));
+    }
+    for (engine::Node* child : repair->popupLayer()->getChildren())
+      if (auto* particles = dynamic_cast<engine::ParticleSystem*>(child)) trail = particles;
+    ASSERT_NE(trail, nullptr);
+  }
+  bool joined(int w) const { return image(cuts[w]) == "Phase16_popUp6_DoneImg_" + std::to_string(w + 1) + ".png"; }
+
+  std::vector<engine::Sprite*> left, right, cuts;
+  engine::ParticleSystem* trail = nullptr;
+};
+
+TEST_F(WiresTest, AWireJoinsOnlyFromOneOfItsEndsToItsOtherEnd) {
+  EXPECT_EQ(repair->closeButton->getPosition(), Vec2(719, 759));
+  EXPECT_EQ(repair->closeButton->getLocalZOrder(), 10);
+  EXPECT_EQ(hand(), Repair::kParking) << "no hint here";
+  const struct {
+    const char* what;
+    std::function<Vec2()> from, to;
+    int joins;  // the wire joined, or -1
+  } cases[] = {
+      {"left 0 to right 1", [&] { return left[0]->getPosition(); }, [&] { return right[1]->getPosition(); }, -1},
+      {"left 0 to left 1", [&] { return left[0]->getPosition(); }, [&] { return left[1]->getPosition(); }, -1},
+      {"right 2 to left 1", [&] { return right[2]->getPosition(); }, [&] { return left[1]->getPosition(); }, -1},
+      {"right 1 to left 1", [&] { return right[1]->getPosition(); }, [&] { return left[1]->getPosition(); }, 1},
+      {"left 0 to right 0", [&] { return left[0]->getPosition(); }, [&] { return right[0]->getPosition(); }, 0},
+      {"left 2 to right 2", [&] { return left[2]->getPosition(); }, [&] { return right[2]->getPosition(); }, 2},
+  };
+  int joints = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drag(c.from(), c.to());
+    if (c.joins >= 0) {
+      ++joints;
+      EXPECT_TRUE(joined(c.joins));
+      EXPECT_EQ(left[c.joins]->getPosition(), Repair::kParking);
+      EXPECT_EQ(right[c.joins]->getPosition(), Repair::kParking);
+    }
+    EXPECT_EQ(timesPlayed("common wire joint.mp3"), joints);
+    EXPECT_FALSE(trail->isActive());
+    EXPECT_EQ(left[0]->getTag(), -1);
+    EXPECT_EQ(right[0]->getTag(), -1);
+  }
+  expectFinished(5);
+}
+
+TEST_F(WiresTest, TheTrailTakesTheWiresColourFollowsTheFingerAndStopsWhenLetGoElsewhere) {
+  const engine::Color4F colours[] = {{0, 0, 1, 1}, {1, 0.5f, 0, 1}, {1, 0, 0, 1}};
+  for (int w = 0; w < 3; ++w) {
+    SCOPED_TRACE(w);
+    const Vec2 end = right[w]->getPosition();
+    const int taps = timesPlayed("common wire tap.mp3");
+    finger().down(end);
+    EXPECT_EQ(timesPlayed("common wire tap.mp3"), taps) << "a right end starts no tap sound";
+    finger().move({400, 700});
+    EXPECT_TRUE(trail->isActive());
+    EXPECT_EQ(trail->getStartColor(), colours[w]);
+    EXPECT_EQ(trail->getEndColor(), colours[w]);
+    EXPECT_EQ(trail->getPosition(), Vec2(400, 700));
+    EXPECT_EQ(right[0]->getTag(), w);
+    finger().up({400, 700});
+    EXPECT_FALSE(trail->isActive());
+    EXPECT_EQ(right[0]->getTag(), -1);
+    EXPECT_EQ(right[w]->getPosition(), end) << "the ends never move";
+    EXPECT_FALSE(joined(w));
+  }
+}
+
+TEST_F(WiresTest, TheTapSoundNeverComesFasterThanEvery185Seconds) {
+  const Vec2 start = left[1]->getPosition();
+  finger().down(start);
+  const double began = h().now();
+  while (h().now() - began < 4.0) finger().move(start + Vec2(50 * static_cast<float>(h().now() - began), 100));
+  const auto taps = effectsOf("common wire tap.mp3");
+  ASSERT_EQ(taps.size(), 3u) << "at 0, 1.85 and 3.7 s";
+  for (std::size_t i = 1; i < taps.size(); ++i) EXPECT_GE(taps[i].startTime - taps[i - 1].startTime, 1.84);
+  finger().up(start + Vec2(200, 100));
+}
+
 // ---- every popup starts afresh ----------------------------------------------------------------
 
 TEST_F(RepairGamesTest, APopupClosedAndOpenedAgainStartsFromItsFirstStep) {
@@ -525,6 +735,13 @@ TEST_F(RepairGamesTest, APopupClosedAndOpenedAgainStartsFromItsFirstStep) {
          finger().move(ontoHand(50));
          finger().up(ontoHand(50));
        }},
+      {4, "Phase16_popUp5_PanelItems_1.png",
+       [&](engine::Sprite* piece) {
+         finger().down(piece->getPosition());
+         finger().move(ontoHand(30));
+         finger().up(ontoHand(30));
+       }},
+      {5, "Phase16_popUp6_CutImg_1.png", [&](engine::Sprite*) { drag(Vec2(182, 604), Vec2(618, 475)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -540,6 +757,9 @@ TEST_F(RepairGamesTest, APopupClosedAndOpenedAgainStartsFromItsFirstStep) {
     engine::Sprite* again = all(c.piece).front();
     EXPECT_EQ(again->getPosition(), rest);
     EXPECT_EQ(again->getOpacity(), kLive);
+    if (c.item == 5) {
+      for (engine::Sprite* end : all("Phase16_DummyImg.png")) EXPECT_NE(end->getPosition(), Repair::kParking);
+    }
     closePopup();
   }
 }

@@ -161,7 +161,7 @@ TEST_F(RepairSceneTest, AnItemReachingItsEquipmentOpensItsPopupDuringTheMoveAlre
     auto* picture = engine::testing::findImage("Phase16_popupImg_" + std::to_string(n + 1) + ".png");
     ASSERT_NE(picture, nullptr);
     EXPECT_FLOAT_EQ(picture->getScale(), 2);
-    EXPECT_EQ(repair->closeButton->getPosition(), Vec2(719, 852));
+    EXPECT_EQ(repair->closeButton->getPosition(), n == 5 ? Vec2(719, 759) : Vec2(719, 852)) << "the wires move it";
 
     finger().move(onHand() + Vec2(-200, -200));
     EXPECT_EQ(item(n)->getPosition(), home(n)) << "the rest of the touch moves nothing";
