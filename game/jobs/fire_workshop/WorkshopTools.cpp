@@ -35,16 +35,19 @@ bool AllClean(std::span<const RubSpot> spots, const RubRule& rule) {
 
 void MakeToolReady(engine::Node* icon, const PulseShape& pulse, engine::Node* hand,
                    std::optional<engine::Vec2> handAt) {
-  if (icon) {
-    icon->setOpacity(ToolOpacity::kReady);
-    icon->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::ScaleTo::create(pulse.half, pulse.peak.x, pulse.peak.y),
-                                 engine::ScaleTo::create(pulse.half, pulse.rest.x, pulse.rest.y))));
-  }
+  if (icon) icon->setOpacity(ToolOpacity::kReady);
+  StartReadyPulse(icon, pulse);
   if (hand) {
     if (handAt) hand->setPosition(*handAt);
     hand->setVisible(true);
   }
+}
+
+void StartReadyPulse(engine::Node* icon, const PulseShape& pulse) {
+  if (!icon) return;
+  icon->runAction(engine::RepeatForever::create(
+      engine::Sequence::create(engine::ScaleTo::create(pulse.half, pulse.peak.x, pulse.peak.y),
+                               engine::ScaleTo::create(pulse.half, pulse.rest.x, pulse.rest.y))));
 }
 
 void TakeTool(engine::Node* icon) {
@@ -73,11 +76,13 @@ bool Praise::correctAppreciationVocal() {
 DirtThrottle::DirtThrottle(engine::Node* scene, float interval, int z, const char* plist, const char* releaseStep)
     : scene_(scene), interval_(interval), z_(z), plist_(plist), releaseStep_(releaseStep) {}
 
-engine::ParticleSystem* DirtThrottle::Emit(engine::Vec2 dirtPoint) {
+engine::ParticleSystem* DirtThrottle::Emit(engine::Vec2 dirtPoint) { return Emit(dirtPoint, plist_, z_); }
+
+engine::ParticleSystem* DirtThrottle::Emit(engine::Vec2 dirtPoint, const std::string& plist, int z) {
   if (busy_) return nullptr;
   busy_ = true;
   scene_->scheduleOnce([this](float) { Particlestop(); }, interval_, releaseStep_);
-  engine::ParticleSystem* emitter = AddParticles(scene_, plist_, ScreenPoint(dirtPoint), z_);
+  engine::ParticleSystem* emitter = AddParticles(scene_, plist, ScreenPoint(dirtPoint), z);
   if (!emitter) return nullptr;
   emitter->setScale(ScreenFactorX(), ScreenFactorY());
   current_ = emitter;

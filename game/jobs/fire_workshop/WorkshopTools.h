@@ -117,6 +117,9 @@ inline constexpr PulseShape kDipPulse{{0.9f, 0.9f}, {1, 1}, 0.5f};
 // layer's hand), when given, placed at `handAt` (if given) and shown. Null icon: only the hand.
 void MakeToolReady(engine::Node* icon, const PulseShape& pulse, engine::Node* hand = nullptr,
                    std::optional<engine::Vec2> handAt = std::nullopt);
+// The pulse alone, added to whatever the icon runs; its opacity is left as it is (an icon that
+// pulses before it can be taken).
+void StartReadyPulse(engine::Node* icon, const PulseShape& pulse);
 // The tool taken from its icon: every action of the icon stopped, its pulses with them.
 void TakeTool(engine::Node* icon);
 
@@ -168,6 +171,9 @@ class DirtThrottle {
   // On a hit: a new emitter at the spot's dirt point (design units; placed and scaled by the
   // screen factor) on the scene, or null while throttled (or when the description is missing).
   engine::ParticleSystem* Emit(engine::Vec2 dirtPoint);
+  // The same with another description and z-order (a tool whose dirt looks different), under the
+  // same throttle.
+  engine::ParticleSystem* Emit(engine::Vec2 dirtPoint, const std::string& plist, int z);
   // The interval's end, run by its one-shot.
   void Particlestop() { busy_ = false; }
   // The latest emitter stops emitting (what is out plays on).

@@ -321,6 +321,21 @@ TEST_F(ToolMechanicsTest, RubbingWithoutPauseMakesOneDirtEmitterPerInterval) {
   EXPECT_EQ(bench->dirt.current(), bench->emitters().back());
 }
 
+// A tool whose dirt looks different (the repair's engine brush) shares the scene's one throttle.
+TEST_F(ToolMechanicsTest, DirtOfAnotherLookWaitsForTheSameInterval) {
+  build();
+  ASSERT_NE(bench->dirt.Emit(ToolBench::kDirtPoint), nullptr);
+  EXPECT_EQ(bench->dirt.Emit(ToolBench::kDirtPoint, "Z_hornDirtCleaning.plist", 1000), nullptr);
+  h().advance(ToolBench::kThrottle + kFrame);
+  engine::ParticleSystem* other = bench->dirt.Emit(Vec2(381, 381), "Z_hornDirtCleaning.plist", 1000);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->imageName(), "Z_hornDirtCleaning.plist");
+  EXPECT_EQ(other->getLocalZOrder(), 1000);
+  EXPECT_EQ(other->getPosition(), Vec2(381, 381));
+  EXPECT_EQ(bench->dirt.current(), other);
+  EXPECT_EQ(bench->emitters().size(), 2u);
+}
+
 TEST_F(ToolMechanicsTest, TheRubSoundStartsAtMostOncePerInterval) {
   ToolBench::rule = {1, 0};
   build();
@@ -393,6 +408,19 @@ TEST_F(ToolMechanicsTest, AReadyIconPulsesUntilTakenAndEachCallAddsAPulse) {
   EXPECT_EQ(icon->getNumberOfRunningActions(), 2u);
   TakeTool(icon);
   EXPECT_EQ(icon->getNumberOfRunningActions(), 0u);
+}
+
+// An icon may pulse before its tool can be taken (the repair's x-ray icon): the pulse alone.
+TEST_F(ToolMechanicsTest, APulseAloneLeavesTheIconGreyed) {
+  build();
+  engine::Node* icon = engine::Node::create();
+  icon->setOpacity(ToolOpacity::kNotYet);
+  bench->addChild(icon);
+  StartReadyPulse(icon, kDipPulse);
+  h().advance(0.5 + kFrame / 2);
+  EXPECT_NEAR(icon->getScaleX(), 0.9f, 0.02f);
+  EXPECT_EQ(icon->getOpacity(), ToolOpacity::kNotYet);
+  StartReadyPulse(nullptr, kDipPulse);  // a missing icon: nothing
 }
 
 }  // namespace
