@@ -148,44 +148,53 @@ constexpr const char* kPutSound = "objects put.mp3";
 
 // ---- the outside tools ---------------------------------------------------------------------------
 
-// A rub tool: where the held sprite follows the finger, its spots in test order (the box's corner,
-// the sprite's index in its table, the ring slot), its sound, what a clean spot does with its ring
-// and where the hand goes when its step ends.
+// The rub tools, each with where the hand goes when its step ends.
 constexpr RubRule kRub = {5, 0};
 constexpr float kRubSoundRearm = 0.73f;
 constexpr Vec2 kSpotBox = {5, 5};
-enum class CleanRing { kBehind, kScaledAway };
-struct RubSpotLine {
-  Vec2 box;
-  int ring;
-};
+using CleanRing = Ph10_TruckRepairing::CleanRing;
+using RubSpotLine = Ph10_TruckRepairing::RubSpotLine;
 struct RubTool {
   int tool;
-  Vec2 offset;
-  const char* sound;
-  RepairSound soundKey;
-  CleanRing cleanRing;
-  int cleanZ;  // kBehind: the ring's hint layer's z-order
-  bool stopsAllEffects;  // a clean spot and the step end stop every effect
+  Ph10_TruckRepairing::RubLine rub;
   Vec2 handAt;  // the next icon's hand (3 x I5_Height higher)
 };
-constexpr RubTool kTowelTool = {Ph10_TruckRepairing::kTowel, {0, 50}, "towel.mp3", RepairSound::kTowel,
-                                CleanRing::kBehind,          -1100,   false,       {205, 779}};
+constexpr RubTool kTowelTool = {Ph10_TruckRepairing::kTowel,
+                                {{0, 50},
+                                 "towel.mp3",
+                                 RepairSound::kTowel,
+                                 kRubSoundRearm,
+                                 DirtThrottle::kDirtParticle,
+                                 kDirtZ,
+                                 CleanRing::kBehind,
+                                 -1100,
+                                 false,
+                                 false},
+                                {205, 779}};
 constexpr RubTool kBrushTool = {Ph10_TruckRepairing::kBrush,
-                                {-60, 85},
-                                "color paint.mp3",
-                                RepairSound::kBrush,
-                                CleanRing::kScaledAway,
-                                0,
-                                false,
+                                {{-60, 85},
+                                 "color paint.mp3",
+                                 RepairSound::kBrush,
+                                 kRubSoundRearm,
+                                 DirtThrottle::kDirtParticle,
+                                 kDirtZ,
+                                 CleanRing::kScaledAway,
+                                 0,
+                                 false,
+                                 false},
                                 {462, 781}};
+// The scratch remover's clean spot and step end stop every effect.
 constexpr RubTool kScratchTool = {Ph10_TruckRepairing::kScratchTool,
-                                  {-30, 45},
-                                  "scratches remover.mp3",
-                                  RepairSound::kScratch,
-                                  CleanRing::kBehind,
-                                  -5000,
-                                  true,
+                                  {{-30, 45},
+                                   "scratches remover.mp3",
+                                   RepairSound::kScratch,
+                                   kRubSoundRearm,
+                                   DirtThrottle::kDirtParticle,
+                                   kDirtZ,
+                                   CleanRing::kBehind,
+                                   -5000,
+                                   true,
+                                   false},
                                   {587, 789}};
 constexpr RubSpotLine kTowelSpots[3] = {{{79, 235}, 1}, {{673, 288}, 2}, {{79, 235}, 3}};
 constexpr RubSpotLine kBrushSpots[3] = {{{417, 379}, 1}, {{302, 573}, 2}, {{636, 460}, 3}};
@@ -587,41 +596,48 @@ void Ph10_TruckRepairing::RubStep(int tool) {
                              : tool == kBrush ? std::span<RubSpot>(state_.brushLevel)
                                               : std::span<RubSpot>(state_.scratchLevel);
   engine::Sprite* held = tool == kTowel ? parts_.heldTowel : tool == kBrush ? parts_.heldBrush : parts_.heldScratchTool;
-  auto& audio = engine::AudioPlayer::instance();
-
-  ShowPanel(false);
-  held->setPosition(touchPoint() + ScreenPoint(rub->offset));
-  const engine::Rect toolBox = held->getBoundingBox();
-  for (std::size_t i = 0; i < spots.size(); ++i) {
-    const RubSpotLine& line = lines[i];
-    const RubHit hit = spots[i].Rub(toolBox, BoxAt(ScreenPoint(line.box), kSpotBox), kRub);
-    if (hit == RubHit::kNone) continue;
-    SoundOnHit(rub->soundKey, rub->sound, kRubSoundRearm);
-    dirt_.Emit(line.box);
-    HideRing(line.ring);
-    if (tool == kTowel) ++state_.towelHits;
-    if (hit == RubHit::kClean) {
-      StopSound(rub->soundKey);
-      towelsndstop();
-      if (rub->stopsAllEffects) audio.stopAllEffects();
-      if (HintAnimation* hint = ring(line.ring)) {
-        if (rub->cleanRing == CleanRing::kBehind) {
-          hint->setLocalZOrder(rub->cleanZ);
-        } else {
-          hint->setScale(0);
-        }
-      }
-      ToolBurst(line.box);
-      correctAppreciationVocal();
-    }
-    break;  // one spot a move event
-  }
+  if (RubMove(rub->rub, lines, spots, held, dirt_) && tool == kTowel) ++state_.towelHits;
   if (tool == kTowel) {
     const auto dirt = static_cast<std::uint8_t>(state_.towelHits & 0xff);
     parts_.heldTowelDirt->setOpacity(dirt);
     parts_.towelIconDirt->setOpacity(dirt);
   }
   if (AllClean(spots, kRub)) EndRubStep(tool);
+}
+
+bool Ph10_TruckRepairing::RubMove(const RubLine& tool, std::span<const RubSpotLine> lines, std::span<RubSpot> spots,
+                                  engine::Sprite* held, DirtThrottle& dirt) {
+  ShowPanel(false);
+  held->setPosition(touchPoint() + ScreenPoint(tool.offset));
+  const engine::Rect toolBox = held->getBoundingBox();
+  for (std::size_t i = 0; i < spots.size() && i < lines.size(); ++i) {
+    const RubSpotLine& line = lines[i];
+    const RubHit hit = spots[i].Rub(toolBox, BoxAt(ScreenPoint(line.box), kSpotBox), kRub);
+    if (hit == RubHit::kNone) continue;
+    SoundOnHit(tool.soundKey, tool.sound, tool.rearm);
+    dirt.Emit(line.box, tool.dirt, tool.dirtZ);
+    HideRing(line.ring);
+    if (hit == RubHit::kClean) {
+      StopSound(tool.soundKey);
+      towelsndstop();
+      if (tool.stopsAllEffects) engine::AudioPlayer::instance().stopAllEffects();
+      if (HintAnimation* hint = ring(line.ring)) {
+        if (tool.cleanRing == CleanRing::kBehind) {
+          hint->setLocalZOrder(tool.cleanZ);
+        } else {
+          hint->setScale(0);
+        }
+      }
+      ToolBurst(line.box);
+      if (tool.praiseLater) {
+        PraiseAfter(0);
+      } else {
+        correctAppreciationVocal();
+      }
+    }
+    return true;  // one spot a move event
+  }
+  return false;
 }
 
 void Ph10_TruckRepairing::EndRubStep(int tool) {
@@ -632,9 +648,9 @@ void Ph10_TruckRepairing::EndRubStep(int tool) {
                                           : parts_.pumpIcon;
   engine::Sprite* held = tool == kTowel ? parts_.heldTowel : tool == kBrush ? parts_.heldBrush : parts_.heldScratchTool;
   ShowPanel(true);
-  StopSound(rub->soundKey);
+  StopSound(rub->rub.soundKey);
   towelsndstop();
-  if (rub->stopsAllEffects) engine::AudioPlayer::instance().stopAllEffects();
+  if (rub->rub.stopsAllEffects) engine::AudioPlayer::instance().stopAllEffects();
   icon->setOpacity(ToolOpacity::kDone);
   ReadyIcon(next);
   state_.pickedTool = kNoTool;

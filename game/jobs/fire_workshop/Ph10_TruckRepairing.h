@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
@@ -161,6 +162,34 @@ class Ph10_TruckRepairing : public PanelSceneOf<Ph10_TruckRepairing> {
   static void ReadyIcon(engine::Node* icon);
   // A point of the bar (its design point plus `insets` times I5_Height).
   static engine::Vec2 BarPoint(engine::Vec2 at, float insets);
+
+  // A rub tool (the outside towel, brush and scratch remover; the engine view's towel and brush):
+  // where its held sprite follows the finger, its sound and re-arm, its dirt, and what a clean
+  // spot does with its ring and the sounds. Its spots are lines of the 5 x 5 box's corner and the
+  // spot's ring slot, in test order.
+  enum class CleanRing { kBehind, kScaledAway };
+  struct RubSpotLine {
+    engine::Vec2 box;
+    int ring;
+  };
+  struct RubLine {
+    engine::Vec2 offset;
+    const char* sound;
+    RepairSound soundKey;
+    float rearm;
+    const char* dirt;
+    int dirtZ;
+    CleanRing cleanRing;
+    int cleanZ;  // kBehind: the ring's hint layer's z-order
+    bool stopsAllEffects;  // a clean spot also stops every effect
+    bool praiseLater;  // the praise from a timer, after 0 s
+  };
+  // One move of a rub tool: the held sprite to the finger plus its offset, and the first spot its
+  // box meets with a counter over 4 takes one hit of 5 (the sound, the dirt, the ring hidden; once
+  // clean the sound stopped and every tool sound re-armed, the ring away, the burst, the praise).
+  // True when a spot took a hit.
+  bool RubMove(const RubLine& tool, std::span<const RubSpotLine> lines, std::span<RubSpot> spots, engine::Sprite* held,
+               DirtThrottle& dirt);
 
  private:
   void BuildHands();

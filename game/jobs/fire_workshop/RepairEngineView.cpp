@@ -160,38 +160,45 @@ constexpr float kPanelClosedBurstAt = 0.5f;
 
 // ---- the rub tools ---------------------------------------------------------------------------------
 
-struct RingLine {
-  int slot;
-  Vec2 at;
-};
 constexpr RubRule kRubRule = {5, 0};  // 51 hits a spot
-constexpr Vec2 kSpotBox = {5, 5};
-constexpr int kCleanRingZ = -1100;  // a clean spot's ring behind the stage
-
-// A rub tool: where its held sprite follows the finger, its spots in test order (the box's corner
-// and its ring), its sound and its dirt; the engine brush's praise comes from a timer.
-struct RubLine {
-  Vec2 offset;
-  std::span<const RingLine> spots;
-  const char* sound;
-  RepairSound soundKey;
-  float rearm;
-  const char* dirt;
-  bool praiseLater;
-};
-constexpr RingLine kEngineTowelSpots[3] = {{8, {241, 338}}, {7, {382, 318}}, {9, {386, 208}}};
-// The towel's spots take the oil sprites 2, 1 and 3 in this order.
-constexpr std::size_t kEngineTowelSprite[3] = {1, 0, 2};
-constexpr RingLine kEngineBrushSpots[2] = {{15, {381, 381}}, {16, {547, 531}}};
-constexpr RubLine kEngineTowelRub = {{0, 50}, kEngineTowelSpots,           "towel.mp3", RepairSound::kEngineTowel,
-                                     0.73f,   DirtThrottle::kDirtParticle, false};
-constexpr RubLine kEngineBrushRub = {
-    {-20, 70}, kEngineBrushSpots, "cleaning brush.mp3", RepairSound::kEngineBrush, 0.42f, "Z_hornDirtCleaning.plist",
-    true};
 constexpr int kEngineDirtZ = 1000;
 constexpr float kDirtEvery = 1.4f;
+
+// The towel and the brush; a clean spot's ring goes behind the stage; the brush's praise comes
+// from a timer.
+using RubSpotLine = Ph10_TruckRepairing::RubSpotLine;
+using RubLine = Ph10_TruckRepairing::RubLine;
+using CleanRing = Ph10_TruckRepairing::CleanRing;
+constexpr RubSpotLine kEngineTowelSpots[3] = {{{241, 338}, 8}, {{382, 318}, 7}, {{386, 208}, 9}};
+// The towel's spots take the oil sprites 2, 1 and 3 in this order.
+constexpr std::size_t kEngineTowelSprite[3] = {1, 0, 2};
+constexpr RubSpotLine kEngineBrushSpots[2] = {{{381, 381}, 15}, {{547, 531}, 16}};
+constexpr RubLine kEngineTowelRub = {{0, 50},
+                                     "towel.mp3",
+                                     RepairSound::kEngineTowel,
+                                     0.73f,
+                                     DirtThrottle::kDirtParticle,
+                                     kEngineDirtZ,
+                                     CleanRing::kBehind,
+                                     -1100,
+                                     false,
+                                     false};
+constexpr RubLine kEngineBrushRub = {{-20, 70},
+                                     "cleaning brush.mp3",
+                                     RepairSound::kEngineBrush,
+                                     0.42f,
+                                     "Z_hornDirtCleaning.plist",
+                                     kEngineDirtZ,
+                                     CleanRing::kBehind,
+                                     -1100,
+                                     false,
+                                     true};
 constexpr Vec2 kTowelDoneHand = {278, 781};
 
+std::span<const RubSpotLine> RubSpotsOf(int tool) {
+  if (tool == RepairEngineView::kEngineTowel) return kEngineTowelSpots;
+  return kEngineBrushSpots;
+}
 const RubLine& RubLineOf(int tool) {
   return tool == RepairEngineView::kEngineTowel ? kEngineTowelRub : kEngineBrushRub;
 }
@@ -466,8 +473,8 @@ bool RepairEngineView::TakeTool(Vec2 touch) {
   auto ready = [touch](const engine::Sprite* icon) {
     return Contains(icon, touch) && HasOpacity(icon, ToolOpacity::kReady);
   };
-  auto rings = [&s](std::span<const RingLine> lines) {
-    for (const RingLine& line : lines) s.Ring(line.slot, line.at);
+  auto rings = [&s](std::span<const RubSpotLine> lines) {
+    for (const RubSpotLine& line : lines) s.Ring(line.ring, line.box);
   };
   auto targetRings = [&s](std::span<const TargetLine> lines) {
     for (const TargetLine& line : lines) s.Ring(line.ring, line.ringAt);
@@ -613,36 +620,11 @@ void RepairEngineView::Scan(Vec2 touch) {
   s.HideRing(kXrayRing);
 }
 
-void RepairEngineView::Rub(int tool, Vec2 touch) {
-  Ph10_TruckRepairing& s = scene();
-  const RubLine& rub = RubLineOf(tool);
+void RepairEngineView::Rub(int tool, Vec2 /*touch*/) {
   std::span<RubSpot> spots = SpotsOf(tool);
-  engine::Sprite* held = HeldOf(tool);
-  s.ShowPanel(false);
-  held->setPosition(touch + ScreenPoint(rub.offset));
-  const Rect toolBox = held->getBoundingBox();
-  for (std::size_t i = 0; i < spots.size(); ++i) {
-    const RingLine& line = rub.spots[i];
-    const RubHit hit = spots[i].Rub(toolBox, BoxAt(ScreenPoint(line.at), ScreenPoint(kSpotBox)), kRubRule);
-    if (hit == RubHit::kNone) continue;
-    s.SoundOnHit(rub.soundKey, rub.sound, rub.rearm);
-    dirt_.Emit(line.at, rub.dirt, kEngineDirtZ);
-    s.HideRing(line.slot);
-    if (tool == kEngineTowel) ++state_.engineTowelHits;
-    if (hit == RubHit::kClean) {
-      s.StopSound(rub.soundKey);
-      s.towelsndstop();
-      if (HintAnimation* hint = s.ring(line.slot)) hint->setLocalZOrder(kCleanRingZ);
-      s.ToolBurst(line.at);
-      if (rub.praiseLater) {
-        s.PraiseAfter(0);
-      } else {
-        s.correctAppreciationVocal();
-      }
-    }
-    break;  // one spot a move event
-  }
+  const bool hit = scene().RubMove(RubLineOf(tool), RubSpotsOf(tool), spots, HeldOf(tool), dirt_);
   if (tool == kEngineTowel) {
+    if (hit) ++state_.engineTowelHits;
     const auto dirt = static_cast<std::uint8_t>(state_.engineTowelHits & 0xff);
     parts_.engineTowelDirt->setOpacity(dirt);
     parts_.engineTowelIconDirt->setOpacity(dirt);
@@ -906,7 +888,7 @@ void RepairEngineView::EndedTool(Vec2 /*touch*/) {
       }
       s.ShowPanel(true);
       Park(HeldOf(tool));
-      for (const RingLine& line : RubLineOf(tool).spots) s.HideRing(line.slot);
+      for (const RubSpotLine& line : RubSpotsOf(tool)) s.HideRing(line.ring);
       backToBar(IconOf(tool));
       return;
     case kScratchSpray:
