@@ -201,6 +201,80 @@ constexpr float kScrubRearm = 0.35f;
 constexpr const char* kSoapRubSound = "soap rub.mp3";
 constexpr float kSoapRearm = 1.2f;
 
+// ---- the shutter and the drive-in (seconds after the tap) --------------------------------------
+
+constexpr const char* kShutterSound = "Shutter open close.mp3";
+constexpr Vec2 kShutterUp = {690, 1100};
+constexpr float kShutterMoves = 1.5f;
+constexpr Vec2 kShutterDown = {690, 229};  // where it closes behind the truck
+constexpr float kShutterClosesAt = 9, kShutterSoundAgainAt = 9.1f;
+constexpr VoiceLine kShutterCloses = {kShutterSound, 2.2f};
+constexpr float kTruckSoundAt = 3;
+constexpr VoiceLine kTruckComes = {"fire truck come & stop.mp3", 5};
+constexpr float kTruckWaitsFor = 1, kTruckDrives = 7;
+constexpr float kTyreTurn = -360, kTyreTurnSeconds = 4;
+constexpr unsigned kTyreTurns = 2;
+constexpr float kDirtyVoicesAt = 10;
+constexpr VoiceLine kSoDirty = {"A AW IT'S SO DIRTY .mp3", 4.8f};
+constexpr float kBetweenDirtyVoices = 1;
+constexpr VoiceLine kCleanIt = {"clean the truck properly.mp3", 2.92f};
+
+// ---- the jet ----------------------------------------------------------------------------------------
+
+constexpr InsetPlace kJetComesTo = {{663, 764}, -1};
+constexpr float kJetComes = 2, kJetHandAfter = 2.2f;
+constexpr int kJetHeldZ = 100;
+constexpr const char* kShowerSound = "Shower.mp3";
+constexpr float kRingDelay = 0.2f;
+constexpr int kRingAtLeast = 4;  // a spot gets its ring while its counter is at least this
+// Around the finger: the jet above it, its hit box and spray below.
+constexpr Vec2 kJetFromFinger = {0, 250}, kJetHitBoxFromFinger = {-140, -220}, kJetSprayFromFinger = {-65, -157};
+// Its lowest place (insets of 2.9 x I5_Height), and there its hit box's and spray's heights.
+constexpr float kJetLowest = 665, kJetHitBoxLowest = 195, kJetSprayLowest = 258, kJetLowestInsets = 2.9f;
+constexpr RubRule kJetRule = {3, 3};
+constexpr float kJetLeavesTo = 2500, kJetLeaves = 1.5f;
+constexpr float kPanelComesAfter = 1;
+
+// ---- the tool panel and the ready tools -------------------------------------------------------------
+
+constexpr float kPanelSlides = 2, kPanelElasticPeriod = 0.3f, kFirstToolAfter = 2.3f;
+constexpr float kToolHandY = 772, kToolHandInsets = -3;
+constexpr float kNextToolAfter = 0.5f;
+
+// ---- the tyre cleaner -------------------------------------------------------------------------------
+
+constexpr int kHeldToolZ = 100;
+constexpr Vec2 kCleanerFromFinger = {0, 100};
+constexpr Vec2 kCleanerRest = {250, 716};
+constexpr RubRule kCleanerRule = {1, 0};
+constexpr Vec2 kWheelDirtPoint[ph3_wash_view::kWheels] = {{239, 367}, {616, 367}};
+constexpr int kWheelRing[ph3_wash_view::kWheels] = {2, 3};
+constexpr Vec2 kWheelRingAt[ph3_wash_view::kWheels] = {{240, 367}, {618, 365}};
+
+// ---- the soap ---------------------------------------------------------------------------------------
+
+constexpr Vec2 kSoapRest = {351, 719};
+constexpr Vec2 kSoapFromFinger = {0, 100};
+constexpr float kBucketGrows = 1, kBucketShrinks = 1;
+constexpr int kBucketRing = 2;
+constexpr Vec2 kBucketRingAt = {120, 232};
+constexpr const char* kSoakSound = "soap soak.mp3";
+// The dip: the bar into the bucket and out again; the bar is wet 2.2 s after it starts.
+constexpr Vec2 kDipFrom = {110, 195}, kDipDown = {124, 150}, kDipUp = {120, 220};
+constexpr float kDipWaits = 0.2f, kDipMoves = 0.5f, kDipLasts = 2.2f;
+constexpr int kWetSoapZ = 10;
+// The soap's rectangle, from the finger.
+constexpr engine::Rect kSoapRubFromFinger = {10, 50, 10, 10};
+constexpr int kSoapedToFinish = 71;
+constexpr Vec2 kStageBurstAt = {510, 358};
+// The foam's pulse, added to every cell each time one more is soaped.
+constexpr float kFoamPeak = 1.06f, kFoamPeakSpread = 0.03f, kFoamBack = 1;
+// The rub hand's circuit over the truck.
+constexpr Vec2 kRubHandCircuit[] = {{287, 210}, {446, 306}, {710, 264}, {818, 326},
+                                    {658, 391}, {452, 374}, {366, 528}, {706, 582}};
+constexpr Vec2 kRubHandHome = {192, 532};
+constexpr float kRubHandFades = 0.5f, kRubHandMoves = 1;
+
 // ---- small helpers --------------------------------------------------------------------------------
 
 // A design place on the node's parent, with the tall phone's insets added after the scaling.
@@ -268,6 +342,7 @@ bool ph3_wash_view::init() {
   if (!InitFrame(kFrame)) return false;
   engine::TextureCache::instance().removeAllTextures();
   unscheduleAllCallbacks();
+  HidePromotions();  // once more, as the wash always has
   particleObj_ = particles();
   for (int slot = 1; slot < kHintSlots; ++slot) ph3_hint[static_cast<std::size_t>(slot)] = hint(slot);
 
@@ -435,17 +510,394 @@ void ph3_wash_view::BuildShowerToShine() {
   parts_.shineParticles = AddStoppedParticles(this, kShineParticles);
 }
 
+// ---- shared by the steps ------------------------------------------------------------------------
+
+float ph3_wash_view::Inset(float times) const { return times * static_cast<float>(I5_Height); }
+
+engine::Rect ph3_wash_view::BoxInLayer(const engine::Node* node) const {
+  const engine::Node* parent = node->getParent();
+  if (!parent || parent == this) return node->getBoundingBox();
+  return (getWorldToNodeTransform() * parent->getNodeToWorldTransform()).apply(node->getBoundingBox());
+}
+
+bool ph3_wash_view::Holds(const engine::Node* node) const { return BoxInLayer(node).containsPoint(touchPoint()); }
+
+void ph3_wash_view::Ring(int slot, Vec2 at) {
+  if (HintAnimation* ring = hint(slot)) ring->RoundHint(at, kRingDelay);
+}
+
+void ph3_wash_view::HideRing(int slot) {
+  if (HintAnimation* ring = hint(slot)) ring->HideRoundHint();
+}
+
+void ph3_wash_view::Burst(Vec2 at) {
+  if (ParticleSetup* bursts = particles()) bursts->ResetParticle(false, at, 0);
+}
+
+void ph3_wash_view::MakeReady(engine::Node* icon, int tool) {
+  const Vec2 hand =
+      ScreenPoint({kToolHandX[static_cast<std::size_t>(tool)], kToolHandY}) - Vec2{0, Inset(kToolHandInsets)};
+  MakeToolReady(icon, kStretchPulse, parts_.toolHintHand, hand);
+}
+
+void ph3_wash_view::StartRubCircuit() {
+  std::vector<engine::FiniteTimeAction*> circuit = {engine::FadeIn::create(kRubHandFades)};
+  for (Vec2 point : kRubHandCircuit) circuit.push_back(engine::MoveTo::create(kRubHandMoves, ScreenPoint(point)));
+  circuit.push_back(engine::FadeOut::create(kRubHandFades));
+  circuit.push_back(engine::MoveTo::create(kRubHandMoves, ScreenPoint(kRubHandHome)));
+  parts_.rubHintHand->setVisible(true);
+  parts_.rubHintHand->runAction(engine::RepeatForever::create(engine::Sequence::createWithVector(circuit)));
+}
+
+void ph3_wash_view::StopRubHand(bool home) {
+  parts_.rubHintHand->setVisible(false);
+  parts_.rubHintHand->stopAllActions();
+  if (home) parts_.rubHintHand->setPosition(ScreenPoint(kRubHandHome));
+}
+
+void ph3_wash_view::correctAppreciationVocal(float) { praise_.correctAppreciationVocal(); }
+void ph3_wash_view::actionfinished(float) { praise_.actionfinished(); }
+void ph3_wash_view::Particlestop(float) { dirt_.Particlestop(); }
+void ph3_wash_view::scrubber_sound(float) { scrub_.Rearm(); }
+void ph3_wash_view::soap_sond(float) { soap_.Rearm(); }
+
 // ---- touches ----------------------------------------------------------------------------------------
 
 bool ph3_wash_view::onTouchesBegan(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesBegan(touch, event);
+  state_.jetTouchPoint = parts_.jet->convertToNodeSpace(touch->getLocation());
+  const bool onSwitch = Holds(parts_.shutterButton);
+  if (onSwitch && !InStage(Stage::kExitReady)) OpenShutter();
+  if (onSwitch && InStage(Stage::kExitReady)) ExitTap();
+  if (Holds(parts_.jet) ||
+      (state_.jetState != kJetGone && parts_.jetNozzle->getBoundingBox().containsPoint(state_.jetTouchPoint)))
+    TakeJet();
+  if (Holds(parts_.tyreCleanerIcon) && InStage(Stage::kTyreCleaner)) TakeTyreCleaner();
+  if (Holds(parts_.soapIcon) && InStage(Stage::kSoap)) TakeSoapOut();
+  if (state_.soapWet && Holds(parts_.heldSoap) && InStage(Stage::kSoap)) TakeWetSoap();
+  if (Holds(parts_.showerIcon) && InStage(Stage::kShower)) ShowerTap();
+  if (Holds(parts_.fountainIcon) && InStage(Stage::kFountainReady)) FountainTap();
+  if (Holds(parts_.dryerIcon) && InStage(Stage::kDryer)) DryerTap();
+  if (Holds(parts_.shinerIcon) && InStage(Stage::kShinerReady)) ShinerTap();
   return true;
 }
 
 void ph3_wash_view::onTouchesMoved(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesMoved(touch, event);
+  if (state_.jetState == kJetHeld) JetDrag();
+  if (state_.toolHeld == kToolInHand && InStage(Stage::kTyreCleaner)) TyreCleanerDrag();
+  if (state_.toolHeld == kToolInHand && InStage(Stage::kSoap)) {
+    SoapDrag();
+    if (state_.toolHeld != kToolInHand) return;
+  }
+  if (state_.toolHeld == kToolInHand && InStage(Stage::kShower)) ShowerDrag();
+  if (state_.toolHeld == kToolInHand && InStage(Stage::kDryer)) DryerDrag();
 }
 
 void ph3_wash_view::onTouchesEnded(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesEnded(touch, event);
+  if (state_.jetState == kJetHeld) ReleaseJet();
+  if (state_.toolHeld != kToolInHand) return;
+  if (InStage(Stage::kTyreCleaner)) ReleaseTyreCleaner();
+  else if (InStage(Stage::kSoap)) ReleaseSoap();
+  else if (InStage(Stage::kShower)) ShowerRelease();
+  else if (InStage(Stage::kDryer)) DryerRelease();
+}
+
+// ---- the shutter and the drive-in -------------------------------------------------------------------
+
+void ph3_wash_view::OpenShutter() {
+  stopAllActions();  // the voice asking for the shutter, if it still plays
+  SceneTapSound();
+  PlayEffect(kShutterSound);
+  parts_.shutter->runAction(engine::MoveTo::create(kShutterMoves, ScreenPoint(kShutterUp)));
+  parts_.shutterButton->setPosition(kParked);
+  HideRing(1);
+  runAction(VoiceOver().wait(kTruckSoundAt).say(kTruckComes).action());
+  parts_.truckLayer->runAction(engine::Sequence::create(engine::DelayTime::create(kTruckWaitsFor),
+                                                        engine::MoveTo::create(kTruckDrives, {0, 0}),
+                                                        engine::CallFunc::create([this] { shower_come(); })));
+  for (engine::Node* wheel :
+       {static_cast<engine::Node*>(parts_.tyreLeft), static_cast<engine::Node*>(parts_.tyreRight),
+        static_cast<engine::Node*>(parts_.tyreMiddle), spots_.wheelDirt[0].sprite, spots_.wheelDirt[1].sprite})
+    wheel->runAction(engine::Repeat::create(engine::RotateBy::create(kTyreTurnSeconds, kTyreTurn), kTyreTurns));
+  parts_.shutter->runAction(engine::Sequence::create(engine::DelayTime::create(kShutterClosesAt),
+                                                     engine::MoveTo::create(kShutterMoves, ScreenPoint(kShutterDown))));
+  runAction(VoiceOver().wait(kShutterSoundAgainAt).say(kShutterCloses).action());
+  runAction(VoiceOver().wait(kDirtyVoicesAt).say(kSoDirty).wait(kBetweenDirtyVoices).say(kCleanIt).action());
+}
+
+void ph3_wash_view::shower_come(float) {
+  parts_.jet->runAction(engine::MoveTo::create(kJetComes, At(kJetComesTo)));
+  parts_.jetHintHand->runAction(
+      engine::Sequence::create(engine::DelayTime::create(kJetHandAfter), engine::Show::create()));
+}
+
+// ---- the pre-wash jet -------------------------------------------------------------------------------
+
+void ph3_wash_view::TakeJet() {
+  parts_.jet->setLocalZOrder(kJetHeldZ);
+  RestartParticles(parts_.jetSpray);
+  state_.jetState = kJetHeld;
+  state_.showerSoundId = engine::AudioPlayer::instance().playEffect(kShowerSound, true);
+  parts_.jetHintHand->setVisible(false);
+  for (int i = 1; i <= kDirtSpots; ++i) {
+    const RubSpot& spot = spots_.colorDirt[static_cast<std::size_t>(i)];
+    if (spot.counter >= kRingAtLeast) Ring(i, spot.sprite->getPosition());
+  }
+}
+
+void ph3_wash_view::JetDrag() {
+  ShowPanel(false);
+  const Vec2 finger = touchPoint();
+  Vec2 jetAt = finger + ScreenPoint(kJetFromFinger);
+  Vec2 boxAt = finger + ScreenPoint(kJetHitBoxFromFinger);
+  Vec2 sprayAt = finger + ScreenPoint(kJetSprayFromFinger);
+  const float lowest = ScreenFactorY() * kJetLowest + Inset(kJetLowestInsets);
+  if (jetAt.y < lowest) {
+    jetAt.y = lowest;
+    boxAt.y = ScreenFactorY() * kJetHitBoxLowest + Inset(kJetLowestInsets);
+    sprayAt.y = ScreenFactorY() * kJetSprayLowest + Inset(kJetLowestInsets);
+  }
+  parts_.jet->setPosition(jetAt);
+  parts_.jetHitBox->setPosition(boxAt);
+  if (parts_.jetSpray) parts_.jetSpray->setPosition(sprayAt);
+
+  const engine::Rect jetBox = parts_.jetHitBox->getBoundingBox();
+  for (int i = 1; i <= kDirtSpots; ++i) {
+    RubSpot& spot = spots_.colorDirt[static_cast<std::size_t>(i)];
+    const RubHit hit = spot.Rub(jetBox, kJetRule);
+    if (hit == RubHit::kNone) continue;
+    HideRing(i);
+    if (hit == RubHit::kClean) Burst(spot.sprite->getPosition());
+  }
+  if (AllClean(std::span(spots_.colorDirt).subspan(1), kJetRule)) PreWashDone();
+}
+
+void ph3_wash_view::PreWashDone() {
+  state_.stage = Stage::kTyreCleaner;
+  ShowPanel(true);
+  praise_.correctAppreciationVocal();
+  state_.jetState = kJetGone;
+  const Vec2 gone = {parts_.jet->getPositionX(), ScreenFactorY() * kJetLeavesTo};
+  parts_.jet->runAction(engine::Sequence::create(engine::DelayTime::create(0), engine::MoveTo::create(kJetLeaves, gone),
+                                                 engine::ScaleTo::create(0, 0)));
+  StopParticles(parts_.jetSpray);
+  scheduleOnce(&ph3_wash_view::panel_come_inside, kPanelComesAfter);
+  engine::AudioPlayer::instance().stopEffect(state_.showerSoundId);
+}
+
+void ph3_wash_view::ReleaseJet() {
+  ShowPanel(true);
+  StopParticles(parts_.jetSpray);
+  state_.jetState = kJetFree;
+  for (int i = 1; i <= kDirtSpots; ++i) HideRing(i);
+  engine::AudioPlayer::instance().stopEffect(state_.showerSoundId);
+}
+
+void ph3_wash_view::panel_come_inside(float) {
+  parts_.toolPanelLayer->runAction(
+      engine::EaseElasticIn::create(engine::MoveTo::create(kPanelSlides, {0, 0}), kPanelElasticPeriod));
+  scheduleOnce(&ph3_wash_view::first_tool, kFirstToolAfter);
+}
+
+// The tyre cleaner's hand stays where the scene put it.
+void ph3_wash_view::first_tool(float) { MakeToolReady(parts_.tyreCleanerIcon, kStretchPulse, parts_.toolHintHand); }
+void ph3_wash_view::second_tool(float) { MakeReady(parts_.soapIcon, 2); }
+void ph3_wash_view::third_tool(float) { MakeReady(parts_.showerIcon, 3); }
+
+// ---- the tyre cleaner -------------------------------------------------------------------------------
+
+void ph3_wash_view::TakeTyreCleaner() {
+  parts_.heldTyreCleaner->setLocalZOrder(kHeldToolZ);
+  scrub_.Take();
+  SceneTapSound();
+  TakeTool(parts_.tyreCleanerIcon);
+  parts_.toolHintHand->setVisible(false);
+  parts_.heldTyreCleaner->setVisible(true);
+  parts_.tyreCleanerIcon->setVisible(false);
+  state_.toolHeld = kToolInHand;
+  unschedule(&ph3_wash_view::first_tool);
+  for (std::size_t i = 0; i < spots_.wheelDirt.size(); ++i)
+    if (spots_.wheelDirt[i].counter > 0) Ring(kWheelRing[i], ScreenPoint(kWheelRingAt[i]));
+}
+
+void ph3_wash_view::TyreCleanerDrag() {
+  ShowPanel(false);
+  const Vec2 at = touchPoint() + ScreenPoint(kCleanerFromFinger);
+  parts_.heldTyreCleaner->setPosition(at);
+  parts_.tyreCleanerHitBox->setPosition(at);
+  unschedule(&ph3_wash_view::first_tool);
+
+  // One wheel an event: the first wins when the cleaner meets both.
+  const engine::Rect cleanerBox = parts_.tyreCleanerHitBox->getBoundingBox();
+  for (std::size_t i = 0; i < spots_.wheelDirt.size(); ++i) {
+    RubSpot& wheel = spots_.wheelDirt[i];
+    const RubHit hit = wheel.Rub(cleanerBox, kCleanerRule);
+    if (hit == RubHit::kNone) continue;
+    dirt_.Emit(kWheelDirtPoint[i]);
+    scrub_.OnHit();
+    HideRing(kWheelRing[i]);
+    if (hit == RubHit::kClean) {
+      praise_.correctAppreciationVocal();
+      Burst(wheel.sprite->getPosition());
+      HideRing(kWheelRing[i]);
+      if (i == 0) dirt_.StopCurrent();
+    }
+    break;
+  }
+  if (AllClean(spots_.wheelDirt, kCleanerRule)) TyreCleanerDone();
+}
+
+void ph3_wash_view::TyreCleanerDone() {
+  ShowPanel(true);
+  state_.toolHeld = kNoTool;
+  parts_.heldTyreCleaner->setVisible(false);
+  parts_.heldTyreCleaner->setPosition(ScreenPoint(kCleanerRest));
+  parts_.tyreCleanerIcon->setVisible(true);
+  parts_.tyreCleanerIcon->setPosition(At(kTyreCleanerIcon.at));
+  parts_.tyreCleanerIcon->setOpacity(ToolOpacity::kDone);
+  unschedule(&ph3_wash_view::first_tool);
+  state_.stage = Stage::kSoap;
+  scheduleOnce(&ph3_wash_view::second_tool, kNextToolAfter);
+  scrub_.Stop();
+}
+
+void ph3_wash_view::ReleaseTyreCleaner() {
+  ShowPanel(true);
+  state_.toolHeld = kNoTool;
+  parts_.heldTyreCleaner->setVisible(false);
+  parts_.heldTyreCleaner->setPosition(ScreenPoint(kCleanerRest));
+  parts_.tyreCleanerIcon->setVisible(true);
+  parts_.tyreCleanerIcon->setPosition(At(kTyreCleanerIcon.at));
+  first_tool();
+  scrub_.Stop();
+  for (int slot : kWheelRing) HideRing(slot);
+}
+
+// ---- the soap ---------------------------------------------------------------------------------------
+
+void ph3_wash_view::TakeSoapOut() {
+  // A dip under way is never cut short: the bar is in the bucket until it is wet.
+  if (state_.toolHeld == kDipping) return;
+  SceneTapSound();
+  parts_.soapIcon->setVisible(false);
+  parts_.heldSoap->setVisible(true);
+  for (engine::Sprite* part : {parts_.bucketFront, parts_.bucketBack, parts_.bucketShadow}) {
+    part->setVisible(true);
+    part->runAction(engine::ScaleTo::create(kBucketGrows, ScreenFactorMean()));
+  }
+  state_.toolHeld = kToolInHand;
+  parts_.toolHintHand->setVisible(false);
+  if (!state_.soapWet) Ring(kBucketRing, ScreenPoint(kBucketRingAt));
+  engine::logPrint(engine::LogPriority::Debug, className().c_str(), "value is 1....");
+}
+
+void ph3_wash_view::SoapDrag() {
+  ShowPanel(false);
+  parts_.heldSoap->setPosition(touchPoint() + ScreenPoint(kSoapFromFinger));
+  parts_.heldSoap->stopAllActions();
+  if (!state_.soapWet) {
+    if (parts_.heldSoap->getBoundingBox().intersectsRect(parts_.bucketHitBox->getBoundingBox())) DipSoap();
+    return;
+  }
+  parts_.bucketHintHand->setVisible(false);
+  parts_.heldSoap->setLocalZOrder(kWetSoapZ);
+  for (engine::Sprite* part : {parts_.bucketFront, parts_.bucketBack, parts_.bucketShadow, parts_.bucketHitBox})
+    part->setVisible(false);
+  parts_.bucketHitBox->setPosition(kParked);
+  SoapCells();
+}
+
+void ph3_wash_view::DipSoap() {
+  ShowPanel(true);
+  PlayEffect(kSoakSound);
+  state_.toolHeld = kDipping;
+  HideRing(kBucketRing);
+  parts_.bucketHitBox->setPosition(kParked);
+  parts_.heldSoap->setPosition(ScreenPoint(kDipFrom));
+  parts_.heldSoap->runAction(engine::Sequence::create(engine::DelayTime::create(kDipWaits),
+                                                      engine::MoveTo::create(kDipMoves, ScreenPoint(kDipDown)),
+                                                      engine::MoveTo::create(kDipMoves, ScreenPoint(kDipUp))));
+  // The bar's own moves can be stopped by a drag; the dip's end cannot.
+  scheduleOnce(&ph3_wash_view::action_bucket_sopa, kDipLasts);
+}
+
+void ph3_wash_view::action_bucket_sopa(float) {
+  state_.soapWet = true;
+  state_.toolHeld = kNoTool;
+  MakeToolReady(parts_.heldSoap, kStretchPulse, parts_.bucketHintHand);
+}
+
+void ph3_wash_view::TakeWetSoap() {
+  soap_.Take();
+  SceneTapSound();
+  parts_.bucketHintHand->setVisible(false);
+  parts_.bucketHintHand->stopAllActions();
+  state_.toolHeld = kToolInHand;
+  for (engine::Sprite* part : {parts_.bucketFront, parts_.bucketBack, parts_.bucketShadow}) part->setVisible(false);
+  StartRubCircuit();
+  engine::logPrint(engine::LogPriority::Debug, className().c_str(), "value is 2....");
+}
+
+void ph3_wash_view::SoapCells() {
+  const Vec2 finger = touchPoint();
+  const engine::Rect rub = {finger.x + kSoapRubFromFinger.origin.x, finger.y + kSoapRubFromFinger.origin.y,
+                            kSoapRubFromFinger.size.width, kSoapRubFromFinger.size.height};
+  const float fx = ScreenFactorX(), fy = ScreenFactorY();
+  for (int i = 1; i <= kSoapCells; ++i) {
+    engine::Node* cell = spots_.soapCells[static_cast<std::size_t>(i)].sprite;
+    const engine::Rect cellBox = cell->getBoundingBox();
+    if (cellBox.containsPoint(finger)) StopRubHand(false);
+    if (cell->getOpacity() != 0 || !rub.intersectsRect(cellBox)) continue;
+    soap_.OnHit();
+    ++state_.soapedCells;
+    cell->setOpacity(255);
+    // One more endless pulse on every cell; the earlier ones go on.
+    for (int k = 1; k <= kSoapCells; ++k) {
+      const float wait = static_cast<float>((engine::random32() & 3u) + 1u);
+      const float peak = kFoamPeak + kFoamPeakSpread * RandomFraction();
+      const float rise = 1 + RandomFraction();
+      spots_.soapCells[static_cast<std::size_t>(k)].sprite->runAction(engine::RepeatForever::create(
+          engine::Sequence::create(engine::DelayTime::create(wait), engine::ScaleTo::create(rise, fx * peak, fy * peak),
+                                   engine::ScaleTo::create(kFoamBack, fx, fy))));
+    }
+    if (state_.soapedCells >= kSoapedToFinish) SoapDone();
+  }
+}
+
+void ph3_wash_view::SoapDone() {
+  ShowPanel(true);
+  praise_.correctAppreciationVocal();
+  Burst(ScreenPoint(kStageBurstAt));
+  parts_.heldSoap->setVisible(false);
+  parts_.soapIcon->setVisible(true);
+  parts_.soapIcon->setPosition(At(kSoapIcon.at));
+  parts_.soapIcon->stopAllActions();
+  parts_.soapIcon->setOpacity(ToolOpacity::kDone);
+  parts_.heldSoap->setPosition(ScreenPoint(kSoapRest));
+  // The shower's stage follows (ph3_wash_view_finish.cpp), its icon ready half a second later.
+  state_.stage = Stage::kShower;
+  unschedule(&ph3_wash_view::second_tool);
+  scheduleOnce(&ph3_wash_view::third_tool, kNextToolAfter);
+  state_.toolHeld = kNoTool;
+  soap_.Stop();
+}
+
+void ph3_wash_view::ReleaseSoap() {
+  ShowPanel(true);
+  HideRing(kBucketRing);
+  state_.toolHeld = kNoTool;
+  parts_.soapIcon->setVisible(true);
+  parts_.soapIcon->setPosition(At(kSoapIcon.at));
+  parts_.heldSoap->setVisible(false);
+  parts_.heldSoap->setPosition(ScreenPoint(kSoapRest));
+  for (engine::Sprite* part : {parts_.bucketFront, parts_.bucketBack, parts_.bucketShadow}) {
+    part->runAction(engine::ScaleTo::create(kBucketShrinks, 0));
+    part->setVisible(false);
+  }
+  StopRubHand(true);
+  parts_.bucketHintHand->setVisible(false);
+  second_tool();
+  soap_.Stop();
 }

@@ -241,6 +241,9 @@ class ph3_wash_view : public PanelSceneOf<ph3_wash_view> {
   void Ring(int slot, engine::Vec2 at);
   void HideRing(int slot);
   void Burst(engine::Vec2 at);
+  // The node's bounding box in the layer's space (a tool icon's is in its panel's), and whether
+  // it holds the touch.
+  engine::Rect BoxInLayer(const engine::Node* node) const;
   bool Holds(const engine::Node* node) const;
   bool InStage(Stage stage) const { return state_.stage == stage; }
   float Inset(float times) const;
