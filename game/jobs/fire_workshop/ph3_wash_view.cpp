@@ -749,13 +749,17 @@ void ph3_wash_view::TyreCleanerDrag() {
   if (AllClean(spots_.wheelDirt, kCleanerRule)) TyreCleanerDone();
 }
 
-void ph3_wash_view::TyreCleanerDone() {
+void ph3_wash_view::PutTyreCleanerBack() {
   ShowPanel(true);
   state_.toolHeld = kNoTool;
   parts_.heldTyreCleaner->setVisible(false);
   parts_.heldTyreCleaner->setPosition(ScreenPoint(kCleanerRest));
   parts_.tyreCleanerIcon->setVisible(true);
   parts_.tyreCleanerIcon->setPosition(At(kTyreCleanerIcon.at));
+}
+
+void ph3_wash_view::TyreCleanerDone() {
+  PutTyreCleanerBack();
   parts_.tyreCleanerIcon->setOpacity(ToolOpacity::kDone);
   unschedule(&ph3_wash_view::first_tool);
   state_.stage = Stage::kSoap;
@@ -764,12 +768,7 @@ void ph3_wash_view::TyreCleanerDone() {
 }
 
 void ph3_wash_view::ReleaseTyreCleaner() {
-  ShowPanel(true);
-  state_.toolHeld = kNoTool;
-  parts_.heldTyreCleaner->setVisible(false);
-  parts_.heldTyreCleaner->setPosition(ScreenPoint(kCleanerRest));
-  parts_.tyreCleanerIcon->setVisible(true);
-  parts_.tyreCleanerIcon->setPosition(At(kTyreCleanerIcon.at));
+  PutTyreCleanerBack();
   first_tool();
   scrub_.Stop();
   for (int slot : kWheelRing) HideRing(slot);

@@ -209,6 +209,7 @@ class ph3_wash_view : public PanelSceneOf<ph3_wash_view> {
   void TyreCleanerDrag();
   void TyreCleanerDone();
   void ReleaseTyreCleaner();
+  void PutTyreCleanerBack();  // hidden at its rest, its icon shown in the panel, the panel back
   void TakeSoapOut();
   void TakeWetSoap();
   void SoapDrag();
