@@ -1,11 +1,15 @@
 #include "jobs/fire_missions/TreeRescueScene.h"
 
+#include <iterator>
+#include <vector>
+
 #include "bridge/demoClass.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Animation.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "jobs/fire_missions/MissionKit.h"
@@ -255,12 +259,8 @@ void TreeRescueScene::BuildTruck() {
 
   engine::Sprite* siren = createSpriteOrEmpty(p.truck, kSirenFrames[0], kSirenAt);
   siren->setScale(kSirenScale);
-  std::vector<engine::FiniteTimeAction*> cycle;
-  for (const char* frame : kSirenFrames) {
-    cycle.push_back(engine::CallFunc::create([siren, frame] { siren->setTexture(frame); }));
-    cycle.push_back(engine::DelayTime::create(kSirenFrameSeconds));
-  }
-  siren->runAction(engine::RepeatForever::create(engine::Sequence::createWithVector(cycle)));
+  siren->runAction(engine::RepeatForever::create(engine::Animate::create(
+      engine::Animation::create({std::begin(kSirenFrames), std::end(kSirenFrames)}, kSirenFrameSeconds))));
 }
 
 engine::SkeletonNode* TreeRescueScene::AddCharacter(engine::Node* parent, const char* name, const char* animation,

@@ -14,6 +14,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/testing/Harness.h"
+#include "game/jobs/fire_missions/TreeRescuePlay.h"
 #include "helpers/GameFixture.h"
 #include "jobs/fire_missions/TreeRescueScene.h"
 #include "screens/SettingPanel.h"
@@ -27,9 +28,8 @@ constexpr double kFrame = 1.0 / 60;
 constexpr float kInset = 2.9f * 44;
 constexpr Vec2 kLadderIn = TreeRescueScene::kLadderInStreet;
 constexpr Vec2 kLadderAtTree = TreeRescueScene::kLadderAtTree;
-constexpr double kLadderReady = 30.7;  // slid in and pulsing, the hand blinking
-// A touch on the ladder leaning at the tree (its box is x 40 to 160, y 540 to 1180).
-constexpr Vec2 kOnLeaningLadder = {100, 600};
+constexpr double kLadderReady = TreeRescuePlay::kLadderReady;
+constexpr Vec2 kOnLeaningLadder = TreeRescuePlay::kOnLeaningLadder;
 
 // A scene of the level with nothing of its own: it counts the step call-backs and the touches
 // that reach it.
@@ -56,33 +56,13 @@ class TreeRescueTest : public GameTest {
     ASSERT_NE(scene, nullptr);
   }
   LayerFinger finger() { return LayerFinger(h(), scene); }
+  TreeRescuePlay play() { return TreeRescuePlay(h(), scene, builtAt); }
   const TreeRescueScene::Parts& parts() const { return scene->parts(); }
   int step() const { return scene->state().rescueState; }
   void runTo(double t) { h().advance(builtAt + t - h().now()); }
   engine::Sprite* hand() const { return scene->hints()->getHand(); }
-
-  // The ladder taken in the street and let go at `at` (by the tree or away from it).
-  void dragLadderTo(Vec2 at) {
-    finger().down(kLadderIn);
-    finger().move(at);
-  }
-  // From the opening to the ladder leaning against the tree, the finger lifted.
-  void leanLadder() {
-    runTo(kLadderReady);
-    dragLadderTo({100, 700});
-    finger().up({100, 700});
-    ASSERT_EQ(step(), TreeRescueScene::kLadderLeaning);
-  }
-  // The ladder leant and swiped up; returns the time of the raise.
-  double raiseLadder() {
-    leanLadder();
-    finger().down(kOnLeaningLadder);
-    finger().move(kOnLeaningLadder + Vec2(0, 150));
-    EXPECT_EQ(step(), TreeRescueScene::kRaised);
-    const double raisedAt = h().now();
-    finger().up(kOnLeaningLadder + Vec2(0, 150));
-    return raisedAt;
-  }
+  void dragLadderTo(Vec2 at) { play().dragLadderTo(at); }
+  void leanLadder() { play().leanLadder(); }
 
   RescueProbe* scene = nullptr;
 };
@@ -335,7 +315,7 @@ class TreeRescueClimbTest : public TreeRescueTest, public ::testing::WithParamIn
 TEST_P(TreeRescueClimbTest, TouchesAreRefusedUntilTheStepCallBackAtTheTop) {
   const TreeRescueRecord& r = *GetParam().record;
   openScene(r);
-  const double raisedAt = raiseLadder();
+  const double raisedAt = play().raiseLadder();
   const int touchesBefore = scene->touchesBegan;
 
   h().advance(raisedAt + 12 - h().now());
