@@ -52,6 +52,9 @@ class RepairBulbView : public RepairView {
   };
   const State& state() const { return state_; }
   const Parts& parts() const { return parts_; }
+  // What the engine view reads: the new bulb (greyed as the engine view opens) and the green tail
+  // (also its green x-ray wire's).
+  engine::Sprite* newBulb() const { return parts_.newBulb; }
   engine::ParticleSystem* greenTail() const { return parts_.greenTail; }
 
  private:
