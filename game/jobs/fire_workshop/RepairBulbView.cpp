@@ -88,7 +88,8 @@ constexpr Vec2 kClosedBurst = {251, 263};
 bool Contains(const engine::Node* node, Vec2 p) { return node && node->getBoundingBox().containsPoint(p); }
 engine::Rect TouchBox(Vec2 p) { return {p.x, p.y, kTouchBox.x, kTouchBox.y}; }
 void After(engine::Node* node, float seconds, std::function<void()> fn) {
-  node->runAction(engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
+  node->runAction(
+      engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
 }
 bool IsWireEnd(int drag) { return drag >= RepairBulbView::kGreenA && drag <= RepairBulbView::kYellowB; }
 
@@ -208,8 +209,8 @@ void RepairBulbView::LightOn() {
   parts_.newBulb->setOpacity(ToolOpacity::kStage3);
   engine::Sprite* dim = s.stage().dimOverlay;
   After(parts_.layer, kLitDimGoesAt, [dim] { dim->setVisible(false); });
-  s.stage().toolBarLayer->runAction(engine::Sequence::create(engine::DelayTime::create(kBarJumpsAt),
-                                                             engine::Place::create(ScreenPoint(kBarAway))));
+  s.stage().toolBarLayer->runAction(
+      engine::Sequence::create(engine::DelayTime::create(kBarJumpsAt), engine::Place::create(ScreenPoint(kBarAway))));
   s.play().bonnetReady = true;
   s.Ring(kBulbRing, kBonnetRing, kBonnetRingAt);
   s.correctAppreciationVocal();
@@ -263,20 +264,21 @@ void RepairBulbView::Pull(Vec2 touch) {
   // The broken bulb falls out and the new one comes.
   engine::Sprite* hand = s.stage().hands.bulb;
   After(parts_.layer, kBulbHandAt, [hand] { hand->setVisible(true); });
-  parts_.brokenBulb->runAction(engine::Sequence::create(engine::MoveBy::create(kNudgeSeconds, ScreenPoint(kBulbOut)),
-                                                        engine::MoveBy::create(kBulbFallSeconds, ScreenPoint(kBulbFalls))));
-  parts_.newBulb->runAction(engine::Sequence::create(
-      engine::MoveTo::create(kNewBulbComes, ScreenPoint(kNewBulbWaits)),
-      engine::CallFunc::create([this] { PulseNewBulb(); })));
+  parts_.brokenBulb->runAction(
+      engine::Sequence::create(engine::MoveBy::create(kNudgeSeconds, ScreenPoint(kBulbOut)),
+                               engine::MoveBy::create(kBulbFallSeconds, ScreenPoint(kBulbFalls))));
+  parts_.newBulb->runAction(engine::Sequence::create(engine::MoveTo::create(kNewBulbComes, ScreenPoint(kNewBulbWaits)),
+                                                     engine::CallFunc::create([this] { PulseNewBulb(); })));
   s.stage().hands.pull->setLocalZOrder(kPullHandBehind);
   s.correctAppreciationVocal();
 }
 
 void RepairBulbView::PulseNewBulb() {
   const float m = ScreenFactorMean();
-  parts_.newBulb->runAction(engine::Repeat::create(
-      engine::Sequence::create(engine::ScaleTo::create(kPulseHalf, kPulseLow * m), engine::ScaleTo::create(kPulseHalf, m)),
-      engine::Repeat::kForever));
+  parts_.newBulb->runAction(
+      engine::Repeat::create(engine::Sequence::create(engine::ScaleTo::create(kPulseHalf, kPulseLow * m),
+                                                      engine::ScaleTo::create(kPulseHalf, m)),
+                             engine::Repeat::kForever));
 }
 
 void RepairBulbView::PlaceBulb(Vec2 touch) {

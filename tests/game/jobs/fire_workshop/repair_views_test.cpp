@@ -230,7 +230,8 @@ TEST_F(TruckRepairViewsTest, TheBulbStepsOutOfOrderDoNothing) {
          TurnOnce();
          TurnOnce();
        },
-       [this] { tap(kSwitch); }, [&b] { return b.newBulb->getOpacity() == 254 && b.lightSwitch->imageName() == "ph10_Balbview_Switch_Off.png"; }},
+       [this] { tap(kSwitch); },
+       [&b] { return b.newBulb->getOpacity() == 254 && b.lightSwitch->imageName() == "ph10_Balbview_Switch_Off.png"; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
