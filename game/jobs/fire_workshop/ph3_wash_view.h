@@ -230,6 +230,11 @@ class ph3_wash_view : public PanelSceneOf<ph3_wash_view> {
   void DryerDrag();
   void ShowerRelease();
   void DryerRelease();
+  // Inside the shower's and the dryer's drags.
+  void RinseCells();
+  void WetBodyDrops();
+  void ShowerDone();
+  void DryerDone();
 
   // ---- shared by the steps ----------------------------------------------------------------------
   // Tool n's hand at (kToolHandX[n], 772 + 3 x I5_Height) and its icon made ready.
