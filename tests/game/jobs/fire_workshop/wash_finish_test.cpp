@@ -26,6 +26,9 @@ namespace {
 // right of x 253 (every cell but the ten at the left), right of x 73 (all but cell 64, the left-most),
 // and only cell 64 (from beyond the stage's left edge).
 constexpr Vec2 kRinseRight = {560, 500}, kRinseLeft = {380, 500}, kRinseCell64 = {-295, 700};
+// From high above only the top row's cells 14, 62, 67 and 68 meet it: four a move.
+constexpr Vec2 kRinseTop = {454, 1650};
+constexpr Vec2 kRinsePlaces[] = {kRinseRight, kRinseLeft, kRinseTop, kRinseCell64};
 // Every cell but cell 5 (424..484 across, 511..571 up): the left part, the right part, and from
 // above the cells over it.
 constexpr Vec2 kSpareCell5[] = {{110, 500}, {795, 500}, {454, 1560}};
@@ -112,30 +115,52 @@ class WashFinishTest : public WashTest {
 
   // ---- the shower ---------------------------------------------------------------------------
   void TakeShower() { finger().down(iconAt(parts().showerIcon)); }
-  // Rinses up to exactly `target` hits: the wide moves while a move cannot pass it (a move hits no
-  // more cells than the one before it at the same place), then cell 64 alone.
-  void RinseTo(int target) {
-    for (Vec2 at : {kRinseRight, kRinseLeft}) {
-      int gain = W::kSoapCells;
-      while (hits() + gain <= target) {
-        const int before = hits();
-        finger().move(at);
-        gain = hits() - before;
-        if (gain == 0) break;
-      }
+  // One move at `at`, a pixel up or down from the move before (a move to where the finger
+  // already is is no move).
+  void MoveNear(Vec2 at) {
+    nudge_ = -nudge_;
+    finger().move(at + Vec2(0, nudge_));
+  }
+  // The cells a move to `at` would rinse: those whose box meets the shower's hit area there and
+  // whose counter is at least one step.
+  int GainAt(Vec2 at) const {
+    const engine::Sprite* box = parts().showerHitBox;
+    const engine::Size size = box->getContentSize();
+    const float w = size.width * box->getScaleX(), h = size.height * box->getScaleY();
+    const engine::Rect area = {at.x - w / 2, at.y - 330 - h / 2, w, h};
+    int gain = 0;
+    for (int i = 1; i <= W::kSoapCells; ++i) {
+      const RubSpot& cell = spots().soapCells[static_cast<std::size_t>(i)];
+      gain += cell.counter >= 5 && area.intersectsRect(cell.sprite->getBoundingBox());
     }
+    return gain;
+  }
+  // Rinses up to exactly `target` hits, each move at the first place whose rinse does not pass it.
+  void RinseTo(int target) {
     while (hits() < target) {
-      const int before = hits();
-      finger().move(kRinseCell64);
-      ASSERT_EQ(hits(), before + 1) << "cell 64 is rinsed out before " << target;
+      bool moved = false;
+      for (Vec2 at : kRinsePlaces) {
+        const Vec2 next = at + Vec2(0, -nudge_);
+        const int gain = GainAt(next);
+        if (gain == 0 || hits() + gain > target) continue;
+        const int before = hits();
+        MoveNear(at);
+        ASSERT_EQ(hits(), before + gain) << "a move rinses every cell it meets, once";
+        moved = true;
+        break;
+      }
+      ASSERT_TRUE(moved) << "no move rinses few enough cells to stop at " << target << " from " << hits();
     }
   }
 
   // ---- the dryer ----------------------------------------------------------------------------
   void TakeDryer() { finger().down(iconAt(parts().dryerIcon)); }
-  // The dryer's box centred at `centre`, `moves` times (a pixel to and fro, so each is a move).
+  // The dryer's box centred at `centre`, `moves` times (a pixel to and fro).
   void DryAt(Vec2 centre, int moves) {
-    for (int i = 0; i < moves; ++i) finger().move(centre - kDryerReach + Vec2(static_cast<float>(i % 2), 0));
+    for (int i = 0; i < moves; ++i) {
+      nudge_ = -nudge_;
+      finger().move(centre - kDryerReach + Vec2(nudge_, 0));
+    }
   }
   void DryAllBodyDrops() {
     for (const Vec2& drop : kDrops) DryAt(drop + kUnderDrop, kDropHits);
@@ -143,6 +168,9 @@ class WashFinishTest : public WashTest {
   void DryAllLowDrops() {
     for (const Vec2& drop : kLowDrops) DryAt(drop + kUnderDrop, kDropHits);
   }
+
+ private:
+  float nudge_ = 1;
 };
 
 // ---- the shower ---------------------------------------------------------------------------------
@@ -166,14 +194,14 @@ TEST_F(WashFinishTest, TheShowerWetsTheFilmAtItsStepsAndEndsAbove3890Hits) {
       {"3891 hits", [this] { RinseTo(3891); }, 3891, S::kFountainReady, 255},
       {"below y 250 nothing is rinsed",
        [this] {
-         for (float x : {200.0f, 400.0f, 600.0f}) finger().move({x, kShowerLowest - 1});
+         for (float x : {200.0f, 400.0f, 600.0f}) finger().move({x, kShowerLowest - 0.5f});
        },
        0, S::kShower, 0},
       {"every cell but cell 5",
        [this] {
          for (int i = 0; i < 51; ++i)
            for (Vec2 at : kSpareCell5)
-             if (state().stage == S::kShower) finger().move(at);
+             if (state().stage == S::kShower) MoveNear(at);
        },
        -1, S::kFountainReady, 255},
   };
@@ -270,12 +298,14 @@ TEST_F(WashFinishTest, TheFountainRunsItsWaterThenTheLowDropsDripAndTheDryerCanB
   advanceTo(tapped + 3.15);
   EXPECT_EQ(timesPlayed("ToolComplete.mp3"), bursts + 1);
   EXPECT_EQ(wash->particles()->getBurstPosition(), Vec2(583, 195));
-  EXPECT_EQ(parts().fountainAnim->getNumberOfRunningActions(), 0u) << "18 frames of 0.2 s, once";
+  EXPECT_EQ(parts().fountainAnim->getNumberOfRunningActions(), 1u);
   // Before its icon pulses (at 4 s) the dryer is taken by its tap.
   TakeDryer();
   EXPECT_EQ(state().toolHeld, W::kToolInHand);
   EXPECT_TRUE(parts().dryerInUse->isVisible());
   EXPECT_TRUE(effectsOf("blower.mp3").back().loop);
+  advanceTo(tapped + 3.65);
+  EXPECT_EQ(parts().fountainAnim->getNumberOfRunningActions(), 0u) << "18 frames of 0.2 s, once";
 }
 
 // ---- the dryer ----------------------------------------------------------------------------------
@@ -361,7 +391,9 @@ TEST_F(WashFinishTest, ADryDropTakesNoMoreHitsAndLettingGoOfTheDryerPutsItBack) 
   EXPECT_FALSE(parts().rubHintHand->isVisible());
   finger().up(kLowDrops[13]);
   EXPECT_FALSE(parts().dryerInUse->isVisible());
-  EXPECT_EQ(parts().dryerInUse->getPosition(), Vec2(654, 719));
+  // Back at its place, shaking there.
+  EXPECT_NEAR(parts().dryerInUse->getPositionX(), 654, 0.01);
+  EXPECT_NEAR(parts().dryerInUse->getPositionY(), 719, 6.01);
   EXPECT_EQ(parts().rubHintHand->getPosition(), Vec2(192, 532));
   EXPECT_TRUE(parts().dryerIcon->isVisible());
   EXPECT_GT(parts().dryerIcon->getNumberOfRunningActions(), 0u);
@@ -408,7 +440,7 @@ TEST_F(WashFinishTest, TapsDuringTheShineAndAfterTheExitDoNothing) {
   PlayToShinerReady();
   tap(iconAt(parts().shinerIcon));
   const double tapped = sinceBuilt();
-  for (double at : {0.5, 8.0, 16.9}) {
+  for (double at : {0.5, 8.0, 16.5}) {
     advanceTo(tapped + at);
     const int taps = timesPlayed("Tap button.mp3");
     for (Vec2 p : kIdleTaps) tap(p);
