@@ -61,12 +61,12 @@ constexpr Vec2 kDripFall = {0, -20};
 // ---- the fountain -------------------------------------------------------------------------------
 
 constexpr float kFountainReadyEvery = 0.5f;
+// Its water under the truck, once: frames 1 to 4, then 5 and 6 in turn six times each, 7, and 1 again.
 constexpr const char* kFountainFrames[] = {
-    "ph3_wash_view_1.png", "ph3_wash_view_2.png", "ph3_wash_view_3.png", "ph3_wash_view_4.png",
-    "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png",
-    "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png",
-    "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png",
-    "ph3_wash_view_7.png", "ph3_wash_view_1.png"};
+    "ph3_wash_view_1.png", "ph3_wash_view_2.png", "ph3_wash_view_3.png", "ph3_wash_view_4.png", "ph3_wash_view_5.png",
+    "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png",
+    "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png", "ph3_wash_view_6.png", "ph3_wash_view_5.png",
+    "ph3_wash_view_6.png", "ph3_wash_view_7.png", "ph3_wash_view_1.png"};
 constexpr float kFountainFrameSeconds = 0.2f;
 constexpr float kFountainSoundAt = 0.7f, kDropsAt = 3.0f, kFountainBurstAt = 3.1f;
 constexpr Vec2 kFountainBurst = {583, 195};
@@ -135,7 +135,8 @@ void Drip(engine::Node* drop, std::size_t k) {
 // A node's bounding box carried into the space of another node (the truck's layers into the scene's).
 engine::Rect BoxIn(const engine::Node* node, const engine::Node* space) {
   const engine::Size size = node->getContentSize();
-  return (space->getWorldToNodeTransform() * node->getNodeToWorldTransform()).apply(engine::Rect(0, 0, size.width, size.height));
+  return (space->getWorldToNodeTransform() * node->getNodeToWorldTransform())
+      .apply(engine::Rect(0, 0, size.width, size.height));
 }
 
 }  // namespace
@@ -180,8 +181,7 @@ void ph3_wash_view::RinseCells() {
       ++state_.showerHits;
       engine::log("bubblee.............................%d", state_.showerHits);
       // The dirt under the soap goes only as cell 5 goes, whichever cell was rinsed.
-      parts_.showerDirt->setOpacity(
-          static_cast<std::uint8_t>(spots_.soapCells[kFilmCell].counter & 0xff));
+      parts_.showerDirt->setOpacity(static_cast<std::uint8_t>(spots_.soapCells[kFilmCell].counter & 0xff));
       for (const OpacityStep& step : kFilmSteps)
         if (state_.showerHits == step.hits) spots_.wet.sprite->setOpacity(step.opacity);
     }
@@ -385,7 +385,8 @@ void ph3_wash_view::stop_shyner_sound(float /*dt*/) {
   StopParticles(parts_.shineParticles);
   engine::AudioPlayer::instance().stopEffect(state_.shinerSoundId);
   PlayEffect(kShineDoneSound);
-  if (engine::ParticleSystem* sparkle = AddParticles(this, kShineDoneParticle, ScreenPoint(kShineDoneAt), kShineDoneZ)) {
+  if (engine::ParticleSystem* sparkle =
+          AddParticles(this, kShineDoneParticle, ScreenPoint(kShineDoneAt), kShineDoneZ)) {
     sparkle->setScaleX(ScreenFactorX());
     sparkle->setScaleY(ScreenFactorY());
   }
@@ -406,9 +407,9 @@ void ph3_wash_view::ExitTap() {
   HideRing(1);
   PlayEffect(kShutterSound);
   parts_.shutterButton->setPosition(kParked);  // it takes no more taps
-  parts_.shutter->runAction(engine::Sequence::create(
-      engine::MoveTo::create(kShutterMove, ScreenPoint(kShutterUp)), engine::DelayTime::create(kShutterDownAt - kShutterMove),
-      engine::MoveTo::create(kShutterMove, ScreenPoint(kShutterDown))));
+  parts_.shutter->runAction(engine::Sequence::create(engine::MoveTo::create(kShutterMove, ScreenPoint(kShutterUp)),
+                                                     engine::DelayTime::create(kShutterDownAt - kShutterMove),
+                                                     engine::MoveTo::create(kShutterMove, ScreenPoint(kShutterDown))));
   runAction(VoiceOver().wait(kTruckLeavesAt).say(kTruckGoes).action());
   parts_.truckLayer->runAction(engine::Sequence::create(engine::DelayTime::create(kTruckLeavesAt),
                                                         engine::MoveTo::create(kTruckLeave, ScreenPoint(kTruckGone))));

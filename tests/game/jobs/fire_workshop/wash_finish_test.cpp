@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "WashFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Menu.h"
 #include "engine/scene/LayerColor.h"
 #include "jobs/fire_missions/Achiment_screen.h"
 #include "jobs/fire_workshop/ph3_wash_view.h"
-#include "WashFixture.h"
 #include "toolkit/ParticleSetup.h"
 
 using engine::Vec2;
@@ -39,10 +39,10 @@ constexpr Vec2 kDryerReach = {118, 100};
 constexpr Vec2 kDrops[ph3_wash_view::kBodyDrops] = {{173, 540}, {238, 540}, {298, 540}, {365, 540}, {425, 540},
                                                     {484, 540}, {549, 540}, {537, 540}, {606, 540}, {664, 540},
                                                     {717, 540}, {734, 495}, {688, 495}, {627, 495}, {514, 495}};
-constexpr Vec2 kLowDrops[ph3_wash_view::kLowDrops] = {
-    {135, 354}, {157, 351}, {375, 351}, {399, 365}, {425, 351}, {455, 348}, {477, 371},
-    {536, 370}, {510, 359}, {575, 353}, {601, 381}, {568, 381}, {338, 430}, {244, 450},
-    {192, 398}, {629, 447}, {691, 455}, {593, 418}, {727, 464}, {428, 388}};
+constexpr Vec2 kLowDrops[ph3_wash_view::kLowDrops] = {{135, 354}, {157, 351}, {375, 351}, {399, 365}, {425, 351},
+                                                      {455, 348}, {477, 371}, {536, 370}, {510, 359}, {575, 353},
+                                                      {601, 381}, {568, 381}, {338, 430}, {244, 450}, {192, 398},
+                                                      {629, 447}, {691, 455}, {593, 418}, {727, 464}, {428, 388}};
 // A box centred 20 below a drop meets it wherever its drip has taken it (20 down, any size).
 constexpr Vec2 kUnderDrop = {0, -20};
 // Only the wet film: the box over the truck's upper body, above every drop.
