@@ -3,6 +3,8 @@
 // Each test plays the wash with a finger up to its stage (WashFixture.h), then on from there.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,13 +38,6 @@ constexpr float kShowerLowest = 250;
 
 // The dryer's hit box (80 x 80) stands (118, 100) from the finger.
 constexpr Vec2 kDryerReach = {118, 100};
-constexpr Vec2 kDrops[ph3_wash_view::kBodyDrops] = {{173, 540}, {238, 540}, {298, 540}, {365, 540}, {425, 540},
-                                                    {484, 540}, {549, 540}, {537, 540}, {606, 540}, {664, 540},
-                                                    {717, 540}, {734, 495}, {688, 495}, {627, 495}, {514, 495}};
-constexpr Vec2 kLowDrops[ph3_wash_view::kLowDrops] = {{135, 354}, {157, 351}, {375, 351}, {399, 365}, {425, 351},
-                                                      {455, 348}, {477, 371}, {536, 370}, {510, 359}, {575, 353},
-                                                      {601, 381}, {568, 381}, {338, 430}, {244, 450}, {192, 398},
-                                                      {629, 447}, {691, 455}, {593, 418}, {727, 464}, {428, 388}};
 // A box centred 20 below a drop meets it wherever its drip has taken it (20 down, any size).
 constexpr Vec2 kUnderDrop = {0, -20};
 // Only the wet film: the box over the truck's upper body, above every drop.
@@ -62,6 +57,9 @@ class WashFinishTest : public WashTest {
     WashTest::SetUp();
     engine::AudioPlayer::instance().resetForTesting();
     ASSERT_NE(openWash(), nullptr);
+    // Where the drops hang before they drip (their drip takes them up to 20 lower and back).
+    for (std::size_t k = 0; k < bodyDrop.size(); ++k) bodyDrop[k] = spots().bodyDrops[k].sprite->getPosition();
+    for (std::size_t k = 0; k < lowDrop.size(); ++k) lowDrop[k] = spots().lowDrops[k].sprite->getPosition();
   }
 
   // A table's next case from a fresh scene.
@@ -163,11 +161,14 @@ class WashFinishTest : public WashTest {
     }
   }
   void DryAllBodyDrops() {
-    for (const Vec2& drop : kDrops) DryAt(drop + kUnderDrop, kDropHits);
+    for (Vec2 drop : bodyDrop) DryAt(drop + kUnderDrop, kDropHits);
   }
   void DryAllLowDrops() {
-    for (const Vec2& drop : kLowDrops) DryAt(drop + kUnderDrop, kDropHits);
+    for (Vec2 drop : lowDrop) DryAt(drop + kUnderDrop, kDropHits);
   }
+
+  std::array<Vec2, W::kBodyDrops> bodyDrop{};
+  std::array<Vec2, W::kLowDrops> lowDrop{};
 
  private:
   float nudge_ = 1;
@@ -338,18 +339,19 @@ TEST_F(WashFinishTest, TheDryerEndsOnlyWhenTheFilmAndBothDropGroupsHaveTheirHits
       {"body drops 119 of 120",
        [this] {
          DryAllLowDrops();  // the film dried on the way
-         for (int k = 4; k < W::kBodyDrops; ++k) DryAt(kDrops[k] + kUnderDrop, kDropHits);
-         DryAt(kDrops[0] + Vec2(0, -10), 9);  // drops 1 to 3 left wet
+         for (int k = 4; k < W::kBodyDrops; ++k) DryAt(bodyDrop[static_cast<std::size_t>(k)] + kUnderDrop, kDropHits);
+         DryAt(bodyDrop[0] + Vec2(0, -10), 9);  // drops 1 to 3 left wet
        },
-       [this] { DryAt(kDrops[0] + Vec2(0, -10), 1); }, &ph3_wash_view::State::dryerCountB, 120},
+       [this] { DryAt(bodyDrop[0] + Vec2(0, -10), 1); }, &ph3_wash_view::State::dryerCountB, 120},
       {"low drops 179 of 180",
        [this] {
          DryAllBodyDrops();
          for (int k = 0; k < W::kLowDrops; ++k)
-           if (k < 12 || k > 14) DryAt(kLowDrops[k] + (k == 1 ? Vec2(0, -30) : kUnderDrop), kDropHits);
-         DryAt(kLowDrops[12] + Vec2(0, -10), 9);  // drops 13 and 14 left wet
+           if (k < 12 || k > 14)
+             DryAt(lowDrop[static_cast<std::size_t>(k)] + (k == 1 ? Vec2(0, -30) : kUnderDrop), kDropHits);
+         DryAt(lowDrop[12] + Vec2(0, -10), 9);  // drops 13 and 14 left wet
        },
-       [this] { DryAt(kLowDrops[12] + Vec2(0, -10), 1); }, &ph3_wash_view::State::dryerCountC, 180},
+       [this] { DryAt(lowDrop[12] + Vec2(0, -10), 1); }, &ph3_wash_view::State::dryerCountC, 180},
   };
   for (const DryerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,12 +386,12 @@ TEST_F(WashFinishTest, TheDryerEndsOnlyWhenTheFilmAndBothDropGroupsHaveTheirHits
 TEST_F(WashFinishTest, ADryDropTakesNoMoreHitsAndLettingGoOfTheDryerPutsItBack) {
   PlayToDryer();
   TakeDryer();
-  DryAt(kLowDrops[13] + Vec2(0, -10), 12);
+  DryAt(lowDrop[13] + Vec2(0, -10), 12);
   EXPECT_EQ(spots().lowDrops[13].counter, 5);
   EXPECT_EQ(spots().lowDrops[13].sprite->getOpacity(), 5);
   EXPECT_EQ(state().dryerCountC, kDropHits);
   EXPECT_FALSE(parts().rubHintHand->isVisible());
-  finger().up(kLowDrops[13]);
+  finger().up(lowDrop[13]);
   EXPECT_FALSE(parts().dryerInUse->isVisible());
   // Back at its place, shaking there.
   EXPECT_NEAR(parts().dryerInUse->getPositionX(), 654, 0.01);
@@ -400,7 +402,7 @@ TEST_F(WashFinishTest, ADryDropTakesNoMoreHitsAndLettingGoOfTheDryerPutsItBack) 
   EXPECT_FALSE(engine::AudioPlayer::instance().isEffectPlaying(state().blowerSoundId));
   // Taken again, the counts go on from where they were.
   TakeDryer();
-  DryAt(kLowDrops[13] + Vec2(0, -10), 2);
+  DryAt(lowDrop[13] + Vec2(0, -10), 2);
   EXPECT_EQ(state().dryerCountC, kDropHits);
 }
 
