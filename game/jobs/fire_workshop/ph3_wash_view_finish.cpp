@@ -132,13 +132,6 @@ void Drip(engine::Node* drop, std::size_t k) {
       engine::MoveBy::create(0, ScreenPoint(-kDripFall)), engine::DelayTime::create(wait))));
 }
 
-// A node's bounding box carried into the space of another node (the truck's layers into the scene's).
-engine::Rect BoxIn(const engine::Node* node, const engine::Node* space) {
-  const engine::Size size = node->getContentSize();
-  return (space->getWorldToNodeTransform() * node->getNodeToWorldTransform())
-      .apply(engine::Rect(0, 0, size.width, size.height));
-}
-
 }  // namespace
 
 // ---- the shower (stage 3) -------------------------------------------------------------------------
@@ -291,7 +284,7 @@ void ph3_wash_view::DryerDrag() {
   parts_.dryerHitBox->setPosition(at + kDryerHitOffset);
   const engine::Rect dryer = parts_.dryerHitBox->getBoundingBox();
   // The film lies on the truck's body, in the truck's layers.
-  if (spots_.wet.Rub(dryer, BoxIn(spots_.wet.sprite, this), kDryFilm) != RubHit::kNone) {
+  if (spots_.wet.Rub(dryer, BoxInLayer(spots_.wet.sprite), kDryFilm) != RubHit::kNone) {
     StopRubHand(false);
     ++state_.dryerCountA;
   }

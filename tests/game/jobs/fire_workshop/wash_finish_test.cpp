@@ -79,8 +79,22 @@ class WashFinishTest : public WashTest {
     return n;
   }
 
+  // The wash up to the soap's end, as a child plays it (WashFixture.h's steps): the shutter, the
+  // jet over the eight spots, the wheels, the dip and the wet bar over 71 cells.
+  void PlayThroughSoap() {
+    openShutter();
+    finishPreWash();
+    cleanWheels();
+    dipSoap();
+    LayerFinger f = finger();
+    f.down(kWetBar);
+    ASSERT_TRUE(soapCells(f, 71));
+    f.up(kWetBar);
+    ASSERT_EQ(state().stage, Stage::kShower);
+  }
+
   // ---- each stage reached as a child reaches it -------------------------------------------------
-  // The soap on (WashFixture.h), then the shower's icon pulsing.
+  // The soap on, then the shower's icon pulsing.
   void PlayToShowerReady() {
     PlayThroughSoap();
     advanceTo(sinceBuilt() + 0.6);
