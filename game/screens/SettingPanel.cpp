@@ -302,16 +302,23 @@ const char* SettingPanel::RouteScene() const {
 }
 
 void SettingPanel::OpenByRoute() {
+  // One route, read before the new scene is made: that scene writes its own `Which_level`, and
+  // the route of its level must not be taken as well.
+  const PanelCode code = CurrentPanelCode();
   if (navigationMode == kToPrevious) {
     for (const PreviousRoute& r : kPreviousRoutes)
-      if (r.code == CurrentPanelCode()) LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
+      if (r.code == code) {
+        LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
+        return;
+      }
     return;
   }
   for (const NextRoute& r : kNextRoutes) {
-    if (r.code != CurrentPanelCode() || !findSceneFactory(r.scene)) continue;
+    if (r.code != code || !findSceneFactory(r.scene)) continue;
     // The introduction reads the level it introduces while it is built.
     if (r.introductionLevel != 0) Introductionlevel = r.introductionLevel;
     LeaveTo(sceneNamed(r.scene), SceneFade::RoundFade, kRoundFadeSeconds);
+    return;
   }
 }
 

@@ -426,8 +426,9 @@ void PrintTo(const FrameScreenCase& c, std::ostream* os) { *os << c.image; }
 class FrameScreenTest : public SettingPanelTest, public ::testing::WithParamInterface<FrameScreenCase> {};
 
 TEST_P(FrameScreenTest, OpensTheBuiltScreen) {
-  registerSceneFactory("LevelScreen", nullptr);
-  registerSceneFactory("IntroductionScreen", nullptr);
+  // The real scenes, which write their own `Which_level` as they are made.
+  for (const char* name : {"LevelScreen", "IntroductionScreen", "ph3_wash_view", "Ph10_TruckRepairing"})
+    registerSceneFactory(name, nullptr);
   Introductionlevel = 13;
   play(GetParam().whichLevel);
   ASSERT_TRUE(h.tapImage(GetParam().image));
@@ -439,7 +440,11 @@ TEST_P(FrameScreenTest, OpensTheBuiltScreen) {
 }
 INSTANTIATE_TEST_SUITE_P(Screens, FrameScreenTest,
                          ::testing::Values(FrameScreenCase{"SettingLevel.png", 13, "LevelScreen", 13},
-                                           FrameScreenCase{"SettingNext.png", 6, "IntroductionScreen", 2}));
+                                           FrameScreenCase{"SettingNext.png", 6, "IntroductionScreen", 2},
+                                           // The wash's next opens the repair alone, not also the
+                                           // repair's own next (its introduction of level 16).
+                                           FrameScreenCase{"SettingNext.png", 15, "Ph10_TruckRepairing", 13},
+                                           FrameScreenCase{"SettingPrevious.png", 16, "ph3_wash_view", 13}));
 
 // ---- sub-views --------------------------------------------------------------------------------
 
