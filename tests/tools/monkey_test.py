@@ -146,6 +146,24 @@ class SoftLockCheck(unittest.TestCase):
         self.assertEqual(lines, ["key back", "wait 30"])
         self.assertIn("no way home found", tried)
 
+    def test_a_close_up_left_only_by_its_goal_is_stepped_through_before_the_way_home(self):
+        # The open purse hides the panel: its diary is taken first, then the level item the probe
+        # saw is tapped once the panel is back. A step the probe saw but the screen no longer
+        # shows is not tapped.
+        dump = {"t": 150, "scene": node(None, [0, 0, 768, 1024], cls="Scene", children=[
+            node("Phs12_Object2_Animation_Part6.png", [184, 312, 400, 400]),
+            node("Phs12_Object2_Animation_Part3.png", [334, 442, 100, 100]),
+        ])}
+        catalogue = {"ways": {"Phase12_FindDairy": [["home", "SettingLevel.png", 60, 979],
+                                                    ["step", "Phs12_Object2_Animation_Part3.png", 384, 412]]}}
+        lines, tried = monkey.way_home("Phase12_FindDairy", dump, catalogue)
+        self.assertEqual(lines, ["tap 384 492", "wait 10", "tap 60 979", "wait 1.5", "wait 30"])
+        self.assertEqual(tried, "step Phs12_Object2_Animation_Part3.png, home SettingLevel.png")
+
+        closed = {"t": 150, "scene": node(None, [0, 0, 768, 1024], cls="Scene", children=[node("bg.png", [0, 0, 768, 1024])])}
+        lines, _ = monkey.way_home("Phase12_FindDairy", closed, catalogue)
+        self.assertEqual(lines, ["tap 60 979", "wait 1.5", "wait 30"])
+
     def test_ways_are_not_read_while_a_transition_shows_two_scenes(self):
         fading = {"scene": node(None, [0, 0, 768, 1024], cls="TransitionRoundFade",
                                 children=[node("SettingLevel.png", [0, 950, 100, 50])])}

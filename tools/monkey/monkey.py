@@ -90,6 +90,7 @@ SANITIZER_EXIT = 86  # so a report never passes for a script's own failure (1)
 SETTLE_SECONDS = 120
 WAY_HOME_SECONDS = 30
 STEP_SECONDS = 1.5  # after a close or back tap: the popup or child layer has gone
+STEP_ON_SECONDS = 10  # after a step: what it plays is over and the panel is back
 END_DUMP = "monkey-end.json"
 WAY_HOME_MARK = "# ---- the soft-lock check: left alone, then the way home"
 
@@ -98,8 +99,11 @@ WAY_HOME_MARK = "# ---- the soft-lock check: left alone, then the way home"
 # sub-view's back item (to its hub), then what leads home: the settings panels' level item, the
 # restaurant HUD's and result popup's level button, the frame screens' home and level buttons and
 # the main menu's play; last, an introduction's skip, the one way on from an introduction that
-# plays no voice (level 21's). The same pictures serve every job, so a new scene needs nothing here.
+# plays no voice (level 21's). The same pictures serve every job, so a new scene needs nothing here,
+# but for a close-up whose one way out is the level's goal: the open purse of level 24 hides the
+# panel until its diary is taken, and the panel comes back some seconds after (a "step").
 WAY_ROLES = [
+    ("step", re.compile(r"^Phs12_Object2_Animation_Part3\.png$")),
     ("close", re.compile(r"Close\.png$")),
     ("back", re.compile(r"^SettingBack\.png$")),
     ("home", re.compile(r"^(SettingLevel|SettingHome|WriteReview_Level|Ms_Play)\.png$")),
@@ -633,22 +637,22 @@ def settle_lines(body):
 
 def way_home(scene, dump, catalogue):
     """The taps a child makes to leave `scene`, left as `dump` shows it: every shown picture of
-    each role in turn (a close only where one is shown now; a back or home item also where the
-    probe saw one in this scene, since a popup may hide the panel until it is closed), else the
-    back key. Returns the script lines and what they tap."""
+    each role in turn (a step or a close only where one is shown now; a back or home item also
+    where the probe saw one in this scene, since a popup may hide the panel until it is closed),
+    else the back key. Returns the script lines and what they tap."""
     shown = ways_shown(dump) or []
     known = catalogue.get("ways", {}).get(scene, [])
     taps = []
     for role, _ in WAY_ROLES:
         points = [w for w in shown if w[0] == role]
-        if role != "close":
+        if role not in ("step", "close"):
             points += [w for w in known if w[0] == role]
         for way in points:
             if not any(way[1] == t[1] and abs(way[2] - t[2]) < 2 and abs(way[3] - t[3]) < 2 for t in taps):
                 taps.append(way)
     lines = []
     for role, image, x, y in taps:
-        lines += [f"tap {fmt(x)} {fmt(y)}", f"wait {fmt(STEP_SECONDS)}"]
+        lines += [f"tap {fmt(x)} {fmt(y)}", f"wait {fmt(STEP_ON_SECONDS if role == 'step' else STEP_SECONDS)}"]
     if not taps:
         lines.append("key back")
     lines.append(f"wait {WAY_HOME_SECONDS}")
