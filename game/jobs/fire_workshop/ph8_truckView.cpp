@@ -613,7 +613,10 @@ void ph8_truckView::onTouchesMoved(engine::Touch* touch, engine::Event* event) {
 
 void ph8_truckView::onTouchesEnded(engine::Touch* touch, engine::Event* event) {
   SceneLayer::onTouchesEnded(touch, event);
-  if (inside(parts_.pump) && pumpInPlay() && state_.hookState == 0) PumpRelease();
+  // The pump is at the finger after every move, so a carry ends where the touch ends; a touch can
+  // also end with no move at its last point, off the pump: that ends the carry too (the pump
+  // goes back and the panel comes back), or the panel stayed hidden with nothing carried.
+  if ((inside(parts_.pump) || PumpCarried()) && pumpInPlay() && state_.hookState == 0) PumpRelease();
   else if (state_.pickedPipe <= kPipes && state_.placedPipes >= 0 && state_.placedPipes < kPipes && !pumpInPlay() &&
            state_.hookState == 0)
     PipeRelease();
@@ -653,8 +656,10 @@ void ph8_truckView::PumpCarry() {
   PulseRing();
 }
 
+bool ph8_truckView::PumpCarried() const { return state_.tyreState == 1 || state_.tyreState == kSecondTyreBase + 1; }
+
 void ph8_truckView::PumpRelease() {
-  if (state_.tyreState != 1 && state_.tyreState != kSecondTyreBase + 1) return;
+  if (!PumpCarried()) return;
   ShowPanel(true);
   parts_.hintHand->setVisible(true);
   --state_.tyreState;

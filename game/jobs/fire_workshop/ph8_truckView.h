@@ -113,6 +113,7 @@ class ph8_truckView : public PanelSceneOf<ph8_truckView> {
   void PumpCarry();
   void PipeCarry();
   void HookDrag();
+  bool PumpCarried() const;
   void PumpRelease();
   void PipeRelease();
   void HookRelease();

@@ -59,6 +59,15 @@ TEST_F(TruckStepsTest, TyreStates) {
          t.drag({343, 642}, {{380, 600}, {390, 560}});
        },
        0, 0, 1},
+      {"a carry whose touch ends off the pump with no move before: back to its rest (1 -> 0)",
+       [](TruckTest& t) {
+         t.until(21);
+         t.finger->down({343, 642});
+         t.finger->move({300, 600});
+         t.finger->up({435, 821});
+         EXPECT_TRUE(t.truck->panel()->isVisible());
+       },
+       0, 0, 1},
       {"a drag that starts beside the pump carries nothing",
        [](TruckTest& t) {
          t.until(21);
