@@ -10,25 +10,13 @@
 // 260 apart, after 25 plates): the step rescheduling itself with its 21 move-bys, the pools
 // recycled, the tyres turning, the clock and the ladder; alone, and with the frame drawn in
 // software. Goal: the logic far under a millisecond, the drawn frame under 10 ms.
-#include <benchmark/benchmark.h>
-
-#include "engine/graphics/Canvas.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
-#include "engine/testing/Harness.h"
+#include "SceneBench.h"
 #include "jobs/restaurant/HUDProgressLayer.h"
 #include "jobs/restaurant/Phase3_PlateCollect.h"
 #include "jobs/restaurant/Phase8_DressSelection.h"
 #include "state/Globals.h"
 
 namespace {
-
-template <class L>
-L* layerOf(engine::Scene* scene) {
-  for (engine::Node* child : scene->getChildren())
-    if (auto* layer = dynamic_cast<L*>(child)) return layer;
-  return nullptr;
-}
 
 void layOutAsLaunched() {
   ResetGameGlobals();
@@ -38,10 +26,7 @@ void layOutAsLaunched() {
 }
 
 void BM_DressSelectionWholeRun(benchmark::State& state) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  options.keepRecords = false;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions(false));
   layOutAsLaunched();
   int frames = 0, catches = 0;
   for (auto _ : state) {
@@ -52,7 +37,7 @@ void BM_DressSelectionWholeRun(benchmark::State& state) {
     }
     engine::Director::instance().replaceScene(scene);
     harness.step();
-    auto* level = layerOf<Phase8_DressSelection>(scene);
+    auto* level = bench::layerOf<Phase8_DressSelection>(scene);
     if (!level) {
       state.SkipWithError("no dress selection layer in the scene");
       return;
@@ -85,7 +70,7 @@ Phase3_PlateCollect* plateCollectAtFullSpeed(engine::testing::Harness& harness) 
   if (!scene) return nullptr;
   engine::Director::instance().replaceScene(scene);
   harness.step();
-  auto* level = layerOf<Phase3_PlateCollect>(scene);
+  auto* level = bench::layerOf<Phase3_PlateCollect>(scene);
   if (!level) return nullptr;
   while (level->GetSpeed() < 54 && level->ClockRunning()) {
     engine::Sprite* button = nullptr;
@@ -101,10 +86,7 @@ Phase3_PlateCollect* plateCollectAtFullSpeed(engine::testing::Harness& harness) 
 }
 
 void runConveyor(benchmark::State& state, bool draw) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  options.keepRecords = false;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions(false));
   layOutAsLaunched();
   Phase3_PlateCollect* level = plateCollectAtFullSpeed(harness);
   if (!level) {

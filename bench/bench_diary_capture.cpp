@@ -3,8 +3,7 @@
 // room, then the laptop a second time by straight copy to leave its screen clear). The scene is
 // the real one, as the level router builds it. Goal: well inside one frame's budget after the
 // tap's 0.4 s bounce, ideally under 30 ms, so the close-up opens without a visible hitch.
-#include <benchmark/benchmark.h>
-
+#include "SceneBench.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
@@ -14,10 +13,7 @@
 namespace {
 
 void BM_LaptopCloseUpCapture(benchmark::State& state) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  options.keepRecords = false;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions(false));
   ResetGameGlobals();
   isIphone5 = true;
   I5_Height = I5_Width = 44;

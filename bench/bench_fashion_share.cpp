@@ -3,8 +3,7 @@
 // and written atomically into the writable directory). The scene is a fashion layer as the levels
 // build them: a full-window background, forty pictures over it, the guide skeleton and the panel
 // with its popup open. Goal: well under the 2.2 s the button stays busy, ideally under 100 ms.
-#include <benchmark/benchmark.h>
-
+#include "SceneBench.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -21,10 +20,7 @@ constexpr const char* kPictures[] = {"Level_Complete_Popup.png", "P2_popup.png",
 constexpr int kPieces = 40;
 
 void BM_ShareCaptureOfAFullScene(benchmark::State& state) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  options.keepRecords = false;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions(false));
   ResetGameGlobals();
   isIphone5 = true;
   I5_Height = I5_Width = 44;

@@ -2,15 +2,10 @@
 // tyres turning, the exhaust smoking), the three fireman skeletons, the hand bobbing. The level is
 // played up to the clamp with a finger first. One iteration is a whole frame: the logic stepped
 // and the picture drawn in software. Goal: under 10 ms a frame.
-#include <benchmark/benchmark.h>
-
 #include <initializer_list>
 #include <vector>
 
-#include "engine/graphics/Canvas.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
-#include "engine/testing/Harness.h"
+#include "SceneBench.h"
 #include "jobs/fire_workshop/ph8_truckView.h"
 #include "state/Globals.h"
 
@@ -49,27 +44,13 @@ std::vector<Step> WayToTheClamp() {
 }
 
 void BM_TruckRideFrame(benchmark::State& state) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions());
   ResetGameGlobals();
   isIphone5 = true;  // laid out as after the launch
   I5_Height = 44;
 
-  engine::Scene* scene = ph8_truckView::createScene();
-  if (!scene) {
-    state.SkipWithError("the truck scene could not be built (is the asset pack generated?)");
-    return;
-  }
-  engine::Director::instance().runWithScene(scene);
-  harness.step();
-  ph8_truckView* truck = nullptr;
-  for (engine::Node* child : scene->getChildren())
-    if ((truck = dynamic_cast<ph8_truckView*>(child))) break;
-  if (!truck) {
-    state.SkipWithError("no truck layer in the scene");
-    return;
-  }
+  ph8_truckView* truck = bench::startScene<ph8_truckView>(state, harness, "the truck scene");
+  if (!truck) return;
   harness.advance(20.6);
   for (const Step& step : WayToTheClamp()) {
     const engine::Vec2 at = truck->convertToWorldSpace(step.at);
@@ -84,13 +65,7 @@ void BM_TruckRideFrame(benchmark::State& state) {
     return;
   }
   harness.advance(16);  // half-way to the garage: two tiles in view
-
-  engine::Canvas canvas(768, 1024);
-  for (auto _ : state) {
-    harness.step();
-    renderScene(scene, canvas);
-    benchmark::DoNotOptimize(canvas.data());
-  }
+  bench::drawFrames(state, harness);
 }
 // 300 frames: 5 s of the ride, which lasts 20 s.
 BENCHMARK(BM_TruckRideFrame)->Unit(benchmark::kMillisecond)->Iterations(300);

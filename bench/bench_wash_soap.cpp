@@ -2,14 +2,9 @@
 // 71 endless pulses at once (each newly soaped cell adds one to all 78), over the truck, the bay
 // and the tool panel. The wash is played there with a finger first. One iteration is a whole
 // frame: the logic stepped and the picture drawn in software. Goal: under 10 ms a frame.
-#include <benchmark/benchmark.h>
-
 #include <cstddef>
 
-#include "engine/graphics/Canvas.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
-#include "engine/testing/Harness.h"
+#include "SceneBench.h"
 #include "jobs/fire_workshop/ph3_wash_view.h"
 #include "state/Globals.h"
 
@@ -77,35 +72,19 @@ bool PlayToTheSoapsEnd(engine::testing::Harness& h, ph3_wash_view* wash) {
 }
 
 void BM_WashSoapedFrame(benchmark::State& state) {
-  engine::testing::HarnessOptions options;
-  options.assetsDir = TEST_ASSETS_DIR;
-  engine::testing::Harness harness(options);
+  engine::testing::Harness harness(bench::packOptions());
   ResetGameGlobals();
   isIphone5 = true;  // laid out as after the launch
   I5_Height = 44;
 
-  engine::Scene* scene = ph3_wash_view::createScene();
-  if (!scene) {
-    state.SkipWithError("the wash could not be built (is the asset pack generated?)");
-    return;
-  }
-  engine::Director::instance().runWithScene(scene);
-  harness.step();
-  ph3_wash_view* wash = nullptr;
-  for (engine::Node* child : scene->getChildren())
-    if ((wash = dynamic_cast<ph3_wash_view*>(child))) break;
-  if (!wash || !PlayToTheSoapsEnd(harness, wash)) {
+  ph3_wash_view* wash = bench::startScene<ph3_wash_view>(state, harness, "the wash");
+  if (!wash) return;
+  if (!PlayToTheSoapsEnd(harness, wash)) {
     state.SkipWithError("the soap's end was not reached");
     return;
   }
   state.counters["pulses"] = static_cast<double>(wash->spots().soapCells[1].sprite->getNumberOfRunningActions());
-
-  engine::Canvas canvas(768, 1024);
-  for (auto _ : state) {
-    harness.step();
-    renderScene(scene, canvas);
-    benchmark::DoNotOptimize(canvas.data());
-  }
+  bench::drawFrames(state, harness);
 }
 // 300 frames: 5 s of pulsing foam.
 BENCHMARK(BM_WashSoapedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
