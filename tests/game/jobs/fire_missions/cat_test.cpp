@@ -15,6 +15,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/testing/Harness.h"
 #include "game/jobs/fire_missions/MissionEndChecks.h"
+#include "game/jobs/fire_missions/TreeRescuePlay.h"
 #include "helpers/GameFixture.h"
 #include "jobs/fire_missions/Ph12_Cat_Saving.h"
 #include "screens/SettingPanel.h"
@@ -33,7 +34,6 @@ constexpr int kFishZ[kFish] = {3, 4, 5};
 // A point on each fish and on no other (the fish overlap in the bowl).
 constexpr Vec2 kOnlyOnFish[kFish] = {{380, 1335}, {380, 1390}, {410, 1378}};
 constexpr Vec2 kMouth = {245, 1465};
-constexpr double kLadderThere = 31;  // it has slid in (29.6 to 30.6 s)
 constexpr double kAtTheTop = 13.2;  // from the raise
 constexpr double kBowlIn = 1.05;  // the bowl and the fish have slid in
 constexpr double kLockAfterFish = 0.8;
@@ -49,7 +49,6 @@ class CatTest : public GameTest {
   LayerFinger finger() { return LayerFinger(h(), scene); }
   const Ph12_Cat_Saving::CatParts& parts() const { return scene->catParts(); }
   int step() const { return scene->state().rescueState; }
-  void runTo(double t) { h().advance(builtAt + t - h().now()); }
   engine::Sprite* fish(int n) const { return parts().fish[static_cast<std::size_t>(n - 1)]; }
 
   // A point of worldLayer as the scene layer sees it now (the fingers touch the scene layer).
@@ -60,15 +59,7 @@ class CatTest : public GameTest {
 
   // The ladder laid against the tree and swiped up; `raisedAt` is the time of the raise.
   void raiseLadder() {
-    runTo(kLadderThere);
-    finger().down(Ph12_Cat_Saving::kLadderInStreet);
-    finger().move(Ph12_Cat_Saving::kLadderAtTree);
-    finger().up(Ph12_Cat_Saving::kLadderAtTree);
-    ASSERT_EQ(step(), Ph12_Cat_Saving::kLadderLeaning);
-    finger().down(Ph12_Cat_Saving::kLadderAtTree);
-    finger().move(Ph12_Cat_Saving::kLadderAtTree + Vec2(0, 150));
-    raisedAt = h().now();
-    finger().up(Ph12_Cat_Saving::kLadderAtTree + Vec2(0, 150));
+    raisedAt = TreeRescuePlay(h(), scene, builtAt).raiseLadder();
     ASSERT_EQ(step(), Ph12_Cat_Saving::kBowlComing);
   }
   // The fireman at the top and the bowl slid in beside the cat.
