@@ -10,10 +10,14 @@ namespace engine {
 namespace {
 
 // The stamp on a surface: its identity and its recent changes (version k changed box k % N).
+// Changes made while nobody has asked for the version (a brush stamped fifty times between two
+// frames) share one version: no copy can have been made at the versions between them, so the
+// box of the latest version only grows to take them in.
 struct Stamp {
   static constexpr uint64_t kHistory = 16;
   uint64_t id = 0;
   uint64_t version = 0;
+  bool versionSeen = true;  // whether pictureOf handed out `version` since it changed
   PixelBox changed[kHistory];
 };
 
@@ -62,8 +66,13 @@ void notePixelsChanged(cairo_surface_t* surface, const PixelBox& where) {
   // A surface never stamped has no copies, and its first stamp starts its count.
   Stamp* stamp = surface ? stampOf(surface) : nullptr;
   if (!stamp || where.empty()) return;
-  ++stamp->version;
-  stamp->changed[stamp->version % Stamp::kHistory] = where;
+  if (stamp->versionSeen) {
+    ++stamp->version;
+    stamp->versionSeen = false;
+    stamp->changed[stamp->version % Stamp::kHistory] = {};
+  }
+  PixelBox& latest = stamp->changed[stamp->version % Stamp::kHistory];
+  latest = latest.unite(where);
 }
 
 bool PictureCache::Key::operator==(const Key& o) const {
@@ -99,6 +108,7 @@ uint64_t PictureCache::pictureOf(cairo_surface_t* surface, uint64_t* version) {
       return 0;  // not cached
     }
   }
+  stamp->versionSeen = true;
   *version = stamp->version;
   return stamp->id;
 }
