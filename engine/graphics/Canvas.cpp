@@ -242,6 +242,40 @@ struct Resample {
   }
 };
 
+// Blends for which a transparent source pixel leaves the pixel under it exactly as it is.
+bool transparentLeavesAlone(pixman_op_t op) {
+  return op == PIXMAN_OP_OVER || op == PIXMAN_OP_ADD || op == PIXMAN_OP_OUT_REVERSE || op == PIXMAN_OP_DST;
+}
+
+// The smallest box within `within` holding every pixel of `image` that is not all zero (a zero
+// premultiplied pixel is transparent); an image without alpha is all of `within`.
+PixelBox nonTransparentPart(pixman_image_t* image, const PixelBox& within) {
+  if (within.empty() || pixman_image_get_format(image) != PIXMAN_a8r8g8b8) return within;
+  const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(image));
+  const int stride = pixman_image_get_stride(image);
+  const auto rowAt = [&](int y) { return reinterpret_cast<const uint32_t*>(bits + std::ptrdiff_t(y) * stride); };
+  const auto rowEmpty = [&](int y) {
+    const uint32_t* row = rowAt(y);
+    return std::all_of(row + within.x0, row + within.x1, [](uint32_t p) { return p == 0; });
+  };
+  int y0 = within.y0, y1 = within.y1;
+  while (y0 < y1 && rowEmpty(y0)) ++y0;
+  if (y0 == y1) return {};
+  while (rowEmpty(y1 - 1)) --y1;
+  PixelBox found{within.x1, y0, within.x0, y1};
+  for (int y = y0; y < y1; ++y) {
+    // Only what widens the box found so far needs looking at.
+    const uint32_t* row = rowAt(y);
+    int x = within.x0;
+    while (x < found.x0 && row[x] == 0) ++x;
+    found.x0 = std::min(found.x0, x);
+    int end = within.x1;
+    while (end > found.x1 && row[end - 1] == 0) --end;
+    found.x1 = std::max(found.x1, end);
+  }
+  return found;
+}
+
 uint32_t packTint(Color3B tint) { return (uint32_t(tint.r) << 16) | (uint32_t(tint.g) << 8) | tint.b; }
 
 // Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
@@ -388,6 +422,11 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
       const bool done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image, at, 0, 0, own.x0, own.y0);
       pixman_image_unref(r.view);
       if (!done) return false;
+      // Redone all over, the copy's content is found anew; in part, it can only have grown.
+      const bool all = redo.x0 == 0 && redo.y0 == 0 && redo.x1 == w && redo.y1 == h;
+      const PixelBox found = nonTransparentPart(copy->image, redo);
+      copy->content = all ? found : copy->content.unite(found);
+      cache.counts().pixelsRedone += uint64_t(redo.x1 - redo.x0) * uint64_t(redo.y1 - redo.y0);
     }
     copy->version = version;
     ++cache.counts().updated;
@@ -408,6 +447,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     }
     copy = cache.insert(key, image, own.x0, own.y0, version, r.m.tx, r.m.ty);
     if (!copy) return false;
+    copy->content = nonTransparentPart(image, {0, 0, w, h});
     ++cache.counts().made;
   } else {
     ++cache.counts().hits;
@@ -415,7 +455,10 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
 
   // The copy where the drawing puts it, within the canvas.
   const int x = int(baseX) + copy->offsetX, y = int(baseY) + copy->offsetY;
-  const PixelBox shown = PixelBox{x, y, x + w, y + h}.intersect({0, 0, width_, height_});
+  // Where the copy is transparent, most blends have nothing to do.
+  const PixelBox part = transparentLeavesAlone(static_cast<pixman_op_t>(op)) ? copy->content : PixelBox{0, 0, w, h};
+  const PixelBox shown =
+      PixelBox{x + part.x0, y + part.y0, x + part.x1, y + part.y1}.intersect({0, 0, width_, height_});
   *drawn = shown;
   if (shown.empty()) return true;
   pixman_image_composite32(static_cast<pixman_op_t>(op), copy->image, mask, dst_, shown.x0 - x, shown.y0 - y, 0, 0,

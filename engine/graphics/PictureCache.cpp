@@ -148,9 +148,8 @@ PictureCache::Copy* PictureCache::insert(const Key& key, pixman_image_t* image, 
   evictTo(budget_ - size);
   Entry e;
   e.key = key;
-  e.copy = {
-      image,  offsetX, offsetY, fractionX, fractionY, pixman_image_get_width(image), pixman_image_get_height(image),
-      version};
+  const int width = pixman_image_get_width(image), height = pixman_image_get_height(image);
+  e.copy = {image, offsetX, offsetY, fractionX, fractionY, width, height, version, {0, 0, width, height}};
   e.bytes = size;
   lru_.push_front(e);
   entries_.emplace(key, lru_.begin());

@@ -60,13 +60,16 @@ class PictureCache {
   };
 
   // A copy: `image` holds the picture as drawn with a translation of `fraction` (of a pixel),
-  // its pixel (0, 0) at `offset` from the drawing's whole pixel.
+  // its pixel (0, 0) at `offset` from the drawing's whole pixel. Outside `content` its pixels are
+  // all transparent (a round brush turned, the unpainted part of a canvas), so blends that leave
+  // what is under a transparent pixel as it is composite `content` only.
   struct Copy {
     pixman_image_t* image = nullptr;
     int offsetX = 0, offsetY = 0;
     float fractionX = 0, fractionY = 0;
     int width = 0, height = 0;
     uint64_t version = 0;  // of the picture's pixels it was made from
+    PixelBox content;
   };
 
   static PictureCache& instance();
@@ -82,7 +85,7 @@ class PictureCache {
   // Whether a drawing with this key was seen before (it is noted now if not).
   bool seenBefore(const Key& key);
   // Takes `image` (its reference) as the copy for `key`, making room for it; null when it is
-  // larger than the cache may hold (the image is released then).
+  // larger than the cache may hold (the image is released then). Its content is all of it.
   Copy* insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY, uint64_t version, float fractionX,
                float fractionY);
   // The largest copy worth making, in bytes.
@@ -102,9 +105,10 @@ class PictureCache {
   std::size_t copies() const { return entries_.size(); }
 
   // What the cache did, for tests and benchmarks: drawings served from a copy, copies made, and
-  // copies brought up to date after their picture changed.
+  // copies brought up to date after their picture changed (and how many pixels that redid).
   struct Counts {
     uint64_t hits = 0, made = 0, updated = 0;
+    uint64_t pixelsRedone = 0;  // of copies brought up to date
   };
   Counts& counts() { return counts_; }
 

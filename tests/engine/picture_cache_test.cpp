@@ -67,8 +67,7 @@ struct Frame {
   Canvas canvas{160, 120};
 };
 
-void drawFrames(const Drawing& d, Canvas& canvas, int frames) {
-  Texture* picture = detailedPicture(40, 30, d.opaque);
+void drawFrames(const Drawing& d, Texture* picture, Canvas& canvas, int frames) {
   Node* root = Node::create();
   LayerColor* ground = LayerColor::create(Color4B(90, 100, 110, 255), 160, 120);
   root->addChild(ground);
@@ -93,6 +92,25 @@ void drawFrames(const Drawing& d, Canvas& canvas, int frames) {
     renderScene(root, canvas);
   }
   root->release();
+}
+
+void drawFrames(const Drawing& d, Canvas& canvas, int frames) {
+  drawFrames(d, detailedPicture(40, 30, d.opaque), canvas, frames);
+}
+
+// The detailed picture cut to a disc in its middle, transparent all round it (a round brush).
+Texture* discPicture(int w, int h) {
+  Texture* detailed = detailedPicture(w, h, false);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_arc(cr, w * 0.5, h * 0.5, std::min(w, h) * 0.3, 0, 2 * M_PI);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, detailed->surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  Texture* t = Texture::createWithSurface(s);
+  cairo_surface_destroy(s);
+  return t;
 }
 
 // The largest difference of a channel between two canvases, and where.
@@ -169,6 +187,37 @@ TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
   }
 }
 
+// A copy with transparent margins is composited over its content only, for the blends that leave
+// what is under a transparent pixel alone; a blend that replaces what is there still writes the
+// margins. Either way the canvas comes out as drawn directly.
+TEST_F(PictureCacheTest, ACopyWithTransparentMarginsDrawsWhatTheDirectPathDraws) {
+  const BlendFunc erase{BlendFunc::ZERO, BlendFunc::ONE_MINUS_SRC_ALPHA};
+  const Drawing cases[] = {
+      {"turned", false, 77.7f, 61.2f, 1.5f, 1.5f, 33, kWhite, 255, kNormal, false, 1, {}},
+      {"turned, tinted, half opacity, squashed", false, 80, 60, 1.2f, 1.2f, 200, kTint, 128, kNormal, false, 0.8f, {}},
+      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}},
+      {"erasing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, erase, false, 1, {}},
+      {"replacing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, BlendFunc::DISABLE, false, 1, {}},
+      {"replacing, squashed", false, 66, 58.5f, 1.1f, 1.1f, 0, kWhite, 255, BlendFunc::DISABLE, false, 0.8f, {}},
+  };
+  for (const Drawing& d : cases) {
+    SCOPED_TRACE(d.what);
+    PictureCache& cache = PictureCache::instance();
+    cache.clear();
+    Texture* brush = discPicture(40, 30);
+    cache.setEnabled(false);
+    Canvas direct(160, 120);
+    drawFrames(d, brush, direct, 1);
+    cache.setEnabled(true);
+    const PictureCache::Counts before = cache.counts();
+    Canvas cached(160, 120);
+    drawFrames(d, brush, cached, 3);  // seen, copied, served
+    EXPECT_EQ(cache.counts().hits - before.hits, 1u);
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, cached, &where), 0) << "at " << where;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -194,9 +243,10 @@ struct Painting {
     brush->release();
     root->release();
   }
-  void paint(int count) {
+  // `count` dabs, spread over `spread` x 0.8 `spread` units from the canvas's lower left.
+  void paint(int count, int spread = 100) {
     for (int k = 0; k < count; ++k, ++dabs) {
-      brush->setPosition(float(10 + (dabs * 7) % 100), float(12 + (dabs * 5) % 80));
+      brush->setPosition(float(10 + (dabs * 7) % spread), float(12 + (dabs * 5) % (spread * 4 / 5)));
       brush->setRotation(float(dabs * 23));
       canvas->visit(brush);
     }
@@ -213,21 +263,30 @@ TEST_F(PictureCacheTest, ACopyFollowsWhatIsPaintedIntoItsPicture) {
   struct Case {
     const char* what;
     int dabsBetweenFrames;
+    int spread;  // units of the canvas the dabs fall in
+    int clearedAtFrame;  // the canvas made transparent again before this frame's dabs (-1: never)
+    double mostRedone;  // of the copy's pixels, over the four frames
   };
-  // A few dabs are redone where they fell; more changes than the picture remembers, all of it.
-  const Case cases[] = {{"a dab a frame", 1}, {"a stroke a frame", 12}, {"more changes than remembered", 40}};
+  // However many dabs fall between two frames, the copy is redone over their box only; a canvas
+  // cleared is redone all over (and what shows of it is found anew).
+  const Case cases[] = {{"a dab a frame", 1, 100, -1, 1.0},
+                        {"a stroke a frame", 12, 100, -1, 4.0},
+                        {"more changes than the picture remembers", 40, 100, -1, 4.0},
+                        {"a long stroke in a corner", 40, 20, -1, 0.5},
+                        {"cleared, then painted again", 12, 20, 2, 1.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PictureCache& cache = PictureCache::instance();
     cache.clear();
     Painting painting;
     Canvas cached(160, 120), direct(160, 120);
-    painting.paint(3);
+    painting.paint(3, c.spread);
     painting.draw(cached);
     painting.draw(cached);  // the copy is made
-    const uint64_t updated = cache.counts().updated;
+    const PictureCache::Counts before = cache.counts();
     for (int frame = 0; frame < 4; ++frame) {
-      painting.paint(c.dabsBetweenFrames);
+      if (frame == c.clearedAtFrame) painting.canvas->clear(0, 0, 0, 0);
+      painting.paint(c.dabsBetweenFrames, c.spread);
       painting.draw(cached);
       cache.setEnabled(false);
       painting.draw(direct);
@@ -235,7 +294,9 @@ TEST_F(PictureCacheTest, ACopyFollowsWhatIsPaintedIntoItsPicture) {
       std::string where;
       ASSERT_EQ(largestDifference(direct, cached, &where), 0) << "frame " << frame << " at " << where;
     }
-    EXPECT_EQ(cache.counts().updated - updated, 4u);
+    EXPECT_EQ(cache.counts().updated - before.updated, 4u);
+    const double copyPixels = 150.0 * 80.0;  // the 120 x 100 canvas at 1.25 x 0.8
+    EXPECT_LE(double(cache.counts().pixelsRedone - before.pixelsRedone), c.mostRedone * copyPixels);
   }
 }
 
