@@ -2,7 +2,9 @@
 // the pen paints) and the frame drawn on the software renderer, with the asset pack's brushes.
 // Goals: the pencil at its start size (canvas 2 only) under 8 ms; the heaviest stroke, the
 // highlighter at the slider's right end (its band at 1.96 into canvas 1, its core at 1.56 into
-// canvas 2), under 16 ms, one frame at 60 a second.
+// canvas 2), under 16 ms, one frame at 60 a second. The same stroke once the child has painted
+// from corner to corner (no part of either canvas left out when it is shown) is the painting's
+// slowest stroke frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,7 +25,7 @@ class PaintingAtWork {
  public:
   enum class Pen { PencilAtStart, HighlighterAtLargest };
 
-  explicit PaintingAtWork(Pen pen) : h_(options()) {
+  explicit PaintingAtWork(Pen pen, bool paintedCornerToCorner = false) : h_(options()) {
     ResetGameGlobals();
     isIphone5 = true;
     I5_Height = I5_Width = 44;
@@ -31,6 +33,14 @@ class PaintingAtWork {
     engine::Director::instance().runWithScene(Design_Portrait::createScene());
     h_.step(2);
     if (pen == Pen::HighlighterAtLargest) chooseLargestHighlighter();
+    if (paintedCornerToCorner) {
+      h_.touchDown({4, 4});
+      h_.step();
+      h_.touchMove({764, 1020});
+      h_.step();
+      h_.touchUp({764, 1020});
+      h_.step();
+    }
     h_.touchDown(kFrom);
     h_.step();
   }
@@ -90,6 +100,12 @@ void BM_LargestHighlighterStrokeFrame(benchmark::State& state) {
   for (auto _ : state) painting.strokeFrame();
 }
 BENCHMARK(BM_LargestHighlighterStrokeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LargestHighlighterStrokeFrameOnAPaintedCanvas(benchmark::State& state) {
+  PaintingAtWork painting(PaintingAtWork::Pen::HighlighterAtLargest, true);
+  for (auto _ : state) painting.strokeFrame();
+}
+BENCHMARK(BM_LargestHighlighterStrokeFrameOnAPaintedCanvas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
