@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/graphics/Bilinear.h"
 #include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Texture.h"
 #include "engine/platform/FileUtils.h"
@@ -103,12 +104,39 @@ void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const
   drawSurfaceImpl(surface, sourceRect, toWorld, destRect, alpha, tint, blend, flipX, flipY);
 }
 
-// The pixels [x0, x1) x [y0, y1) of `surface` as an image to resample, tinted (in the scratch
-// surface) unless the tint is white.
+namespace {
+
+// The pixels [x0, x0 + w) x [y0, y0 + h) of `surface` times the tint, into `out` (a8r8g8b8; an
+// opaque picture's pixels come out with alpha 255).
+void tintPixels(cairo_surface_t* surface, int x0, int y0, int w, int h, Color3B tint, uint8_t* out, int outStride) {
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  const uint8_t* in = cairo_image_surface_get_data(surface);
+  const int inStride = cairo_image_surface_get_stride(surface);
+  const uint32_t tr = tint.r, tg = tint.g, tb = tint.b;
+  const uint32_t alphaOr = opaque ? 0xff000000u : 0;
+  for (int y = 0; y < h; ++y) {
+    auto* s = reinterpret_cast<const uint32_t*>(in + (y0 + y) * inStride) + x0;
+    auto* d = reinterpret_cast<uint32_t*>(out + y * outStride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = s[x] | alphaOr;
+      d[x] = (p & 0xff000000u) | (mulDiv255((p >> 16) & 0xff, tr) << 16) | (mulDiv255((p >> 8) & 0xff, tg) << 8) |
+             mulDiv255(p & 0xff, tb);
+    }
+  }
+}
+
+uint32_t packTint(Color3B tint) { return (uint32_t(tint.r) << 16) | (uint32_t(tint.g) << 8) | tint.b; }
+
+}  // namespace
+
+// The pixels [x0, x1) x [y0, y1) of `surface` as an image to resample, tinted unless the tint is
+// white: from the picture cache's tinted parts once the same part was drawn with the same tint
+// before (a turned part of a skeleton whose bones move every frame), else in the scratch surface.
 pixman_image_t* Canvas::viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
   cairo_surface_t* pixels = surface;
   int vx = x0, vy = y0;
   if (tint != Color3B::WHITE) {
+    if (pixman_image_t* part = tintedPart(surface, x0, y0, x1, y1, tint)) return part;
     pixels = tinted(surface, x0, y0, x1, y1, tint);
     vx = vy = 0;
   }
@@ -116,6 +144,38 @@ pixman_image_t* Canvas::viewOf(cairo_surface_t* surface, int x0, int y0, int x1,
   auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
   const bool opaque = cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_RGB24;
   return pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, x1 - x0, y1 - y0, bits, stride);
+}
+
+// The tinted part kept by the picture cache (a reference the caller releases), made the second
+// time it is asked for and tinted again when the picture changed since; null when it is not kept.
+pixman_image_t* Canvas::tintedPart(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
+  PictureCache& cache = PictureCache::instance();
+  if (!cache.enabled()) return nullptr;
+  const int w = x1 - x0, h = y1 - y0;
+  if (std::size_t(w) * std::size_t(h) * 4 > cache.largestTintedPart()) return nullptr;
+  PictureCache::Key key;
+  uint64_t version = 0;
+  key.picture = PictureCache::pictureOf(surface, &version);
+  if (key.picture == 0) return nullptr;
+  key.src[0] = float(x0), key.src[1] = float(y0), key.src[2] = float(w), key.src[3] = float(h);
+  key.tint = packTint(tint);
+  PictureCache::Copy* part = cache.findTintedPart(key);
+  if (!part) {
+    if (!cache.seenBefore(key)) return nullptr;
+    pixman_image_t* image = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    if (!image) return nullptr;
+    tintPixels(surface, x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(image)),
+               pixman_image_get_stride(image));
+    part = cache.insertTintedPart(key, image, version);
+    if (!part) return nullptr;
+    ++cache.counts().tinted;
+  } else if (part->version != version) {
+    tintPixels(surface, x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(part->image)),
+               pixman_image_get_stride(part->image));
+    part->version = version;
+    ++cache.counts().tinted;
+  }
+  return pixman_image_ref(part->image);
 }
 
 // A tinted copy of the pixels [x0, x1) x [y0, y1) of `surface`, in the reused scratch surface.
@@ -129,22 +189,8 @@ cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, int x0, int y0, int x1
   }
   cairo_surface_flush(surface);
   cairo_surface_flush(scratch_);
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  const uint8_t* in = cairo_image_surface_get_data(surface);
-  const int inStride = cairo_image_surface_get_stride(surface);
-  uint8_t* out = cairo_image_surface_get_data(scratch_);
-  const int outStride = cairo_image_surface_get_stride(scratch_);
-  const uint32_t tr = tint.r, tg = tint.g, tb = tint.b;
-  for (int y = 0; y < h; ++y) {
-    auto* s = reinterpret_cast<const uint32_t*>(in + (y0 + y) * inStride) + x0;
-    auto* d = reinterpret_cast<uint32_t*>(out + y * outStride);
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = s[x];
-      uint32_t a = opaque ? 0xff : p >> 24;
-      d[x] = (a << 24) | (mulDiv255((p >> 16) & 0xff, tr) << 16) | (mulDiv255((p >> 8) & 0xff, tg) << 8) |
-             mulDiv255(p & 0xff, tb);
-    }
-  }
+  tintPixels(surface, x0, y0, w, h, tint, cairo_image_surface_get_data(scratch_),
+             cairo_image_surface_get_stride(scratch_));
   cairo_surface_mark_dirty(scratch_);
   return scratch_;
 }
@@ -201,6 +247,7 @@ struct Resample {
   AffineTransform m;  // view pixels (y down) -> canvas pixels
   bool exact = false;  // whole-pixel moves, mirrors and right-angle turns: copied, not filtered
   bool aligned = false;
+  uint8_t opacity = 255;  // the alpha of the opacity mask, as the compositor reads it
 
   // Composites the pixels `box` (canvas pixels) of the drawing into `target`, whose pixel (0, 0)
   // is canvas pixel `origin`. The compositor's transform counts canvas pixels from pixel `from`:
@@ -233,6 +280,21 @@ struct Resample {
     t.matrix[1][0] = pixman_double_to_fixed(b);
     t.matrix[1][1] = pixman_double_to_fixed(d);
     t.matrix[1][2] = pixman_double_to_fixed(ty);
+    if (!exact && !aligned && op == PIXMAN_OP_OVER && pixman_image_get_format(target) == PIXMAN_a8r8g8b8) {
+      // Turned or sheared over the canvas: the one-pass path (the same pixels).
+      const pixman_format_code_t format = pixman_image_get_format(view);
+      SourcePixels source;
+      source.bits = pixman_image_get_data(view);
+      source.width = pixman_image_get_width(view);
+      source.height = pixman_image_get_height(view);
+      source.stride = pixman_image_get_stride(view) / 4;
+      source.opaque = format == PIXMAN_x8r8g8b8;
+      if ((format == PIXMAN_a8r8g8b8 || source.opaque) && source.bits &&
+          compositeBilinearOver(source, t, mask ? opacity : 255, pixman_image_get_data(target),
+                                pixman_image_get_stride(target) / 4, box.x0 - fromX, box.y0 - fromY, box.x0 - originX,
+                                box.y0 - originY, box.x1 - box.x0, box.y1 - box.y0))
+        return true;
+    }
     pixman_image_set_transform(view, &t);
     pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
@@ -275,8 +337,6 @@ PixelBox nonTransparentPart(pixman_image_t* image, const PixelBox& within) {
   }
   return found;
 }
-
-uint32_t packTint(Color3B tint) { return (uint32_t(tint.r) << 16) | (uint32_t(tint.g) << 8) | tint.b; }
 
 // Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
 constexpr int kLargestCopySide = 4096;
@@ -329,6 +389,7 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const Af
   if (alpha < 1.0f) {
     pixman_color_t c{0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 65535.0f))};
     mask = pixman_image_create_solid_fill(&c);
+    r.opacity = uint8_t(c.alpha >> 8);
   }
   cairo_surface_flush(surface);
   cairo_surface_flush(surface_);

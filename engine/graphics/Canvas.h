@@ -116,6 +116,7 @@ class Canvas {
                     const AffineTransform& m, bool exact, bool aligned, Color3B tint, int op, pixman_image_t* mask,
                     PixelBox* drawn);
   cairo_surface_t* tinted(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
+  pixman_image_t* tintedPart(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
   pixman_image_t* viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
 
   int width_, height_;

@@ -123,12 +123,16 @@ bool PictureCache::changedSince(cairo_surface_t* surface, uint64_t version, Pixe
   return true;
 }
 
-PictureCache::Copy* PictureCache::find(const Key& key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
+PictureCache::Copy* PictureCache::find(Store& store, const Key& key) {
+  auto it = store.entries.find(key);
+  if (it == store.entries.end()) return nullptr;
+  store.lru.splice(store.lru.begin(), store.lru, it->second);
   return &it->second->copy;
 }
+
+PictureCache::Copy* PictureCache::find(const Key& key) { return find(copies_, key); }
+
+PictureCache::Copy* PictureCache::findTintedPart(const Key& key) { return find(parts_, key); }
 
 bool PictureCache::seenBefore(const Key& key) {
   if (seen_.count(key)) return true;
@@ -137,54 +141,78 @@ bool PictureCache::seenBefore(const Key& key) {
   return false;
 }
 
-PictureCache::Copy* PictureCache::insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY,
-                                         uint64_t version, float fractionX, float fractionY) {
-  const std::size_t size = std::size_t(pixman_image_get_stride(image)) * std::size_t(pixman_image_get_height(image));
-  if (size > largestCopy()) {
-    pixman_image_unref(image);
+PictureCache::Copy* PictureCache::insert(Store& store, std::size_t budget, const Key& key, const Copy& copy) {
+  const std::size_t size =
+      std::size_t(pixman_image_get_stride(copy.image)) * std::size_t(pixman_image_get_height(copy.image));
+  if (size > budget / 4) {
+    pixman_image_unref(copy.image);
     return nullptr;
   }
-  if (auto it = entries_.find(key); it != entries_.end()) drop(it->second);
-  evictTo(budget_ - size);
+  if (auto it = store.entries.find(key); it != store.entries.end()) drop(store, it->second);
+  evictTo(store, budget - size);
   Entry e;
   e.key = key;
-  const int width = pixman_image_get_width(image), height = pixman_image_get_height(image);
-  e.copy = {image, offsetX, offsetY, fractionX, fractionY, width, height, version, {0, 0, width, height}};
+  e.copy = copy;
+  e.copy.width = pixman_image_get_width(copy.image);
+  e.copy.height = pixman_image_get_height(copy.image);
+  e.copy.content = {0, 0, e.copy.width, e.copy.height};
   e.bytes = size;
-  lru_.push_front(e);
-  entries_.emplace(key, lru_.begin());
-  bytes_ += size;
+  store.lru.push_front(e);
+  store.entries.emplace(key, store.lru.begin());
+  store.bytes += size;
   seen_.erase(key);
-  return &lru_.front().copy;
+  return &store.lru.front().copy;
 }
 
-void PictureCache::drop(std::list<Entry>::iterator it) {
-  bytes_ -= it->bytes;
+PictureCache::Copy* PictureCache::insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY,
+                                         uint64_t version, float fractionX, float fractionY) {
+  Copy copy;
+  copy.image = image;
+  copy.offsetX = offsetX, copy.offsetY = offsetY;
+  copy.fractionX = fractionX, copy.fractionY = fractionY;
+  copy.version = version;
+  return insert(copies_, budget_, key, copy);
+}
+
+PictureCache::Copy* PictureCache::insertTintedPart(const Key& key, pixman_image_t* image, uint64_t version) {
+  Copy copy;
+  copy.image = image;
+  copy.version = version;
+  // Parts may be as large as their own budget allows: a quarter of it, like copies.
+  return insert(parts_, partsBudget(), key, copy);
+}
+
+void PictureCache::drop(Store& store, std::list<Entry>::iterator it) {
+  store.bytes -= it->bytes;
   pixman_image_unref(it->copy.image);
-  entries_.erase(it->key);
-  lru_.erase(it);
+  store.entries.erase(it->key);
+  store.lru.erase(it);
 }
 
-void PictureCache::evictTo(std::size_t bytes) {
-  while (bytes_ > bytes && !lru_.empty()) drop(std::prev(lru_.end()));
+void PictureCache::evictTo(Store& store, std::size_t bytes) {
+  while (store.bytes > bytes && !store.lru.empty()) drop(store, std::prev(store.lru.end()));
 }
 
 void PictureCache::clear() {
-  evictTo(0);
+  evictTo(copies_, 0);
+  evictTo(parts_, 0);
   seen_.clear();
 }
 
 void PictureCache::forgetPicture(uint64_t picture) {
-  for (auto it = lru_.begin(); it != lru_.end();) {
-    auto next = std::next(it);
-    if (it->key.picture == picture) drop(it);
-    it = next;
+  for (Store* store : {&copies_, &parts_}) {
+    for (auto it = store->lru.begin(); it != store->lru.end();) {
+      auto next = std::next(it);
+      if (it->key.picture == picture) drop(*store, it);
+      it = next;
+    }
   }
 }
 
 void PictureCache::setBudget(std::size_t bytes) {
   budget_ = bytes;
-  evictTo(budget_);
+  evictTo(copies_, budget_);
+  evictTo(parts_, partsBudget());
 }
 
 }  // namespace engine

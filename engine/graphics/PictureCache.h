@@ -19,7 +19,8 @@
 // (a render texture's canvas) calls notePixelsChanged(); a copy of a changed picture is brought up
 // to date where it changed, or made again.
 //
-// Bounded in bytes (64 MB by default), least recently used out. Emptied with the texture cache.
+// Bounded in bytes (64 MB by default, and a quarter of that for tinted parts, below), least
+// recently used out. Emptied with the texture cache.
 // One thread: the one that draws.
 #include <cairo.h>
 
@@ -91,7 +92,19 @@ class PictureCache {
   // The largest copy worth making, in bytes.
   std::size_t largestCopy() const { return budget_ / 4; }
 
-  // Forgets every copy and every drawing seen.
+  // Tinted parts of pictures: the pixels a tinted drawing resamples, tinted once instead of every
+  // frame (a turned or scaled drawing that changes every frame keeps its tinted source). Keyed
+  // like drawings with a zero linear part (no drawing has one): the picture, the part as whole
+  // pixels and the tint; `version` is that of the picture's pixels tinted. Kept apart from the
+  // copies, within a quarter of the budget, least recently used out, so making one never takes a
+  // copy away.
+  Copy* findTintedPart(const Key& key);
+  Copy* insertTintedPart(const Key& key, pixman_image_t* image, uint64_t version);
+  std::size_t largestTintedPart() const { return partsBudget() / 4; }
+  std::size_t tintedPartBytes() const { return parts_.bytes; }
+  std::size_t tintedParts() const { return parts_.entries.size(); }
+
+  // Forgets every copy, tinted part and drawing seen.
   void clear();
   // Forgets the copies of a picture that no longer exists.
   void forgetPicture(uint64_t picture);
@@ -101,14 +114,17 @@ class PictureCache {
   // Off: every drawing takes the direct path and the copies wait (tests compare the two paths).
   void setEnabled(bool on) { enabled_ = on; }
   bool enabled() const { return enabled_; }
-  std::size_t bytes() const { return bytes_; }
-  std::size_t copies() const { return entries_.size(); }
+  // What the copies take (tinted parts not counted).
+  std::size_t bytes() const { return copies_.bytes; }
+  std::size_t copies() const { return copies_.entries.size(); }
 
   // What the cache did, for tests and benchmarks: drawings served from a copy, copies made, and
-  // copies brought up to date after their picture changed (and how many pixels that redid).
+  // copies brought up to date after their picture changed (and how many pixels that redid);
+  // tinted parts made (or made again).
   struct Counts {
     uint64_t hits = 0, made = 0, updated = 0;
     uint64_t pixelsRedone = 0;  // of copies brought up to date
+    uint64_t tinted = 0;
   };
   Counts& counts() { return counts_; }
 
@@ -119,14 +135,20 @@ class PictureCache {
     Copy copy;
     std::size_t bytes = 0;
   };
-  void evictTo(std::size_t bytes);
-  void drop(std::list<Entry>::iterator it);
+  struct Store {
+    std::list<Entry> lru;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> entries;
+    std::size_t bytes = 0;
+  };
+  static Copy* find(Store& store, const Key& key);
+  Copy* insert(Store& store, std::size_t budget, const Key& key, const Copy& copy);
+  static void evictTo(Store& store, std::size_t bytes);
+  static void drop(Store& store, std::list<Entry>::iterator it);
+  std::size_t partsBudget() const { return budget_ / 4; }
 
-  std::list<Entry> lru_;  // most recently used first
-  std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> entries_;
+  Store copies_, parts_;
   std::unordered_set<Key, KeyHash> seen_;
   std::size_t budget_ = std::size_t(64) << 20;
-  std::size_t bytes_ = 0;
   bool enabled_ = true;
   Counts counts_;
 };

@@ -394,3 +394,44 @@ TEST_F(PictureCacheTest, KeepsToItsBudgetAndEmptiesWithTheTextureCache) {
   AutoreleasePool::drain();
   EXPECT_EQ(cache.copies(), 0u);
 }
+
+// A tinted picture whose turn changes every frame (a skeleton's part) is tinted once and kept:
+// the same pixels as tinting it every frame, tinted again when its picture is painted into, and
+// gone with the texture cache.
+TEST_F(PictureCacheTest, ATintedTurningPictureIsTintedOnce) {
+  PictureCache& cache = PictureCache::instance();
+  cache.clear();
+  Painting painting;
+  painting.paint(5);
+  painting.canvas->getSprite()->setColor(kTint);
+  Canvas cached(160, 120), direct(160, 120);
+  const auto frame = [&](int k) {
+    painting.canvas->setRotation(3.0f + 0.37f * float(k));
+    painting.draw(cached);
+    cache.setEnabled(false);
+    painting.draw(direct);
+    cache.setEnabled(true);
+  };
+  const uint64_t before = cache.counts().tinted;
+  for (int k = 0; k < 6; ++k) {
+    frame(k);
+    std::string where;
+    ASSERT_EQ(largestDifference(direct, cached, &where), 0) << "frame " << k << " at " << where;
+  }
+  EXPECT_EQ(cache.counts().tinted - before, 1u);  // seen, then tinted once
+  EXPECT_EQ(cache.tintedParts(), 1u);
+  EXPECT_EQ(cache.copies(), 0u);  // a new turn every frame: nothing to copy
+
+  painting.paint(3);
+  for (int k = 6; k < 9; ++k) {
+    frame(k);
+    std::string where;
+    ASSERT_EQ(largestDifference(direct, cached, &where), 0) << "frame " << k << " at " << where;
+  }
+  EXPECT_EQ(cache.counts().tinted - before, 2u);  // tinted again once after the painting
+  EXPECT_GT(cache.tintedPartBytes(), 0u);
+
+  TextureCache::instance().removeAllTextures();
+  EXPECT_EQ(cache.tintedParts(), 0u);
+  EXPECT_EQ(cache.tintedPartBytes(), 0u);
+}
