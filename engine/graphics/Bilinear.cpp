@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -11,7 +15,23 @@ namespace {
 // The filter's weight of a sample position's fraction: 7 bits, as pixman counts it.
 inline int weightOf(uint32_t fixed) { return int((fixed >> 9) & 0x7f); }
 
-// The four neighbours weighted by the fractions, each channel truncated: pixman's arithmetic.
+// The four neighbours weighted by the fractions, each channel truncated: pixman's arithmetic,
+// sum of channel x weight (the weights 7 bits a side, 2^14 together) shifted down by 14.
+#if defined(__SSE2__)
+inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(tr) << 32) | tl)), zero);
+  const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(br) << 32) | bl)), zero);
+  // Rows first (at most 255 x 128 a lane), then the columns pairwise: tl, tr for each channel.
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(int16_t(128 - disty))),
+                            _mm_mullo_epi16(bottom, _mm_set1_epi16(int16_t(disty))));
+  v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+  __m128i sum = _mm_madd_epi16(v, _mm_set1_epi32(int32_t((uint32_t(distx) << 16) | uint32_t(128 - distx))));
+  sum = _mm_srli_epi32(sum, 14);
+  sum = _mm_packs_epi32(sum, sum);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#else
 inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
   const uint64_t dx = uint64_t(distx) << 1, dy = uint64_t(disty) << 1;
   const uint64_t wbr = dx * dy, wtr = dx * (256 - dy), wbl = (256 - dx) * dy, wtl = (256 - dx) * (256 - dy);
@@ -24,7 +44,25 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
   r |= ((f >> 16) & 0x000000ff00000000ull) | (f & 0xff000000ull);
   return uint32_t(r >> 16);
 }
+#endif
 
+// The sample through the opacity (255: none), "over" the pixel. No branch on the pixels: over
+// leaves a pixel as it is under a transparent sample and replaces it under an opaque one.
+#if defined(__SSE2__)
+// As pixman's SSE2 combiner: x * a / 255 rounded as ((x * a + 128) * 257) >> 16.
+inline __m128i multiply16(__m128i x, __m128i a) {
+  return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+
+inline uint32_t blend(uint32_t s, uint32_t maskAlpha, uint32_t d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(s)), zero);
+  if (maskAlpha != 255) s16 = multiply16(s16, _mm_set1_epi16(int16_t(maskAlpha)));
+  const __m128i inverse = _mm_xor_si128(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _mm_set1_epi16(0xff));
+  const __m128i d16 = multiply16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(d)), zero), inverse);
+  return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s16, s16), _mm_packus_epi16(d16, d16))));
+}
+#else
 // Every channel times a / 255, rounded.
 inline uint32_t multiply(uint32_t x, uint32_t a) {
   uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
@@ -43,11 +81,11 @@ inline uint32_t addSaturated(uint32_t x, uint32_t y) {
   return t | (u << 8);
 }
 
-inline void over(uint32_t s, uint32_t& d) {
-  if (s == 0) return;
-  const uint32_t a = s >> 24;
-  d = a == 0xff ? s : addSaturated(s, multiply(d, 255 - a));
+inline uint32_t blend(uint32_t s, uint32_t maskAlpha, uint32_t d) {
+  if (maskAlpha != 255) s = multiply(s, maskAlpha);
+  return addSaturated(s, multiply(d, 255 - (s >> 24)));
 }
+#endif
 
 // The sample position (fixed point) of the first pixel of a row: the centre of pixel (x, y)
 // through the transform, exactly as pixman's affine fetcher starts its row.
@@ -74,6 +112,8 @@ bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t&
     return false;
   if (maskAlpha == 0) return true;
   const int w = source.width, h = source.height;
+  const uint32_t* const bits = source.bits;
+  const std::ptrdiff_t stride = source.stride;
   const uint32_t alphaOr = source.opaque ? 0xff000000u : 0;
   const uint32_t ux = uint32_t(transform.matrix[0][0]), uy = uint32_t(transform.matrix[1][0]);
   for (int j = 0; j < height; ++j) {
@@ -85,21 +125,27 @@ bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t&
       const int x1 = int32_t(x) >> 16, y1 = int32_t(y) >> 16;
       uint32_t s;
       if (unsigned(x1) < unsigned(w - 1) && unsigned(y1) < unsigned(h - 1)) {
-        const uint32_t* top = source.bits + std::ptrdiff_t(y1) * source.stride + x1;
-        const uint32_t* bottom = top + source.stride;
+        const uint32_t* top = bits + y1 * stride + x1;
+        const uint32_t* bottom = top + stride;
         const uint32_t tl = top[0] | alphaOr, tr = top[1] | alphaOr, bl = bottom[0] | alphaOr, br = bottom[1] | alphaOr;
-        s = (tl == tr && tl == bl && tl == br) ? tl : interpolate(tl, tr, bl, br, weightOf(x), weightOf(y));
+        // Inside a plain area (most of a picture, and all of its transparent ground) the filter
+        // gives the pixel itself.
+        if (tl == tr && tl == bl && tl == br) {
+          if (tl == 0) continue;
+          s = tl;
+        } else {
+          s = interpolate(tl, tr, bl, br, weightOf(x), weightOf(y));
+        }
       } else {
         if (x1 >= w || x1 < -1 || y1 >= h || y1 < -1) continue;  // wholly off the picture
         // On the picture's edge: what lies beyond it is transparent.
         const bool left = x1 >= 0, right = x1 + 1 < w, up = y1 >= 0, down = y1 + 1 < h;
-        const auto at = [&](int px, int py) { return source.bits[std::ptrdiff_t(py) * source.stride + px] | alphaOr; };
+        const auto at = [&](int px, int py) { return bits[py * stride + px] | alphaOr; };
         const uint32_t tl = up && left ? at(x1, y1) : 0, tr = up && right ? at(x1 + 1, y1) : 0;
         const uint32_t bl = down && left ? at(x1, y1 + 1) : 0, br = down && right ? at(x1 + 1, y1 + 1) : 0;
         s = interpolate(tl, tr, bl, br, weightOf(x), weightOf(y));
       }
-      if (maskAlpha != 255) s = multiply(s, maskAlpha);
-      over(s, out[i]);
+      out[i] = maskAlpha == 255 && s >= 0xff000000u ? s : blend(s, maskAlpha, out[i]);
     }
   }
   return true;
