@@ -18,7 +18,7 @@ inline int weightOf(uint32_t fixed) { return int((fixed >> 9) & 0x7f); }
 // The four neighbours weighted by the fractions, each channel truncated: pixman's arithmetic,
 // sum of channel x weight (the weights 7 bits a side, 2^14 together) shifted down by 14.
 #if defined(__SSE2__)
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+inline uint32_t interpolateSse2(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(tr) << 32) | tl)), zero);
   const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(br) << 32) | bl)), zero);
@@ -31,8 +31,9 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
   sum = _mm_packs_epi32(sum, sum);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
 }
-#else
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+#endif
+
+inline uint32_t interpolatePortable(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
   const uint64_t dx = uint64_t(distx) << 1, dy = uint64_t(disty) << 1;
   const uint64_t wbr = dx * dy, wtr = dx * (256 - dy), wbl = (256 - dx) * dy, wtl = (256 - dx) * (256 - dy);
   // Alpha and blue, then red and green, two channels a multiplication.
@@ -44,7 +45,6 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
   r |= ((f >> 16) & 0x000000ff00000000ull) | (f & 0xff000000ull);
   return uint32_t(r >> 16);
 }
-#endif
 
 // The sample through the opacity (255: none), "over" the pixel. No branch on the pixels: over
 // leaves a pixel as it is under a transparent sample and replaces it under an opaque one.
@@ -54,7 +54,7 @@ inline __m128i multiply16(__m128i x, __m128i a) {
   return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
 }
 
-inline uint32_t blend(uint32_t s, uint32_t maskAlpha, uint32_t d) {
+inline uint32_t blendSse2(uint32_t s, uint32_t maskAlpha, uint32_t d) {
   const __m128i zero = _mm_setzero_si128();
   __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(s)), zero);
   if (maskAlpha != 255) s16 = multiply16(s16, _mm_set1_epi16(int16_t(maskAlpha)));
@@ -62,7 +62,8 @@ inline uint32_t blend(uint32_t s, uint32_t maskAlpha, uint32_t d) {
   const __m128i d16 = multiply16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(d)), zero), inverse);
   return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s16, s16), _mm_packus_epi16(d16, d16))));
 }
-#else
+#endif
+
 // Every channel times a / 255, rounded.
 inline uint32_t multiply(uint32_t x, uint32_t a) {
   uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
@@ -81,11 +82,10 @@ inline uint32_t addSaturated(uint32_t x, uint32_t y) {
   return t | (u << 8);
 }
 
-inline uint32_t blend(uint32_t s, uint32_t maskAlpha, uint32_t d) {
+inline uint32_t blendPortable(uint32_t s, uint32_t maskAlpha, uint32_t d) {
   if (maskAlpha != 255) s = multiply(s, maskAlpha);
   return addSaturated(s, multiply(d, 255 - (s >> 24)));
 }
-#endif
 
 // The sample position (fixed point) of the first pixel of a row: the centre of pixel (x, y)
 // through the transform, exactly as pixman's affine fetcher starts its row.
@@ -100,11 +100,21 @@ bool rowStart(const pixman_transform_t& t, int x, int y, pixman_fixed_t* fx, pix
   return true;
 }
 
-}  // namespace
-
-bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha,
-                           uint32_t* dst, int dstStride, int srcX, int srcY, int dstX, int dstY, int width,
-                           int height) {
+template <bool kSse2>
+bool composite(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha, uint32_t* dst,
+               int dstStride, int srcX, int srcY, int dstX, int dstY, int width, int height) {
+  const auto interpolate = [](uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+#if defined(__SSE2__)
+    if constexpr (kSse2) return interpolateSse2(tl, tr, bl, br, distx, disty);
+#endif
+    return interpolatePortable(tl, tr, bl, br, distx, disty);
+  };
+  const auto blend = [](uint32_t s, uint32_t opacity, uint32_t d) {
+#if defined(__SSE2__)
+    if constexpr (kSse2) return blendSse2(s, opacity, d);
+#endif
+    return blendPortable(s, opacity, d);
+  };
   if (width <= 0 || height <= 0) return true;
   pixman_fixed_t fx, fy;
   // Pixman gives up on a row whose start leaves its range; such a drawing is not made here.
@@ -149,6 +159,24 @@ bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t&
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha,
+                           uint32_t* dst, int dstStride, int srcX, int srcY, int dstX, int dstY, int width,
+                           int height) {
+#if defined(__SSE2__)
+  return composite<true>(source, transform, maskAlpha, dst, dstStride, srcX, srcY, dstX, dstY, width, height);
+#else
+  return composite<false>(source, transform, maskAlpha, dst, dstStride, srcX, srcY, dstX, dstY, width, height);
+#endif
+}
+
+bool compositeBilinearOverPortable(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha,
+                                   uint32_t* dst, int dstStride, int srcX, int srcY, int dstX, int dstY, int width,
+                                   int height) {
+  return composite<false>(source, transform, maskAlpha, dst, dstStride, srcX, srcY, dstX, dstY, width, height);
 }
 
 }  // namespace engine

@@ -29,5 +29,9 @@ struct SourcePixels {
 // box within dst. False (nothing drawn) when a sample position leaves the fixed point's range.
 bool compositeBilinearOver(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha,
                            uint32_t* dst, int dstStride, int srcX, int srcY, int dstX, int dstY, int width, int height);
+// The same without SSE2, as a machine without it draws (tests hold both forms to pixman's).
+bool compositeBilinearOverPortable(const SourcePixels& source, const pixman_transform_t& transform, uint8_t maskAlpha,
+                                   uint32_t* dst, int dstStride, int srcX, int srcY, int dstX, int dstY, int width,
+                                   int height);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // The one-pass drawing of turned pictures against pixman's own, pixel for pixel: every case of a
-// table of pictures, transforms, opacities and grounds must come out bit-identical.
+// table of pictures, transforms, opacities and grounds must come out bit-identical, in the form
+// this machine runs and in the portable one (a machine without SSE2).
 #include <pixman.h>
 
 #include <cmath>
@@ -106,7 +107,7 @@ TEST(BilinearTest, DrawsWhatPixmanDraws) {
 
     // Drawn into a box inside the canvas, at an offset into the picture's coordinates.
     const int srcX = 3, srcY = -2, dstX = 5, dstY = 4, w = kW - 10, h = kH - 8;
-    std::vector<uint32_t> theirs = ground(kW, kH), ours = theirs;
+    std::vector<uint32_t> theirs = ground(kW, kH), ours = theirs, portable = theirs;
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, theirs.data(), kW * 4);
     pixman_image_composite32(PIXMAN_OP_OVER, view, mask, target, srcX, srcY, 0, 0, dstX, dstY, w, h);
 
@@ -116,15 +117,19 @@ TEST(BilinearTest, DrawsWhatPixmanDraws) {
     source.opaque = c.opaque;
     ASSERT_TRUE(compositeBilinearOver(source, t, uint8_t(c.opacity >= 65535 ? 255 : c.opacity >> 8), ours.data(), kW,
                                       srcX, srcY, dstX, dstY, w, h));
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const std::size_t k = std::size_t(y) * kW + std::size_t(x);
-        if (theirs[k] == ours[k]) continue;
-        if (differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      }
-    EXPECT_EQ(differing, 0) << "first at " << first;
+    ASSERT_TRUE(compositeBilinearOverPortable(source, t, uint8_t(c.opacity >= 65535 ? 255 : c.opacity >> 8),
+                                              portable.data(), kW, srcX, srcY, dstX, dstY, w, h));
+    for (const std::vector<uint32_t>* drawn : {&ours, &portable}) {
+      int differing = 0;
+      std::string first;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const std::size_t k = std::size_t(y) * kW + std::size_t(x);
+          if (theirs[k] == (*drawn)[k]) continue;
+          if (differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+      EXPECT_EQ(differing, 0) << (drawn == &ours ? "" : "portable: ") << "first at " << first;
+    }
     // Something was drawn (the table's pictures all show), unless the opacity is nothing.
     if (c.opacity >= 256) {
       EXPECT_NE(ours, ground(kW, kH));
