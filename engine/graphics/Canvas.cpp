@@ -338,6 +338,28 @@ PixelBox nonTransparentPart(pixman_image_t* image, const PixelBox& within) {
   return found;
 }
 
+// Copies of at least this many pixels keep which of their tiles hold anything.
+constexpr int kTiledCopyPixels = 256 * 256;
+
+// What the copy knows of where it is transparent, brought up to date after `region` of it was
+// made or redone: its content box, and the tiles the region touches, each looked at whole.
+void findContent(PictureCache::Copy& copy, const PixelBox& region) {
+  const bool all = region.x0 == 0 && region.y0 == 0 && region.x1 == copy.width && region.y1 == copy.height;
+  const PixelBox found = nonTransparentPart(copy.image, region);
+  // Found anew when all of it was made; in part, it can only have grown.
+  copy.content = all ? found : copy.content.unite(found);
+  if (pixman_image_get_format(copy.image) != PIXMAN_a8r8g8b8 || copy.width * copy.height < kTiledCopyPixels) return;
+  constexpr int T = PictureCache::Copy::kContentTile;
+  const int columns = (copy.width + T - 1) / T, rows = (copy.height + T - 1) / T;
+  if (copy.tiles.empty()) copy.tiles.assign(std::size_t(columns) * std::size_t(rows), 1);
+  for (int ty = region.y0 / T; ty * T < region.y1; ++ty)
+    for (int tx = region.x0 / T; tx * T < region.x1; ++tx) {
+      const PixelBox tile{tx * T, ty * T, std::min((tx + 1) * T, copy.width), std::min((ty + 1) * T, copy.height)};
+      copy.tiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)] =
+          nonTransparentPart(copy.image, tile).empty() ? 0 : 1;
+    }
+}
+
 // Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
 constexpr int kLargestCopySide = 4096;
 constexpr double kNearTranslation = 8192;
@@ -483,10 +505,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
       const bool done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image, at, 0, 0, own.x0, own.y0);
       pixman_image_unref(r.view);
       if (!done) return false;
-      // Redone all over, the copy's content is found anew; in part, it can only have grown.
-      const bool all = redo.x0 == 0 && redo.y0 == 0 && redo.x1 == w && redo.y1 == h;
-      const PixelBox found = nonTransparentPart(copy->image, redo);
-      copy->content = all ? found : copy->content.unite(found);
+      findContent(*copy, redo);
       cache.counts().pixelsRedone += uint64_t(redo.x1 - redo.x0) * uint64_t(redo.y1 - redo.y0);
     }
     copy->version = version;
@@ -508,7 +527,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     }
     copy = cache.insert(key, image, own.x0, own.y0, version, r.m.tx, r.m.ty);
     if (!copy) return false;
-    copy->content = nonTransparentPart(image, {0, 0, w, h});
+    findContent(*copy, {0, 0, w, h});
     ++cache.counts().made;
   } else {
     ++cache.counts().hits;
@@ -517,13 +536,38 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   // The copy where the drawing puts it, within the canvas.
   const int x = int(baseX) + copy->offsetX, y = int(baseY) + copy->offsetY;
   // Where the copy is transparent, most blends have nothing to do.
-  const PixelBox part = transparentLeavesAlone(static_cast<pixman_op_t>(op)) ? copy->content : PixelBox{0, 0, w, h};
+  const bool skipEmpty = transparentLeavesAlone(static_cast<pixman_op_t>(op));
+  const PixelBox part = skipEmpty ? copy->content : PixelBox{0, 0, w, h};
   const PixelBox shown =
       PixelBox{x + part.x0, y + part.y0, x + part.x1, y + part.y1}.intersect({0, 0, width_, height_});
   *drawn = shown;
   if (shown.empty()) return true;
-  pixman_image_composite32(static_cast<pixman_op_t>(op), copy->image, mask, dst_, shown.x0 - x, shown.y0 - y, 0, 0,
-                           shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+  const auto composite = [&](const PixelBox& b) {
+    pixman_image_composite32(static_cast<pixman_op_t>(op), copy->image, mask, dst_, b.x0 - x, b.y0 - y, 0, 0, b.x0,
+                             b.y0, b.x1 - b.x0, b.y1 - b.y0);
+  };
+  if (!skipEmpty || copy->tiles.empty()) {
+    composite(shown);
+    return true;
+  }
+  // Run by run of tiles that hold anything, along each row of tiles.
+  constexpr int T = PictureCache::Copy::kContentTile;
+  const std::size_t columns = std::size_t((w + T - 1) / T);
+  const PixelBox inCopy{shown.x0 - x, shown.y0 - y, shown.x1 - x, shown.y1 - y};
+  for (int ty = inCopy.y0 / T; ty * T < inCopy.y1; ++ty) {
+    const uint8_t* row = copy->tiles.data() + std::size_t(ty) * columns;
+    for (int tx = inCopy.x0 / T; tx * T < inCopy.x1;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx + 1;
+      while (end * T < inCopy.x1 && row[end]) ++end;
+      const PixelBox run = PixelBox{tx * T, ty * T, end * T, (ty + 1) * T}.intersect(inCopy);
+      composite({run.x0 + x, run.y0 + y, run.x1 + x, run.y1 + y});
+      tx = end;
+    }
+  }
   return true;
 }
 

@@ -29,6 +29,7 @@
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 typedef union pixman_image pixman_image_t;
 
@@ -71,6 +72,11 @@ class PictureCache {
     int width = 0, height = 0;
     uint64_t version = 0;  // of the picture's pixels it was made from
     PixelBox content;
+    // For a large copy, whether each of its tiles (kContentTile pixels a side, row by row) may
+    // hold anything, so a canvas painted here and there is composited where it is painted only.
+    // Empty for small copies: their content box says enough.
+    static constexpr int kContentTile = 32;
+    std::vector<uint8_t> tiles;
   };
 
   static PictureCache& instance();

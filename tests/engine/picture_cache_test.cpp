@@ -228,10 +228,14 @@ struct Painting {
   RenderTexture* canvas;
   Node* root;
   Sprite* brush;
+  int width, height;
   int dabs = 0;
-  Painting() {
-    canvas = RenderTexture::create(120, 100);
-    canvas->setPosition(80, 60);
+  // The size of a frame that shows all of the canvas.
+  int frameWidth() const { return width * 5 / 4 + 10; }
+  int frameHeight() const { return height * 4 / 5 + 40; }
+  explicit Painting(int w = 120, int h = 100) : width(w), height(h) {
+    canvas = RenderTexture::create(width, height);
+    canvas->setPosition(float(frameWidth()) / 2, float(frameHeight()) / 2);
     canvas->setScale(1.25f, 0.8f);
     root = Node::create();
     root->addChild(canvas);
@@ -243,10 +247,13 @@ struct Painting {
     brush->release();
     root->release();
   }
-  // `count` dabs, spread over `spread` x 0.8 `spread` units from the canvas's lower left.
-  void paint(int count, int spread = 100) {
+  // `count` dabs, spread over `spread` x 0.8 `spread` units from the canvas's lower left (every
+  // other one from its upper right when `bothCorners`).
+  void paint(int count, int spread = 100, bool bothCorners = false) {
     for (int k = 0; k < count; ++k, ++dabs) {
-      brush->setPosition(float(10 + (dabs * 7) % spread), float(12 + (dabs * 5) % (spread * 4 / 5)));
+      const float x = float(10 + (dabs * 7) % spread), y = float(12 + (dabs * 5) % (spread * 4 / 5));
+      const bool far = bothCorners && dabs % 2 == 1;
+      brush->setPosition(far ? float(width) - x : x, far ? float(height) - y : y);
       brush->setRotation(float(dabs * 23));
       canvas->visit(brush);
     }
@@ -266,27 +273,32 @@ TEST_F(PictureCacheTest, ACopyFollowsWhatIsPaintedIntoItsPicture) {
     int spread;  // units of the canvas the dabs fall in
     int clearedAtFrame;  // the canvas made transparent again before this frame's dabs (-1: never)
     double mostRedone;  // of the copy's pixels, over the four frames
+    int width;  // of the canvas (its height is 5/6 of it)
+    bool bothCorners;  // dabs in its two far corners, nothing between
   };
   // However many dabs fall between two frames, the copy is redone over their box only; a canvas
-  // cleared is redone all over (and what shows of it is found anew).
-  const Case cases[] = {{"a dab a frame", 1, 100, -1, 1.0},
-                        {"a stroke a frame", 12, 100, -1, 4.0},
-                        {"more changes than the picture remembers", 40, 100, -1, 4.0},
-                        {"a long stroke in a corner", 40, 20, -1, 0.5},
-                        {"cleared, then painted again", 12, 20, 2, 1.5}};
+  // cleared is redone all over (and what shows of it is found anew). A large canvas is shown
+  // where it is painted only, tile by tile.
+  const Case cases[] = {{"a dab a frame", 1, 100, -1, 1.0, 120, false},
+                        {"a stroke a frame", 12, 100, -1, 4.0, 120, false},
+                        {"more changes than the picture remembers", 40, 100, -1, 4.0, 120, false},
+                        {"a long stroke in a corner", 40, 20, -1, 0.5, 120, false},
+                        {"cleared, then painted again", 12, 20, 2, 1.5, 120, false},
+                        {"a large canvas painted in two far corners", 12, 60, -1, 4.0, 480, true},
+                        {"a large canvas cleared, then painted again", 12, 60, 1, 5.0, 480, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PictureCache& cache = PictureCache::instance();
     cache.clear();
-    Painting painting;
-    Canvas cached(160, 120), direct(160, 120);
-    painting.paint(3, c.spread);
+    Painting painting(c.width, c.width * 5 / 6);
+    Canvas cached(painting.frameWidth(), painting.frameHeight()), direct(painting.frameWidth(), painting.frameHeight());
+    painting.paint(3, c.spread, c.bothCorners);
     painting.draw(cached);
     painting.draw(cached);  // the copy is made
     const PictureCache::Counts before = cache.counts();
     for (int frame = 0; frame < 4; ++frame) {
       if (frame == c.clearedAtFrame) painting.canvas->clear(0, 0, 0, 0);
-      painting.paint(c.dabsBetweenFrames, c.spread);
+      painting.paint(c.dabsBetweenFrames, c.spread, c.bothCorners);
       painting.draw(cached);
       cache.setEnabled(false);
       painting.draw(direct);
@@ -295,7 +307,8 @@ TEST_F(PictureCacheTest, ACopyFollowsWhatIsPaintedIntoItsPicture) {
       ASSERT_EQ(largestDifference(direct, cached, &where), 0) << "frame " << frame << " at " << where;
     }
     EXPECT_EQ(cache.counts().updated - before.updated, 4u);
-    const double copyPixels = 150.0 * 80.0;  // the 120 x 100 canvas at 1.25 x 0.8
+    // Shown at 1.25 x 0.8, the copy has as many pixels as the canvas.
+    const double copyPixels = double(painting.width) * double(painting.height);
     EXPECT_LE(double(cache.counts().pixelsRedone - before.pixelsRedone), c.mostRedone * copyPixels);
   }
 }
