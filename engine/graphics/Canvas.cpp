@@ -511,12 +511,20 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     copy->version = version;
     ++cache.counts().updated;
   } else if (!copy) {
-    if (!cache.seenBefore(key)) return false;
-    if (std::size_t(w) * std::size_t(h) * 4 > cache.largestCopy()) return false;
+    const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+    // An opaque picture scaled at an opacity (a fade) costs several times as much drawn directly
+    // as its copy made and drawn: copied the first time, unless the copy is much larger than
+    // what shows of it.
+    const std::size_t shows = std::size_t(drawn->x1 - drawn->x0) * std::size_t(drawn->y1 - drawn->y0);
+    const bool worthAtOnce =
+        opaque && aligned && !exact && mask && tint == Color3B::WHITE && std::size_t(w) * std::size_t(h) <= 2 * shows;
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    if (bytes > cache.largestCopy()) return false;
+    if (!cache.seenBefore(key, bytes) && !worthAtOnce) return false;
+    if (!cache.mayMake(std::size_t(w) * std::size_t(h), worthAtOnce)) return false;
     // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
-    const bool fills = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 && aligned;
-    pixman_image_t* image =
-        pixman_image_create_bits_no_clear(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    const bool fills = opaque && aligned;
+    pixman_image_t* image = cache.newImage(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h);
     if (!image) return false;
     r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     const bool done = r.composite(PIXMAN_OP_SRC, nullptr, image, own, 0, 0, own.x0, own.y0);

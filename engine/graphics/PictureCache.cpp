@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -23,8 +24,21 @@ struct Stamp {
 
 const cairo_user_data_key_t kStampKey{};
 
-// Drawings seen once are remembered up to this many, then forgotten all at once.
+// Drawings seen are remembered up to this many; then those seen too long ago are forgotten.
 constexpr std::size_t kSeenLimit = 8192;
+
+// Pixels of copies smaller than this are not kept for the next copies (the allocator reuses them
+// well); a kept block serves a copy a quarter smaller at most.
+constexpr std::size_t kSmallestPooled = 16 * 1024;
+
+// The block of a copy's pixels: its size, then the pixels.
+struct PixelBlock {
+  static constexpr uint64_t kMark = 0x70697863'6f707921ull;
+  static constexpr std::size_t kHeader = 64;  // keeps the pixels' alignment
+  uint64_t mark;
+  std::size_t bytes;  // of the whole block
+  uint32_t* pixels() { return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) + kHeader); }
+};
 
 Stamp* stampOf(cairo_surface_t* surface) {
   return static_cast<Stamp*>(cairo_surface_get_user_data(surface, &kStampKey));
@@ -134,16 +148,86 @@ PictureCache::Copy* PictureCache::find(const Key& key) { return find(copies_, ke
 
 PictureCache::Copy* PictureCache::findTintedPart(const Key& key) { return find(parts_, key); }
 
-bool PictureCache::seenBefore(const Key& key) {
-  if (seen_.count(key)) return true;
-  if (seen_.size() >= kSeenLimit) seen_.clear();
-  seen_.insert(key);
+bool PictureCache::seenBefore(const Key& key, std::size_t bytes) {
+  // Seen again after more drawings without a copy than the budget could keep: too late, a copy
+  // made now would go before it is used again.
+  const auto lately = [this](uint64_t at) { return seenBytes_ - at <= budget_; };
+  if (auto it = seen_.find(key); it != seen_.end()) {
+    const bool again = lately(it->second);
+    seenBytes_ += bytes;
+    it->second = seenBytes_;
+    return again;
+  }
+  if (seen_.size() >= kSeenLimit) {
+    std::erase_if(seen_, [&](const auto& entry) { return !lately(entry.second); });
+    if (seen_.size() >= kSeenLimit) seen_.clear();
+  }
+  seenBytes_ += bytes;
+  seen_.emplace(key, seenBytes_);
   return false;
 }
 
+bool PictureCache::mayMake(std::size_t pixels, bool anyway) {
+  if (!anyway && madeThisFrame_ > 0 && madeThisFrame_ + pixels > kPixelsMadePerFrame) return false;
+  madeThisFrame_ += pixels;
+  return true;
+}
+
+pixman_image_t* PictureCache::newImage(int format, int width, int height) {
+  if (width <= 0 || height <= 0 || width > (1 << 14) || height > (1 << 14)) return nullptr;
+  const int stride = width * 4;
+  const std::size_t need = PixelBlock::kHeader + std::size_t(stride) * std::size_t(height);
+  PixelBlock* block = nullptr;
+  if (auto it = pool_.lower_bound(need); it != pool_.end() && it->first <= need + need / 4) {
+    block = static_cast<PixelBlock*>(it->second);
+    pooled_ -= it->first;
+    pool_.erase(it);
+  } else {
+    block = static_cast<PixelBlock*>(std::malloc(need));
+    if (!block) return nullptr;
+    block->mark = PixelBlock::kMark;
+    block->bytes = need;
+  }
+  pixman_image_t* image =
+      pixman_image_create_bits(static_cast<pixman_format_code_t>(format), width, height, block->pixels(), stride);
+  if (!image) {
+    keepPixels(block, block->bytes);
+    return nullptr;
+  }
+  pixman_image_set_destroy_function(image, recycle, block);
+  return image;
+}
+
+void PictureCache::recycle(pixman_image_t*, void* pixels) {
+  auto* block = static_cast<PixelBlock*>(pixels);
+  instance().keepPixels(block, block->bytes);
+}
+
+void PictureCache::keepPixels(void* pixels, std::size_t bytes) {
+  if (bytes < kSmallestPooled || pooled_ + bytes > budget_ / 4 || copies_.bytes + pooled_ + bytes > budget_) {
+    std::free(pixels);
+    return;
+  }
+  pool_.emplace(bytes, pixels);
+  pooled_ += bytes;
+}
+
+void PictureCache::trimPool(std::size_t bytes) {
+  while (pooled_ > bytes && !pool_.empty()) {  // the largest first
+    auto last = std::prev(pool_.end());
+    pooled_ -= last->first;
+    std::free(last->second);
+    pool_.erase(last);
+  }
+}
+
 PictureCache::Copy* PictureCache::insert(Store& store, std::size_t budget, const Key& key, const Copy& copy) {
+  // Pixels from newImage() count as their whole block.
+  const auto* block = static_cast<const PixelBlock*>(pixman_image_get_destroy_data(copy.image));
   const std::size_t size =
-      std::size_t(pixman_image_get_stride(copy.image)) * std::size_t(pixman_image_get_height(copy.image));
+      block && block->mark == PixelBlock::kMark
+          ? block->bytes
+          : std::size_t(pixman_image_get_stride(copy.image)) * std::size_t(pixman_image_get_height(copy.image));
   if (size > budget / 4) {
     pixman_image_unref(copy.image);
     return nullptr;
@@ -160,6 +244,7 @@ PictureCache::Copy* PictureCache::insert(Store& store, std::size_t budget, const
   store.lru.push_front(e);
   store.entries.emplace(key, store.lru.begin());
   store.bytes += size;
+  if (&store == &copies_ && copies_.bytes + pooled_ > budget_) trimPool(budget_ - copies_.bytes);
   seen_.erase(key);
   return &store.lru.front().copy;
 }
@@ -213,6 +298,7 @@ void PictureCache::setBudget(std::size_t bytes) {
   budget_ = bytes;
   evictTo(copies_, budget_);
   evictTo(parts_, partsBudget());
+  trimPool(std::min(budget_ / 4, budget_ - copies_.bytes));
 }
 
 }  // namespace engine

@@ -7,7 +7,10 @@
 // picture made at the transform it is drawn with, and later frames only composite that copy: a
 // plain copy, or a blend with the opacity. A copy is made the second time the same drawing is
 // seen, so a picture whose transform changes every frame (a pulse, a tween) keeps the direct path
-// and costs nothing here but a lookup.
+// and costs nothing here but a lookup; but only when the copies of the drawings seen in between
+// would not have filled the budget: an animation's loop too long for the cache would make copies
+// that go before they are used again. A drawing that costs several times its copy when drawn
+// directly (an opaque picture scaled at an opacity: a fade) is copied the first time.
 //
 // What makes two drawings the same (Key): the picture, the part of it drawn, the linear part of the
 // map to canvas pixels and the fraction of a pixel of its translation (to 1/256 of a pixel), and
@@ -20,15 +23,18 @@
 // to date where it changed, or made again.
 //
 // Bounded in bytes (64 MB by default, and a quarter of that for tinted parts, below), least
-// recently used out. Emptied with the texture cache.
+// recently used out. Emptied with the texture cache. The pixels of copies that go are kept for the
+// next copies (within the copies' budget, a quarter of it at most, also once the cache is
+// emptied): fresh memory costs more to write the first time than the resample itself, and a new
+// scene makes its copies in its first frames.
 // One thread: the one that draws.
 #include <cairo.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 typedef union pixman_image pixman_image_t;
@@ -89,8 +95,20 @@ class PictureCache {
 
   // The copy kept for `key`, made most recently used; null when there is none.
   Copy* find(const Key& key);
-  // Whether a drawing with this key was seen before (it is noted now if not).
-  bool seenBefore(const Key& key);
+  // Whether a drawing with this key was seen before, lately enough for a copy of it to be used
+  // again before it goes (it is noted now). `bytes`: what its copy would take.
+  bool seenBefore(const Key& key, std::size_t bytes = 0);
+  // A new frame begins (the screen is drawn again).
+  void beginFrame() { madeThisFrame_ = 0; }
+  // Whether a copy of `pixels` may be made in this frame: a frame makes copies of about
+  // kPixelsMadePerFrame at most (always one), so a new scene's copies are spread over its first
+  // frames instead of all falling into its second. `anyway` counts one made regardless (a copy
+  // cheaper than the direct drawing).
+  bool mayMake(std::size_t pixels, bool anyway);
+  static constexpr std::size_t kPixelsMadePerFrame = std::size_t(1) << 20;
+  // An image of w x h pixels for a copy, its pixels uninitialised: memory of copies that went
+  // when there is some of the right size. Null when there is no memory.
+  pixman_image_t* newImage(int format, int width, int height);
   // Takes `image` (its reference) as the copy for `key`, making room for it; null when it is
   // larger than the cache may hold (the image is released then). Its content is all of it.
   Copy* insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY, uint64_t version, float fractionX,
@@ -123,6 +141,8 @@ class PictureCache {
   // What the copies take (tinted parts not counted).
   std::size_t bytes() const { return copies_.bytes; }
   std::size_t copies() const { return copies_.entries.size(); }
+  // Pixels of copies that went, kept for the next ones (within the budget with the copies).
+  std::size_t pooledBytes() const { return pooled_; }
 
   // What the cache did, for tests and benchmarks: drawings served from a copy, copies made, and
   // copies brought up to date after their picture changed (and how many pixels that redid);
@@ -151,9 +171,20 @@ class PictureCache {
   static void evictTo(Store& store, std::size_t bytes);
   static void drop(Store& store, std::list<Entry>::iterator it);
   std::size_t partsBudget() const { return budget_ / 4; }
+  // The pixels of a copy that went: kept for the next copies when they fit in the budget.
+  static void recycle(pixman_image_t* image, void* pixels);
+  void keepPixels(void* pixels, std::size_t bytes);
+  // Frees kept pixels, the largest first, until at most `bytes` of them stay.
+  void trimPool(std::size_t bytes);
 
   Store copies_, parts_;
-  std::unordered_set<Key, KeyHash> seen_;
+  // Each drawing seen and not copied, with `seenBytes_` when it was last seen: a running count
+  // of the bytes the copies of every drawing seen without one would take.
+  std::unordered_map<Key, uint64_t, KeyHash> seen_;
+  uint64_t seenBytes_ = 0;
+  std::size_t madeThisFrame_ = 0;  // pixels of the copies made in this frame
+  std::multimap<std::size_t, void*> pool_;  // by size in bytes
+  std::size_t pooled_ = 0;
   std::size_t budget_ = std::size_t(64) << 20;
   bool enabled_ = true;
   Counts counts_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/graphics/PictureCache.h"
 #include "engine/scene/Transition.h"
 
 namespace engine {
@@ -73,7 +74,10 @@ void drawTree(Node* node, Canvas& canvas, const AffineTransform& parentToWorld) 
 
 }  // namespace
 
-void renderScene(Node* root, Canvas& canvas) { drawTree(root, canvas, AffineTransform::identity()); }
+void renderScene(Node* root, Canvas& canvas) {
+  PictureCache::instance().beginFrame();
+  drawTree(root, canvas, AffineTransform::identity());
+}
 
 void renderNode(Node* node, Canvas& canvas, const AffineTransform& parentToWorld) {
   drawTree(node, canvas, parentToWorld);

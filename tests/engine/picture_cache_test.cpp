@@ -60,6 +60,7 @@ struct Drawing {
   bool flipX;
   float layerScaleY;  // the scene layer's squash about its centre
   Rect part;  // of the 40 x 30 picture; empty: all of it
+  bool copiedAtOnce;  // an opaque picture resampled at an opacity: copied the first time it is seen
 };
 
 // The drawing on a 160 x 120 canvas over a grey ground, `frames` times.
@@ -149,20 +150,47 @@ const Color3B kTint{255, 140, 60};
 
 TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
   const Drawing cases[] = {
-      {"opaque, the scene's squash", true, 70.3f, 50.6f, 1, 1, 0, kWhite, 255, kNormal, false, 0.8f, {}},
-      {"translucent, the other squash", false, 61, 47.5f, 1, 1, 0, kWhite, 255, kNormal, false, 0.85f, {}},
-      {"scaled up", false, 80, 60, 1.7f, 1.3f, 0, kWhite, 255, kNormal, false, 1, {}},
-      {"tinted, not scaled", false, 50, 40, 1, 1, 0, kTint, 255, kNormal, false, 1, {}},
-      {"tinted and squashed", true, 72.2f, 55, 1, 1, 0, kTint, 255, kNormal, false, 0.8f, {}},
-      {"turned", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 255, kNormal, false, 1, {}},
-      {"turned, squashed, tinted, half seen", false, 80, 60, 1.2f, 1.2f, 200, kTint, 128, kNormal, false, 0.8f, {}},
-      {"a right angle, mirrored", false, 60, 50, 1, 1, 90, kWhite, 255, kNormal, true, 1, {}},
-      {"half opacity, squashed (a fade)", true, 80, 60, 1, 1, 0, kWhite, 128, kNormal, false, 0.8f, {}},
-      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}},
-      {"part of an atlas, squashed", false, 60, 60, 2, 2, 0, kWhite, 255, kNormal, false, 0.8f, {5.5f, 4, 20, 14}},
-      {"turned, half opacity", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}},
-      {"turned and squashed: sheared", false, 80, 60, 1.2f, 1.2f, 200, kWhite, 255, kNormal, false, 0.8f, {}},
-      {"off the edge", true, 150, 10, 1.3f, 1.3f, 10, kWhite, 255, kNormal, false, 0.8f, {}},
+      {"opaque, the scene's squash", true, 70.3f, 50.6f, 1, 1, 0, kWhite, 255, kNormal, false, 0.8f, {}, false},
+      {"translucent, the other squash", false, 61, 47.5f, 1, 1, 0, kWhite, 255, kNormal, false, 0.85f, {}, false},
+      {"scaled up", false, 80, 60, 1.7f, 1.3f, 0, kWhite, 255, kNormal, false, 1, {}, false},
+      {"tinted, not scaled", false, 50, 40, 1, 1, 0, kTint, 255, kNormal, false, 1, {}, false},
+      {"tinted and squashed", true, 72.2f, 55, 1, 1, 0, kTint, 255, kNormal, false, 0.8f, {}, false},
+      {"turned", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 255, kNormal, false, 1, {}, false},
+      {"turned, squashed, tinted, half seen",
+       false,
+       80,
+       60,
+       1.2f,
+       1.2f,
+       200,
+       kTint,
+       128,
+       kNormal,
+       false,
+       0.8f,
+       {},
+       false},
+      {"a right angle, mirrored", false, 60, 50, 1, 1, 90, kWhite, 255, kNormal, true, 1, {}, false},
+      {"half opacity, squashed (a fade)", true, 80, 60, 1, 1, 0, kWhite, 128, kNormal, false, 0.8f, {}, true},
+      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}, false},
+      {"part of an atlas, squashed",
+       false,
+       60,
+       60,
+       2,
+       2,
+       0,
+       kWhite,
+       255,
+       kNormal,
+       false,
+       0.8f,
+       {5.5f, 4, 20, 14},
+       false},
+      {"turned, half opacity", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
+      {"opaque, turned, half opacity", true, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
+      {"turned and squashed: sheared", false, 80, 60, 1.2f, 1.2f, 200, kWhite, 255, kNormal, false, 0.8f, {}, false},
+      {"off the edge", true, 150, 10, 1.3f, 1.3f, 10, kWhite, 255, kNormal, false, 0.8f, {}, false},
   };
   for (const Drawing& d : cases) {
     SCOPED_TRACE(d.what);
@@ -176,9 +204,9 @@ TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
     cache.setEnabled(true);
     const PictureCache::Counts before = cache.counts();
     Canvas cached(160, 120);
-    drawFrames(d, cached, 3);  // seen, copied, served
+    drawFrames(d, cached, 3);  // seen, copied, served (or copied, served, served)
     EXPECT_EQ(cache.counts().made - before.made, 1u);
-    EXPECT_EQ(cache.counts().hits - before.hits, 1u);
+    EXPECT_EQ(cache.counts().hits - before.hits, d.copiedAtOnce ? 2u : 1u);
     std::string where;
     EXPECT_EQ(largestDifference(direct, cached, &where), 0) << "at " << where;
     Canvas second(160, 120);
@@ -193,12 +221,25 @@ TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
 TEST_F(PictureCacheTest, ACopyWithTransparentMarginsDrawsWhatTheDirectPathDraws) {
   const BlendFunc erase{BlendFunc::ZERO, BlendFunc::ONE_MINUS_SRC_ALPHA};
   const Drawing cases[] = {
-      {"turned", false, 77.7f, 61.2f, 1.5f, 1.5f, 33, kWhite, 255, kNormal, false, 1, {}},
-      {"turned, tinted, half opacity, squashed", false, 80, 60, 1.2f, 1.2f, 200, kTint, 128, kNormal, false, 0.8f, {}},
-      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}},
-      {"erasing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, erase, false, 1, {}},
-      {"replacing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, BlendFunc::DISABLE, false, 1, {}},
-      {"replacing, squashed", false, 66, 58.5f, 1.1f, 1.1f, 0, kWhite, 255, BlendFunc::DISABLE, false, 0.8f, {}},
+      {"turned", false, 77.7f, 61.2f, 1.5f, 1.5f, 33, kWhite, 255, kNormal, false, 1, {}, false},
+      {"turned, tinted, half opacity, squashed",
+       false,
+       80,
+       60,
+       1.2f,
+       1.2f,
+       200,
+       kTint,
+       128,
+       kNormal,
+       false,
+       0.8f,
+       {},
+       false},
+      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}, false},
+      {"erasing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, erase, false, 1, {}, false},
+      {"replacing, turned", false, 70.4f, 52, 1.3f, 1.3f, 71, kWhite, 255, BlendFunc::DISABLE, false, 1, {}, false},
+      {"replacing, squashed", false, 66, 58.5f, 1.1f, 1.1f, 0, kWhite, 255, BlendFunc::DISABLE, false, 0.8f, {}, false},
   };
   for (const Drawing& d : cases) {
     SCOPED_TRACE(d.what);
@@ -334,6 +375,22 @@ TEST_F(PictureCacheTest, MovesByWholePixelsReuseTheCopyAndTweensMakeNone) {
   for (int k = 0; k < 30; ++k) frameAt(80, 60, 1.0f + 0.01f * float(k));
   EXPECT_EQ(cache.copies(), 0u);
 
+  // An animation's loop of three poses: copied in its second round, served from the third on.
+  cache.clear();
+  for (int k = 0; k < 6; ++k) frameAt(80.25f + float(k % 3), 60, 1.0f + 0.1f * float(k % 3));
+  EXPECT_EQ(cache.copies(), 3u);
+  const PictureCache::Counts loop = cache.counts();
+  for (int k = 0; k < 6; ++k) frameAt(80.25f + float(k % 3), 60, 1.0f + 0.1f * float(k % 3));
+  EXPECT_EQ(cache.counts().hits - loop.hits, 6u);
+
+  // A loop whose copies would fill more than the budget: they would go before they are used
+  // again, so none is made.
+  cache.clear();
+  cache.setBudget(64 * 1024);
+  for (int k = 0; k < 90; ++k) frameAt(80, 60, 1.0f + 0.01f * float(k % 30));
+  EXPECT_EQ(cache.copies(), 0u);
+  cache.setBudget(kBudget);
+
   // A conveyor: whole pixels along x, the same fraction of a pixel in y.
   frameAt(30, 60, 1.1f);
   frameAt(30, 60, 1.1f);
@@ -358,18 +415,19 @@ TEST_F(PictureCacheTest, KeepsToItsBudgetAndEmptiesWithTheTextureCache) {
   Texture* picture = detailedPicture(40, 30, true);
   Node* root = Node::create();
   root->retain();
-  // Twenty pictures at twenty scales, each about 7 KB resampled, in a budget of 40 KB.
+  // Twenty pictures at twenty scales, each about 7 KB resampled and drawn twice running (so each
+  // is worth a copy), in a budget of 40 KB.
   cache.setBudget(40 * 1024);
-  for (int k = 0; k < 20; ++k) {
+  for (int k = 0; k < 40; ++k) {
     Sprite* s = Sprite::createWithTexture(picture);
     s->setPosition(80, 60);
-    s->setScale(1.2f + 0.05f * float(k));
+    s->setScale(1.2f + 0.05f * float(k / 2));
     root->addChild(s);
   }
   Canvas canvas(160, 120);
   for (int frame = 0; frame < 3; ++frame) {
     renderScene(root, canvas);
-    EXPECT_LE(cache.bytes(), cache.budget());
+    EXPECT_LE(cache.bytes() + cache.pooledBytes(), cache.budget());
   }
   EXPECT_GT(cache.copies(), 0u);
   EXPECT_LT(cache.copies(), 20u);
@@ -447,4 +505,84 @@ TEST_F(PictureCacheTest, ATintedTurningPictureIsTintedOnce) {
   TextureCache::instance().removeAllTextures();
   EXPECT_EQ(cache.tintedParts(), 0u);
   EXPECT_EQ(cache.tintedPartBytes(), 0u);
+}
+
+TEST_F(PictureCacheTest, CopiesThatGoLeaveTheirPixelsToTheNextWithinTheBudget) {
+  PictureCache& cache = PictureCache::instance();
+  cache.setBudget(0);  // nothing kept from earlier tests
+  cache.setBudget(kBudget);
+  Texture* picture = detailedPicture(40, 30, false);
+  Node* root = Node::create();
+  root->retain();
+  Sprite* s = Sprite::createWithTexture(picture);
+  s->setPosition(80, 60);
+  root->addChild(s);
+  Canvas canvas(160, 120), direct(160, 120);
+  auto twoFramesAt = [&](float scale) {
+    s->setScale(scale);
+    for (int frame = 0; frame < 2; ++frame) {
+      canvas.clear(Color4B(0, 0, 0, 255));
+      renderScene(root, canvas);
+    }
+  };
+  // About 20 KB resampled: worth keeping once it goes.
+  twoFramesAt(2.5f);
+  ASSERT_EQ(cache.copies(), 1u);
+  const std::size_t first = cache.bytes();
+  cache.clear();
+  EXPECT_EQ(cache.bytes(), 0u);
+  EXPECT_EQ(cache.pooledBytes(), first);
+
+  // A copy a little smaller takes those pixels; one much smaller or larger takes new ones.
+  twoFramesAt(2.4f);
+  EXPECT_EQ(cache.pooledBytes(), 0u);
+  EXPECT_EQ(cache.bytes(), first);
+  cache.setEnabled(false);
+  direct.clear(Color4B(0, 0, 0, 255));
+  renderScene(root, direct);
+  cache.setEnabled(true);
+  std::string where;
+  EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "at " << where;
+  twoFramesAt(1.4f);
+  twoFramesAt(3.5f);
+  EXPECT_EQ(cache.copies(), 3u);
+  EXPECT_EQ(cache.pooledBytes(), 0u);
+
+  // The pixels kept and the copies stay within the budget: a quarter of it kept at most.
+  cache.setBudget(3 * first);
+  EXPECT_LE(cache.bytes() + cache.pooledBytes(), cache.budget());
+  cache.clear();
+  EXPECT_LE(cache.pooledBytes(), cache.budget() / 4);
+  cache.setBudget(kBudget);
+  root->release();
+}
+
+TEST_F(PictureCacheTest, ANewScenesCopiesAreSpreadOverItsFirstFrames) {
+  PictureCache& cache = PictureCache::instance();
+  cache.clear();
+  Texture* picture = detailedPicture(40, 30, true);
+  Node* root = Node::create();
+  root->retain();
+  // Three drawings whose copies take over half of what a frame makes each.
+  for (float scale : {23.0f, 23.5f, 24.0f}) {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setPosition(80, 60);
+    s->setScale(scale);
+    ASSERT_GT(1200 * scale * scale, 0.5f * float(PictureCache::kPixelsMadePerFrame));
+    root->addChild(s);
+  }
+  Canvas canvas(160, 120), direct(160, 120);
+  cache.setEnabled(false);
+  direct.clear(Color4B(0, 0, 0, 255));
+  renderScene(root, direct);
+  cache.setEnabled(true);
+  const std::size_t copiesAfter[] = {0, 1, 2, 3, 3};
+  for (std::size_t frame = 0; frame < std::size(copiesAfter); ++frame) {
+    canvas.clear(Color4B(0, 0, 0, 255));
+    renderScene(root, canvas);
+    EXPECT_EQ(cache.copies(), copiesAfter[frame]) << "frame " << frame;
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "frame " << frame << " at " << where;
+  }
+  root->release();
 }
