@@ -7,8 +7,9 @@
 //   bench_frames --runs 5 --only level05      five runs of each script whose path holds "level05"
 //   bench_frames --record SCRIPT              one run, a line a frame: its microseconds, whether it
 //                                             opens a scene, the change in the texture cache's size
-//                                             (pictures loaded; a purge) and the
-//                                             running scene's layer; then "status N"
+//                                             (pictures loaded; a purge), the running scene's layer,
+//                                             the microseconds of it spent drawing and the pictures
+//                                             decoded in it (not ahead); then "status N"
 //
 // A frame's time is everything the game does for it: the input, the logic (a scene built in it
 // included, with the pictures it decodes) and the drawing. A command's own work outside the
@@ -53,8 +54,10 @@ using Clock = std::chrono::steady_clock;
 
 struct Frame {
   double micros = 0;
+  double drawMicros = 0;  // of which drawing (renderScreen); the rest is input, logic and building
   bool opens = false;
   long decoded = 0;  // the change in the texture cache's size (pictures loaded, or a purge)
+  long decodedHere = 0;  // pictures decoded in the frame itself (not ahead)
   std::string scene;  // the running scene's layer
 };
 
@@ -96,20 +99,26 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
     engine::Scene* lastRoot = nullptr;
     engine::Scene* lastIncoming = nullptr;
     std::size_t lastTextures = 0;
+    uint64_t lastDecodedHere = 0;
     engine::Director::instance().setRenderHook([&](engine::Scene* root) {
       int w = 0, h = 0;
       engine::screenPixelSize(&w, &h);
       const engine::Size design = engine::Director::instance().getWinSize();
       if (!canvas || canvas->width() != w || canvas->height() != h || !(canvas->designSize() == design))
         canvas = std::make_unique<engine::Canvas>(w, h, design);
+      const Clock::time_point drawStart = Clock::now();
       engine::renderScreen(*canvas);
       const Clock::time_point now = Clock::now();
       Frame f;
       f.micros = std::chrono::duration<double, std::micro>(now - mark).count();
+      f.drawMicros = std::chrono::duration<double, std::micro>(now - drawStart).count();
       f.opens = root != lastRoot && root != lastIncoming;
       const std::size_t textures = engine::TextureCache::instance().textureCount();
       f.decoded = static_cast<long>(textures) - static_cast<long>(lastTextures);
       lastTextures = textures;
+      const uint64_t decodedHere = engine::TextureCache::instance().decodedOnRequest();
+      f.decodedHere = static_cast<long>(decodedHere - lastDecodedHere);
+      lastDecodedHere = decodedHere;
       f.scene = harness.runningLayerName();
       frames.push_back(f);
       lastRoot = root;
@@ -142,7 +151,8 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
   fs::remove_all(work, ec);
 
   for (const Frame& f : frames)
-    std::printf("%.1f %d %ld %s\n", f.micros, f.opens ? 1 : 0, f.decoded, f.scene.empty() ? "-" : f.scene.c_str());
+    std::printf("%.1f %d %ld %s %.1f %ld\n", f.micros, f.opens ? 1 : 0, f.decoded,
+                f.scene.empty() ? "-" : f.scene.c_str(), f.drawMicros, f.decodedHere);
   std::printf("status %d\n", status);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageHeader.h"
@@ -142,12 +144,40 @@ std::size_t bytesOf(cairo_surface_t* s) {
   return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s));
 }
 
+// Pictures are decoded ahead by this many workers: enough to keep up with a scene change on a
+// phone's cores, and never all of them.
+int decodingWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(cores) - 1, 1, 3);
+}
+
 }  // namespace
+
+// Which file a picture was decoded from, as it was then: a file written anew (a new inode, size
+// or modification time) is another picture. Taken before the decoding, so a file changing while
+// it is read counts as changed.
+TextureCache::FileStamp TextureCache::FileStamp::of(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.known = true;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+bool TextureCache::FileStamp::operator==(const FileStamp& o) const {
+  return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
+}
 
 // ---- Preloader -------------------------------------------------------------------------------
 
-// The worker that decodes pictures ahead. It only turns files into pixels: the textures are made,
-// and the files that cannot be read are reported, on the thread that asks for them.
+// The workers that decode pictures ahead. They only turn files into pixels: the textures are
+// made, and the files that cannot be read are reported, on the thread that asks for them. Pictures
+// the cache let go of in a purge wait here too, with the stamp of the file they were read from:
+// one asked for again is taken from here while its file is unchanged, instead of decoded again.
 class TextureCache::Preloader {
  public:
   ~Preloader() {
@@ -157,7 +187,7 @@ class TextureCache::Preloader {
       stop_ = true;
     }
     wake_.notify_all();
-    if (worker_) SDL_WaitThread(worker_, nullptr);
+    for (SDL_Thread* worker : workers_) SDL_WaitThread(worker, nullptr);
   }
 
   void add(const std::string& path) {
@@ -166,16 +196,18 @@ class TextureCache::Preloader {
       it->second.round = round_;  // wanted again: kept as long as the new wish
       return;
     }
-    if (!worker_) {
-      // The decoders are set up here, once, so that the worker never does it. An SDL thread:
-      // SDL frees what it keeps per thread (its error text) when the thread ends.
+    if (workers_.empty()) {
+      // The decoders are set up here, once, so that no worker does it. SDL threads: SDL frees
+      // what it keeps per thread (its error text) when a thread ends.
       IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-      worker_ = SDL_CreateThread(
-          [](void* self) {
-            static_cast<Preloader*>(self)->run();
-            return 0;
-          },
-          "decode-ahead", this);
+      for (int k = decodingWorkers(); k > 0; --k)
+        if (SDL_Thread* worker = SDL_CreateThread(
+                [](void* self) {
+                  static_cast<Preloader*>(self)->run();
+                  return 0;
+                },
+                "decode-ahead", this))
+          workers_.push_back(worker);
     }
     Job& job = jobs_[path];
     job.order = ++orders_;
@@ -184,10 +216,11 @@ class TextureCache::Preloader {
     wake_.notify_one();
   }
 
-  // The decoded pixels of `path` (null with the reason when it could not be decoded), waiting
-  // while the worker decodes it. False when it was not asked for or not started yet: then it is
+  // The decoded pixels of `path` (null with the reason when it could not be decoded) and the stamp
+  // of the file they came from, waiting while a worker decodes it. False when it was not asked
+  // for or not started yet, or was let go of and its file has changed since: then it is
   // forgotten, and the caller decodes it itself.
-  bool take(const std::string& path, cairo_surface_t** surface, std::string* why) {
+  bool take(const std::string& path, cairo_surface_t** surface, std::string* why, FileStamp* stamp) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = jobs_.find(path);
     if (it == jobs_.end()) return false;
@@ -202,28 +235,37 @@ class TextureCache::Preloader {
     });
     it = jobs_.find(path);
     if (it == jobs_.end()) return false;  // dropped for room meanwhile
-    *surface = it->second.surface;
-    *why = it->second.why;
+    Job& job = it->second;
+    if (job.kept && !(FileStamp::of(path) == job.stamp)) {
+      drop(it);
+      return false;
+    }
+    *surface = job.surface;
+    *why = job.why;
+    *stamp = job.stamp;
     if (*surface) readyBytes_ -= bytesOf(*surface);
     jobs_.erase(it);
     return true;
   }
 
-  // Takes (a reference on) pixels decoded already as if decoded ahead.
-  void adopt(const std::string& path, cairo_surface_t* surface) {
+  // Takes (a reference on) pixels decoded already, from the file as `stamp` says, as if decoded
+  // ahead; `kept`: let go of by the cache, so taken only while the file is unchanged.
+  void adopt(const std::string& path, cairo_surface_t* surface, const FileStamp& stamp, bool kept) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (jobs_.count(path)) return;  // asked for already
     Job& job = jobs_[path];
     job.round = round_;
     job.state = Job::Done;
     job.surface = cairo_surface_reference(surface);
+    job.stamp = stamp;
+    job.kept = kept;
     job.order = ++orders_;
     readyBytes_ += bytesOf(surface);
     dropOldestReady(job.order);
   }
 
   // A new round of wishes: pictures last asked for before the previous round and not taken yet
-  // are dropped (those waiting for the worker too).
+  // are dropped (those waiting for a worker too).
   void newRound() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++round_;
@@ -234,19 +276,15 @@ class TextureCache::Preloader {
         continue;
       }
       if (job.state == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), it->first));
-      if (job.surface) {
-        readyBytes_ -= bytesOf(job.surface);
-        cairo_surface_destroy(job.surface);
-      }
-      it = jobs_.erase(it);
+      it = drop(it);
     }
   }
 
-  // Forgets every picture asked for, waiting for the one being decoded.
+  // Forgets every picture asked for, waiting for those being decoded.
   void cancelAll() {
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.clear();
-    done_.wait(lock, [&] { return !decoding_; });
+    done_.wait(lock, [&] { return decoding_ == 0; });
     for (auto& [path, job] : jobs_)
       if (job.surface) cairo_surface_destroy(job.surface);
     jobs_.clear();
@@ -269,6 +307,8 @@ class TextureCache::Preloader {
     enum State { Queued, Decoding, Done } state = Queued;
     cairo_surface_t* surface = nullptr;
     std::string why;
+    FileStamp stamp;
+    bool kept = false;
     uint64_t order = 0;
     uint64_t round = 0;
   };
@@ -281,20 +321,32 @@ class TextureCache::Preloader {
       const std::string path = queue_.front();
       queue_.pop_front();
       jobs_[path].state = Job::Decoding;
-      decoding_ = true;
+      ++decoding_;
       lock.unlock();
       std::string why;
+      const FileStamp stamp = FileStamp::of(path);
       cairo_surface_t* surface = decodeFile(path, &why);
       lock.lock();
-      decoding_ = false;
+      --decoding_;
       Job& job = jobs_[path];
       job.state = Job::Done;
       job.surface = surface;
       job.why = why;
+      job.stamp = stamp;
       if (surface) readyBytes_ += bytesOf(surface);
       dropOldestReady(job.order);
       done_.notify_all();
     }
+  }
+
+  // Forgets a job that is not being decoded, with its pixels.
+  using Jobs = std::unordered_map<std::string, Job>;
+  Jobs::iterator drop(Jobs::iterator it) {
+    if (it->second.surface) {
+      readyBytes_ -= bytesOf(it->second.surface);
+      cairo_surface_destroy(it->second.surface);
+    }
+    return jobs_.erase(it);
   }
 
   // Past the budget, the pictures asked for longest ago go (never `keep`, the one just decoded).
@@ -306,21 +358,19 @@ class TextureCache::Preloader {
             (oldest == jobs_.end() || it->second.order < oldest->second.order))
           oldest = it;
       if (oldest == jobs_.end()) return;
-      readyBytes_ -= bytesOf(oldest->second.surface);
-      cairo_surface_destroy(oldest->second.surface);
-      jobs_.erase(oldest);
+      drop(oldest);
     }
   }
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<std::string> queue_;
-  std::unordered_map<std::string, Job> jobs_;
-  SDL_Thread* worker_ = nullptr;
+  Jobs jobs_;
+  std::vector<SDL_Thread*> workers_;
   uint64_t orders_ = 0;
   uint64_t round_ = 0;
   std::size_t readyBytes_ = 0;
-  bool decoding_ = false;
+  int decoding_ = 0;
   bool stop_ = false;
 };
 
@@ -377,7 +427,9 @@ Texture* TextureCache::addImage(const std::string& file) {
     if (it != textures_.end()) return it->second.get();
     next_.erase(path);
     cairo_surface_t* surface = nullptr;
-    if (!preloader_->take(path, &surface, &why)) {
+    FileStamp stamp;
+    if (!preloader_->take(path, &surface, &why, &stamp)) {
+      stamp = FileStamp::of(path);
       surface = decodeFile(path, &why);
       ++decodedOnRequest_;
     }
@@ -386,6 +438,7 @@ Texture* TextureCache::addImage(const std::string& file) {
       cairo_surface_destroy(surface);  // the texture holds its own reference
       if (t) {
         textures_.emplace(path, t);
+        stamps_[path] = stamp;
         return t;
       }
     }
@@ -443,31 +496,49 @@ Texture* TextureCache::getTextureForKey(const std::string& key) const {
 
 void TextureCache::removeUnusedTextures() {
   PictureCache::instance().clear();
+  std::vector<Entry> gone;
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second->referenceCount() == 1) {
-      keepForNext(*it);
+      gone.emplace_back(it->first, it->second);
       it = textures_.erase(it);
     } else {
       ++it;
     }
   }
+  keepForLater(gone);
 }
 
 void TextureCache::removeAllTextures() {
   PictureCache::instance().clear();
-  for (const auto& entry : textures_) keepForNext(entry);
+  std::vector<Entry> gone(textures_.begin(), textures_.end());
   textures_.clear();
   reportedMissing_.clear();
+  keepForLater(gone);
 }
 
-// A picture the next scene asked for goes on waiting for it, as if decoded ahead.
-void TextureCache::keepForNext(const std::pair<const std::string, TexturePtr>& entry) {
-  if (next_.erase(entry.first)) preloader_->adopt(entry.first, entry.second->surface());
+// The pictures let go of wait for a later load of their file, up to the budget of pictures
+// decoded ahead: those the next scene asked for as if decoded ahead for it (taken whatever their
+// file's stamp, as a picture decoded ahead is), then all others while their file is unchanged,
+// the next scene's kept longest. Not while nothing is decoded ahead (a program whose frames are
+// not paced keeps nothing).
+void TextureCache::keepForLater(const std::vector<Entry>& gone) {
+  std::vector<std::pair<const Entry*, FileStamp>> forNext;
+  for (const Entry& entry : gone) {
+    FileStamp known;
+    if (auto stamp = stamps_.find(entry.first); stamp != stamps_.end()) {
+      known = stamp->second;
+      stamps_.erase(stamp);
+    }
+    if (next_.erase(entry.first)) forNext.emplace_back(&entry, known);
+    else if (preloading_) preloader_->adopt(entry.first, entry.second->surface(), known, true);
+  }
+  for (const auto& [entry, known] : forNext) preloader_->adopt(entry->first, entry->second->surface(), known, false);
 }
 
 void TextureCache::removeTexture(Texture* texture) {
   for (auto it = textures_.begin(); it != textures_.end(); ++it) {
     if (it->second.get() == texture) {
+      stamps_.erase(it->first);
       textures_.erase(it);
       return;
     }

@@ -6,7 +6,8 @@
 // is the content size of a sprite that shows it whole.
 //
 // Emptying the cache only forgets entries: whoever holds a texture keeps it, so a purge never
-// changes what is drawn; the next load of the same path reads the file again.
+// changes what is drawn; the next load of the same path gives the file's pixels as the file is
+// then (read again, or kept from before the purge while the file is unchanged).
 #include <cairo.h>
 
 #include <cstdint>
@@ -71,6 +72,9 @@ class TextureCache {
   void removeUnusedTextures();
   // Forgets every entry (holders keep theirs) and the record of files already reported missing.
   void removeAllTextures();
+  // While pictures are decoded ahead, the pixels of the textures a purge forgets wait with them
+  // (within their budget, and two scene rounds at most): a later load of the same file finds them
+  // instead of decoding it again, unless the file was written anew since it was read.
   void removeTexture(Texture* texture);
   std::size_t textureCount() const { return textures_.size(); }
 
@@ -105,9 +109,19 @@ class TextureCache {
 
  private:
   class Preloader;
+  // The file a picture was read from, as it was then (device, inode, size, modification time).
+  struct FileStamp {
+    bool known = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modified = 0;
+    static FileStamp of(const std::string& path);
+    bool operator==(const FileStamp& o) const;  // false when either is not known
+  };
+  using Entry = std::pair<std::string, TexturePtr>;
   TextureCache();
-  void keepForNext(const std::pair<const std::string, TexturePtr>& entry);
+  void keepForLater(const std::vector<Entry>& gone);
   std::unordered_map<std::string, TexturePtr> textures_;  // by resolved path
+  std::unordered_map<std::string, FileStamp> stamps_;  // of the files of textures_
   std::set<std::string> reportedMissing_;
   std::set<std::string> next_;  // held pictures the next scene asked for
   uint64_t decodedOnRequest_ = 0;

@@ -14,6 +14,7 @@
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScenePreload.h"
 #include "toolkit/SceneRegistry.h"
 
 using engine::Vec2;
@@ -93,6 +94,23 @@ const FashionRoute* findRoute(int whichLevel) {
 const char* firstSceneOf(int level) {
   const LevelRoute* route = findLevelRoute(level);
   return route ? route->scene : nullptr;
+}
+
+// The scenes next and previous open from `WhichLevel` (null: none).
+const char* nextSceneOf(int whichLevel) {
+  if (whichLevel == 0) return firstSceneOf(kLevelWithoutLine);
+  const FashionRoute* route = findRoute(whichLevel);
+  return route && route->next != 0 ? "IntroductionScreen" : nullptr;
+}
+
+const char* previousSceneOf(int whichLevel) {
+  const FashionRoute* route = findRoute(whichLevel);
+  return route && route->previous != 0 ? firstSceneOf(route->previous) : nullptr;
+}
+
+// The pictures of the scene a tapped button leads to are decoded while the button bounces.
+void preloadTarget(const char* className) {
+  if (className) PreloadNextScene(className);
 }
 
 // A scene opened by class name, made only when the panel leaves for it.
@@ -244,6 +262,7 @@ void SettingPanelNew::HudTapped(engine::Sprite* button) {
     TapButtonSound();
     button->setTag(kBusyTag);
     Bounce(button);
+    preloadTarget("LevelScreen");
     scheduleOnce([this](float) { navigateToLevel(); }, kHomeDelay, "navigateToLevel");
   } else if (button == doneButton) {
     TapButtonSound();
@@ -261,11 +280,13 @@ void SettingPanelNew::HudTapped(engine::Sprite* button) {
     button->runAction(engine::Sequence::create(engine::ScaleTo::create(kBounceSeconds, -kBouncePeak * fx, kBouncePeak),
                                                engine::ScaleTo::create(kBounceSeconds, -fx, 1),
                                                engine::CallFunc::create([this] { replase_View_prev(); })));
+    preloadTarget(previousSceneOf(WhichLevel));
   } else if (button == nextButton) {
     SwitchListenersOff();
     TapButtonSound();
     button->setTag(kBusyTag);
     Bounce(button, [this] { replase_View(); });
+    preloadTarget(nextSceneOf(WhichLevel));
   }
 }
 
@@ -280,8 +301,14 @@ void SettingPanelNew::PopupTapped(engine::Sprite* button) {
   TapButtonSound();
   button->setTag(kBusyTag);
   Bounce(button);
-  if (button == popupHomeButton_) scheduleOnce([this](float) { navigateToLevel(); }, kPopupButtonDelay, "navigate");
-  else scheduleOnce([this](float) { replayClicked(); }, kPopupButtonDelay, "navigate");
+  if (button == popupHomeButton_) {
+    preloadTarget("LevelScreen");
+    scheduleOnce([this](float) { navigateToLevel(); }, kPopupButtonDelay, "navigate");
+  } else {
+    const FashionRoute* route = findRoute(WhichLevel);
+    preloadTarget(route ? firstSceneOf(route->level) : nullptr);
+    scheduleOnce([this](float) { replayClicked(); }, kPopupButtonDelay, "navigate");
+  }
 }
 
 void SettingPanelNew::Bounce(engine::Sprite* button, const std::function<void()>& then) {
@@ -361,7 +388,7 @@ void SettingPanelNew::replase_View() {
 void SettingPanelNew::replase_View_prev() {
   ResetForNavigation(false);
   const FashionRoute* route = findRoute(WhichLevel);
-  const char* scene = route && route->previous != 0 ? firstSceneOf(route->previous) : nullptr;
+  const char* scene = previousSceneOf(WhichLevel);
   // A scene not built yet: no scene change, `Introductionlevel` left as it is, and the HUD answers
   // again (else nothing would lead out of the level).
   if (!scene || !findSceneFactory(scene)) {

@@ -10,6 +10,7 @@
 #include "state/Globals.h"
 #include "toolkit/Helpers.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/ScenePreload.h"
 #include "toolkit/SceneRegistry.h"
 
 namespace {
@@ -147,6 +148,7 @@ void LevelScreen_New::button_touched(engine::Ref* sender) {
       button->runAction(Dip(kChoiceHalf));
       // Scheduling it again restarts the wait: the last choice tapped opens, a second after it.
       scheduleOnce(&LevelScreen_New::open_level_training, kOpenDelay);
+      PreloadNextScene(lastTag_ == kWashTag ? kWashScene : kRepairScene);  // decoded meanwhile
       return;
     case kHomeTag:
     case kCoveredHomeTag:
