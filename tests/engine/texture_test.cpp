@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
 #include "media_fixture.h"
 #include "temp_dir.h"
 
@@ -313,4 +316,52 @@ TEST_F(TextureTest, PreloadedPicturesOutliveAPurgeButNotACancel) {
   t = cache().addImage(file);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->getPixelsWide(), 12);  // read afresh
+}
+
+// A picture a purge lets go of is loaded again without decoding while its file is unchanged (the
+// same pixels), and read afresh once the file is written anew, even with the same size (a
+// capture saved again under its name), or once the kept pictures are cancelled.
+TEST_F(TextureTest, APurgedPictureComesBackUndecodedWhileItsFileIsUnchanged) {
+  engine_test::TempDir dir;
+  const std::string file = dir / "capture.png";
+  std::filesystem::copy_file(kImages + "/quadrants_48x32.png", file);
+  const Seen first(cache().addImage(file));
+  ASSERT_EQ(first.w, 48);
+
+  struct Step {
+    const char* what;
+    bool all;  // removeAllTextures, else removeUnusedTextures
+    const char* rewriteWith;  // the file written anew after the purge, or null
+    bool cancel;
+    bool decoded;
+    int width;
+  };
+  const Step steps[] = {
+      {"all purged, file unchanged", true, nullptr, false, false, 48},
+      {"unused purged, file unchanged", false, nullptr, false, false, 48},
+      {"file written anew, other picture", true, "frame_1.png", false, true, 12},
+      {"file written anew, same bytes", true, "frame_1.png", false, true, 12},
+      {"kept pictures cancelled", true, nullptr, true, true, 12},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    AutoreleasePool::drain();
+    step.all ? cache().removeAllTextures() : cache().removeUnusedTextures();
+    ASSERT_EQ(cache().textureCount(), 0u);
+    if (step.rewriteWith) {
+      // Written as the game writes a capture: a new file renamed over the old one.
+      std::ifstream in(kImages + "/" + step.rewriteWith, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_TRUE(FileUtils::instance().writeFileAtomic(file, std::string_view(bytes)));
+    }
+    if (step.cancel) cache().cancelPreloads();
+    const uint64_t before = cache().decodedOnRequest();
+    Texture* again = cache().addImage(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache().decodedOnRequest() - before, step.decoded ? 1u : 0u);
+    EXPECT_EQ(again->getPixelsWide(), step.width);
+    if (step.width == 48) {
+      EXPECT_TRUE(Seen(again) == first);
+    }
+  }
 }
