@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -153,25 +152,6 @@ int decodingWorkers() {
 
 }  // namespace
 
-// Which file a picture was decoded from, as it was then: a file written anew (a new inode, size
-// or modification time) is another picture. Taken before the decoding, so a file changing while
-// it is read counts as changed.
-TextureCache::FileStamp TextureCache::FileStamp::of(const std::string& path) {
-  FileStamp stamp;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return stamp;
-  stamp.known = true;
-  stamp.device = static_cast<uint64_t>(st.st_dev);
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.size = static_cast<int64_t>(st.st_size);
-  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return stamp;
-}
-
-bool TextureCache::FileStamp::operator==(const FileStamp& o) const {
-  return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
-}
-
 // ---- Preloader -------------------------------------------------------------------------------
 
 // The workers that decode pictures ahead. They only turn files into pixels: the textures are
@@ -190,10 +170,15 @@ class TextureCache::Preloader {
     for (SDL_Thread* worker : workers_) SDL_WaitThread(worker, nullptr);
   }
 
-  void add(const std::string& path) {
+  // `first`: before every picture waiting (the scene about to be built needs it soonest).
+  void add(const std::string& path, bool first = false) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = jobs_.find(path); it != jobs_.end()) {
       it->second.round = round_;  // wanted again: kept as long as the new wish
+      if (first && it->second.state == Job::Queued) {
+        unqueue(path);
+        queueFirst(path);
+      }
       return;
     }
     if (workers_.empty()) {
@@ -212,8 +197,15 @@ class TextureCache::Preloader {
     Job& job = jobs_[path];
     job.order = ++orders_;
     job.round = round_;
-    queue_.push_back(path);
+    if (first) queueFirst(path);
+    else queue_.push_back(path);
     wake_.notify_one();
+  }
+
+  // A new round of urgent wishes: they go before all others, in the order asked.
+  void startFirsts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    firsts_ = 0;
   }
 
   // The decoded pixels of `path` (null with the reason when it could not be decoded) and the stamp
@@ -225,7 +217,7 @@ class TextureCache::Preloader {
     auto it = jobs_.find(path);
     if (it == jobs_.end()) return false;
     if (it->second.state == Job::Queued) {
-      queue_.erase(std::find(queue_.begin(), queue_.end(), path));
+      unqueue(path);
       jobs_.erase(it);
       return false;
     }
@@ -236,7 +228,7 @@ class TextureCache::Preloader {
     it = jobs_.find(path);
     if (it == jobs_.end()) return false;  // dropped for room meanwhile
     Job& job = it->second;
-    if (job.kept && !(FileStamp::of(path) == job.stamp)) {
+    if (job.kept && !(fileStampOf(path) == job.stamp)) {
       drop(it);
       return false;
     }
@@ -275,7 +267,7 @@ class TextureCache::Preloader {
         ++it;
         continue;
       }
-      if (job.state == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), it->first));
+      if (job.state == Job::Queued) unqueue(it->first);
       it = drop(it);
     }
   }
@@ -284,6 +276,7 @@ class TextureCache::Preloader {
   void cancelAll() {
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.clear();
+    firsts_ = 0;
     done_.wait(lock, [&] { return decoding_ == 0; });
     for (auto& [path, job] : jobs_)
       if (job.surface) cairo_surface_destroy(job.surface);
@@ -320,11 +313,12 @@ class TextureCache::Preloader {
       if (stop_) return;
       const std::string path = queue_.front();
       queue_.pop_front();
+      if (firsts_ > 0) --firsts_;
       jobs_[path].state = Job::Decoding;
       ++decoding_;
       lock.unlock();
       std::string why;
-      const FileStamp stamp = FileStamp::of(path);
+      const FileStamp stamp = fileStampOf(path);
       cairo_surface_t* surface = decodeFile(path, &why);
       lock.lock();
       --decoding_;
@@ -337,6 +331,19 @@ class TextureCache::Preloader {
       dropOldestReady(job.order);
       done_.notify_all();
     }
+  }
+
+  // Puts `path` after the urgent wishes of this round, before all others.
+  void queueFirst(const std::string& path) {
+    queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(firsts_), path);
+    ++firsts_;
+  }
+
+  void unqueue(const std::string& path) {
+    auto at = std::find(queue_.begin(), queue_.end(), path);
+    if (at == queue_.end()) return;
+    if (static_cast<std::size_t>(at - queue_.begin()) < firsts_) --firsts_;
+    queue_.erase(at);
   }
 
   // Forgets a job that is not being decoded, with its pixels.
@@ -365,6 +372,7 @@ class TextureCache::Preloader {
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<std::string> queue_;
+  std::size_t firsts_ = 0;  // the urgent wishes at the front of the queue
   Jobs jobs_;
   std::vector<SDL_Thread*> workers_;
   uint64_t orders_ = 0;
@@ -429,7 +437,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     cairo_surface_t* surface = nullptr;
     FileStamp stamp;
     if (!preloader_->take(path, &surface, &why, &stamp)) {
-      stamp = FileStamp::of(path);
+      stamp = fileStampOf(path);
       surface = decodeFile(path, &why);
       ++decodedOnRequest_;
     }
@@ -465,12 +473,13 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 void TextureCache::preloadNext(const std::vector<std::string>& files) {
   next_.clear();
   if (!preloading_) return;
+  preloader_->startFirsts();
   for (const std::string& file : files) {
     if (file.empty()) continue;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) continue;
     if (textures_.count(path)) next_.insert(path);
-    else preloader_->add(path);
+    else preloader_->add(path, true);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -87,9 +88,9 @@ class TextureCache {
   // first), through removeAllTextures too: a scene change that empties the cache and builds the
   // next scene at once still finds them.
   void preload(const std::vector<std::string>& files);
-  // The same for the scene about to be built (until the next call): its pictures the cache holds
-  // already are kept for it too, so that emptying the cache just before building it hands them
-  // over instead of dropping them.
+  // The same for the scene about to be built (until the next call), decoded before every picture
+  // asked for otherwise: its pictures the cache holds already are kept for it too, so that
+  // emptying the cache just before building it hands them over instead of dropping them.
   void preloadNext(const std::vector<std::string>& files);
   // A new scene's round of wishes: pictures last asked for before the previous round and not
   // taken yet are forgotten, so that what waits is what the scenes in play may still ask for.
@@ -109,14 +110,6 @@ class TextureCache {
 
  private:
   class Preloader;
-  // The file a picture was read from, as it was then (device, inode, size, modification time).
-  struct FileStamp {
-    bool known = false;
-    uint64_t device = 0, inode = 0;
-    int64_t size = 0, modified = 0;
-    static FileStamp of(const std::string& path);
-    bool operator==(const FileStamp& o) const;  // false when either is not known
-  };
   using Entry = std::pair<std::string, TexturePtr>;
   TextureCache();
   void keepForLater(const std::vector<Entry>& gone);

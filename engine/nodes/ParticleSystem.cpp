@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -73,22 +75,66 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 Vec2 applyLinear(const AffineTransform& t, Vec2 v) { return {t.a * v.x + t.c * v.y, t.b * v.x + t.d * v.y}; }
 
+// Descriptions read lately, by path, while their files are unchanged: a burst made again (every
+// scene has its own) does not read and parse its file again. The most recently used are kept, up
+// to kKeptDescriptions. One thread: the one that builds scenes.
+struct KeptDescription {
+  std::string path;
+  FileStamp stamp;
+  std::shared_ptr<const PlistDict> dict;
+};
+constexpr std::size_t kKeptDescriptions = 32;
+
+std::vector<KeptDescription>& keptDescriptions() {
+  static std::vector<KeptDescription>* kept = new std::vector<KeptDescription>();  // systems may outlive statics
+  return *kept;
+}
+
+// The description in the file at `path`: null when it cannot be read (`found` false) or is no
+// particle description.
+std::shared_ptr<const PlistDict> readDescription(const std::string& path, bool& found) {
+  found = true;
+  const FileStamp stamp = fileStampOf(path);  // before reading: a file changing meanwhile is read again
+  std::vector<KeptDescription>& kept = keptDescriptions();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->path != path) continue;
+    if (!(it->stamp == stamp)) {
+      kept.erase(it);
+      break;
+    }
+    std::rotate(kept.begin(), it, it + 1);  // most recently used first
+    return kept.front().dict;
+  }
+  std::optional<std::string> content = FileUtils::instance().readText(path);
+  if (!content) {
+    found = false;
+    return nullptr;
+  }
+  auto dict = std::make_shared<PlistDict>();
+  if (!parsePlist(*content, *dict) || dict->find("maxParticles") == dict->end()) return nullptr;
+  if (stamp.known) {
+    if (kept.size() >= kKeptDescriptions) kept.pop_back();
+    kept.insert(kept.begin(), KeptDescription{path, stamp, dict});
+  }
+  return dict;
+}
+
 }  // namespace
 
 bool ParticleSystem::init(const std::string& plistFile) {
   plistFile_ = plistFile;
-  FileUtils& files = FileUtils::instance();
-  std::string path = files.fullPathForFilename(plistFile);
-  std::optional<std::string> content = path.empty() ? std::nullopt : files.readText(path);
-  PlistDict d;
-  if (!content) {
+  std::string path = FileUtils::instance().fullPathForFilename(plistFile);
+  bool found = !path.empty();
+  std::shared_ptr<const PlistDict> description = found ? readDescription(path, found) : nullptr;
+  if (!found) {
     logPrint(LogPriority::Warn, "engine", "particle description not found: %s", plistFile.c_str());
     return false;
   }
-  if (!parsePlist(*content, d) || d.find("maxParticles") == d.end()) {
+  if (!description) {
     logPrint(LogPriority::Warn, "engine", "not a particle description: %s", plistFile.c_str());
     return false;
   }
+  const PlistDict& d = *description;
 
   setAnchorPoint(Vec2(0.5f, 0.5f));
   const float maxParticles = number(d, "maxParticles");
@@ -146,7 +192,7 @@ bool ParticleSystem::init(const std::string& plistFile) {
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     std::string beside = textureFile_[0] == '/' ? textureFile_ : dir + textureFile_;
     TextureCache& cache = TextureCache::instance();
-    texture_ = files.isFileExist(beside) ? cache.addImage(beside) : cache.addImage(textureFile_);
+    texture_ = FileUtils::instance().isFileExist(beside) ? cache.addImage(beside) : cache.addImage(textureFile_);
   }
 
   setAnimated(true);

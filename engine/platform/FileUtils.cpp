@@ -205,6 +205,22 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
+FileStamp fileStampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.known = true;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+bool FileStamp::operator==(const FileStamp& o) const {
+  return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
+}
+
 FileKind fileKindAt(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return FileKind::None;

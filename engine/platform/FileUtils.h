@@ -49,6 +49,17 @@ class FileUtils {
   std::vector<std::string> searchPaths_;
 };
 
+// Which file a path holds, as it is now: one written anew (a new inode, size or modification
+// time) is another file. Whoever keeps what it read from a file compares the stamp taken before
+// reading it with the file's stamp later.
+struct FileStamp {
+  bool known = false;  // false when there was no file to stamp
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, modified = 0;
+  bool operator==(const FileStamp& o) const;  // false when either is not known
+};
+FileStamp fileStampOf(const std::string& path);
+
 // What a name itself is (a link is not followed); None when there is nothing of that name.
 enum class FileKind { None, Regular, Directory, Link, Fifo, Socket, Device };
 FileKind fileKindAt(const std::string& path);

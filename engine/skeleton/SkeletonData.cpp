@@ -1,5 +1,6 @@
 #include "engine/skeleton/SkeletonData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -8,6 +9,8 @@
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
+
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -425,8 +428,41 @@ int SlotData::findAttachment(const std::string& attachmentName) const {
   return -1;
 }
 
+namespace {
+
+// Skeletons read lately, shared by every node made from the same files at the same scale while
+// the files are unchanged: a scene that builds the same figure again (or the next scene showing
+// it too) does not read and check it again. The most recently used are kept, up to kKeptSkeletons.
+// One thread: the one that builds scenes.
+struct KeptSkeleton {
+  std::string jsonPath, atlasPath;
+  float scale = 1;
+  FileStamp json, atlas;
+  std::shared_ptr<const SkeletonData> data;
+};
+constexpr std::size_t kKeptSkeletons = 32;
+
+std::vector<KeptSkeleton>& keptSkeletons() {
+  static std::vector<KeptSkeleton>* kept = new std::vector<KeptSkeleton>();  // skeletons may outlive statics
+  return *kept;
+}
+
+}  // namespace
+
 std::shared_ptr<const SkeletonData> SkeletonData::loadFiles(const std::string& jsonPath, const std::string& atlasPath,
                                                             float scale, std::string& error) {
+  // Stamped before reading: a file changing while it is read is read again next time.
+  const FileStamp jsonStamp = fileStampOf(jsonPath), atlasStamp = fileStampOf(atlasPath);
+  std::vector<KeptSkeleton>& kept = keptSkeletons();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->jsonPath != jsonPath || it->atlasPath != atlasPath || it->scale != scale) continue;
+    if (!(it->json == jsonStamp) || !(it->atlas == atlasStamp)) {
+      kept.erase(it);
+      break;
+    }
+    std::rotate(kept.begin(), it, it + 1);  // most recently used first
+    return kept.front().data;
+  }
   std::optional<std::string> json = readFile(jsonPath);
   if (!json) {
     error = jsonPath + ": cannot be read";
@@ -437,7 +473,12 @@ std::shared_ptr<const SkeletonData> SkeletonData::loadFiles(const std::string& j
     error = atlasPath + ": cannot be read";
     return nullptr;
   }
-  return parse(*json, jsonPath, *atlas, atlasPath, scale, error);
+  std::shared_ptr<const SkeletonData> data = parse(*json, jsonPath, *atlas, atlasPath, scale, error);
+  if (data && jsonStamp.known && atlasStamp.known) {
+    if (kept.size() >= kKeptSkeletons) kept.pop_back();
+    kept.insert(kept.begin(), KeptSkeleton{jsonPath, atlasPath, scale, jsonStamp, atlasStamp, data});
+  }
+  return data;
 }
 
 std::shared_ptr<const SkeletonData> SkeletonData::parse(std::string_view json, const std::string& jsonName,

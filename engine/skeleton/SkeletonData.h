@@ -82,7 +82,8 @@ class SkeletonData {
  public:
   // Reads and checks a skeleton and its atlas from files (paths as they are). Positions and sizes
   // are multiplied by `scale`. On failure returns null and sets `error` to a message naming the
-  // file and the line or key at fault.
+  // file and the line or key at fault. The skeletons read last are kept: the same files at the
+  // same scale, unchanged since, give the description read before.
   static std::shared_ptr<const SkeletonData> loadFiles(const std::string& jsonPath, const std::string& atlasPath,
                                                        float scale, std::string& error);
   // The same from texts already read; the names are used in messages and for the image path.

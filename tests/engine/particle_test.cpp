@@ -327,3 +327,52 @@ TEST(ParticleRuns, SameSeedSameParticles) {
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+// A description read once serves every system made from its file while the file is unchanged; a
+// file written anew is read again, and one that is no description any more is refused again.
+TEST(ParticleFiles, AreReadOnceWhileUnchanged) {
+  engine::testing::Harness h(options(1));
+  engine_test::TempDir dir;
+  const std::string file = dir / "burst.plist";
+  std::filesystem::copy_file(kParticles + "/burst.plist", file);
+  std::ifstream in(kParticles + "/burst.plist", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  struct Step {
+    const char* what;
+    const char* from;  // the file written anew with the text changed from "50" to this, or null
+    int total;  // -1: refused
+  };
+  const Step steps[] = {
+      {"first read", nullptr, 50},
+      {"read again, unchanged", nullptr, 50},
+      {"written anew", "70", 70},
+      {"written anew, no description", "", -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.from) {
+      std::string changed = text;
+      const std::string was = "<integer>50</integer>";
+      changed.replace(changed.find(was), was.size(),
+                      *step.from ? "<integer>" + std::string(step.from) + "</integer>" : "");
+      if (!*step.from) changed.replace(changed.find("<key>maxParticles</key>"), 23, "");
+      ASSERT_TRUE(FileUtils::instance().writeFileAtomic(file, std::string_view(changed)));
+    }
+    LogRecorder::clear();
+    RefPtr<ParticleSystem> p(ParticleSystem::create(file));
+    if (step.total < 0) {
+      EXPECT_FALSE(p);
+      EXPECT_EQ(engineLogsMentioning("not a particle description"), 1);
+    } else {
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->getTotalParticles(), step.total);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Texture.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -654,6 +655,40 @@ TEST_F(SkeletonNodeTest, DrawsRegionsTintedAndFadedBySlotColour) {
   EXPECT_EQ(tinted.b, 0);
   EXPECT_EQ(pixelAt(80.5f, 20.5f).a, 0);
   EXPECT_EQ(arm->getBoundingBox().getMaxX(), 50 + 34);  // hidden slots still count
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A skeleton read once is shared by every load of the same files at the same scale while they are
+// unchanged; a file written anew (the same bytes or not) is read and checked again.
+TEST(SkeletonFiles, AreReadOnceWhileUnchanged) {
+  engine_test::TempDir pack;
+  for (const char* file : {"arm.json", "arm.atlas", "arm.png"})
+    if (std::filesystem::exists(kDir + file)) std::filesystem::copy_file(kDir + file, pack / file);
+  std::string error;
+  auto load = [&](float scale) { return SkeletonData::loadFiles(pack / "arm.json", pack / "arm.atlas", scale, error); };
+  const auto first = load(1);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(load(1), first);
+  const auto doubled = load(2);
+  ASSERT_TRUE(doubled);
+  EXPECT_NE(doubled, first);
+  EXPECT_EQ(load(1), first);
+
+  const std::string json = readFixture("arm.json");
+  ASSERT_TRUE(FileUtils::instance().writeFileAtomic(pack / "arm.json", std::string_view(json)));
+  const auto again = load(1);
+  ASSERT_TRUE(again) << error;
+  EXPECT_NE(again, first);
+  EXPECT_EQ(again->getBones().size(), first->getBones().size());
+
+  ASSERT_TRUE(FileUtils::instance().writeFileAtomic(pack / "arm.json", std::string_view("{")));
+  EXPECT_EQ(load(1), nullptr);
+  EXPECT_NE(error.find("arm.json"), std::string::npos) << error;
 }
 
 }  // namespace
