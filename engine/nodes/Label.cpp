@@ -23,6 +23,7 @@ struct Fonts {
   std::map<std::string, std::string> familyByName;  // asked name -> fontconfig family
   std::map<std::string, std::string> familyByFile;  // registered font file -> family
   std::set<std::string> reportedMissing;
+  uint64_t generation = 0;  // counts the font maps made: a layout made with an older one is stale
 
   PangoContext* ctx() {
     if (!context) rebuild();
@@ -30,6 +31,7 @@ struct Fonts {
   }
   // A new font map sees the fonts registered since the last one.
   void rebuild() {
+    ++generation;
     if (context) g_object_unref(context);
     if (map) g_object_unref(map);
     map = pango_cairo_font_map_new();
@@ -162,6 +164,7 @@ bool Label::init(const std::string& text, const std::string& font, float fontSiz
 }
 
 Label::~Label() {
+  if (layout_) g_object_unref(layout_);
   if (raster_) cairo_surface_destroy(raster_);
 }
 
@@ -284,7 +287,9 @@ void Label::relayout() {
   rtl_ = false;
   if (PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0))
     rtl_ = first->resolved_dir == PANGO_DIRECTION_RTL;
-  g_object_unref(layout);
+  if (layout_) g_object_unref(layout_);
+  layout_ = layout;  // made with renderedSize_ and the wrap width: the rasterising's own
+  layoutFonts_ = fonts().generation;
 
   const float boxW = dimensions_.width > 0 ? dimensions_.width : textW;
   const float boxH = dimensions_.height > 0 && overflow_ != Overflow::ResizeHeight ? dimensions_.height : textH;
@@ -307,7 +312,12 @@ void Label::rasterise(float scale) {
   if (text_.empty()) return;
 
   const Size box = getContentSize();
-  PangoLayout* layout = makeLayout(renderedSize_, dimensions_.width);
+  if (!layout_ || layoutFonts_ != fonts().generation) {
+    if (layout_) g_object_unref(layout_);
+    layout_ = makeLayout(renderedSize_, dimensions_.width);
+    layoutFonts_ = fonts().generation;
+  }
+  PangoLayout* layout = layout_;
   PangoRectangle ink{};
   pango_layout_get_extents(layout, &ink, nullptr);
 
@@ -359,7 +369,6 @@ void Label::rasterise(float scale) {
   if (shadow_) paintText(shadowOffset_.width, -shadowOffset_.height, shadowColor_, shadowColor_);
   paintText(0, 0, outlineColor_, textColor_);
   cairo_destroy(cr);
-  g_object_unref(layout);
   cairo_surface_flush(raster_);
 }
 

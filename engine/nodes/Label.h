@@ -116,6 +116,11 @@ class Label : public Node {
   int lines_ = 0;
   bool rtl_ = false;
 
+  // The layout of the last relayout, kept for the rasterising while the fonts are the same (it
+  // would be made again the same way), and the fonts' generation it was made with.
+  PangoLayout* layout_ = nullptr;
+  uint64_t layoutFonts_ = 0;
+
   // The rasterised picture and the node-space rectangle it covers.
   cairo_surface_t* raster_ = nullptr;
   Rect rasterRect_;
