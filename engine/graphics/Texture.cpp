@@ -257,13 +257,15 @@ class TextureCache::Preloader {
   }
 
   // A new round of wishes: pictures last asked for before the previous round and not taken yet
-  // are dropped (those waiting for a worker too).
+  // are dropped (those waiting for a worker too). Pictures the cache let go of are no wish: they
+  // go only for room, the longest unused first (many scenes share a few pictures: the round
+  // fade's, the hints', the particles').
   void newRound() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++round_;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
       Job& job = it->second;
-      if (job.round + 1 >= round_ || job.state == Job::Decoding) {
+      if (job.round + 1 >= round_ || job.state == Job::Decoding || job.kept) {
         ++it;
         continue;
       }

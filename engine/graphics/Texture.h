@@ -74,8 +74,8 @@ class TextureCache {
   // Forgets every entry (holders keep theirs) and the record of files already reported missing.
   void removeAllTextures();
   // While pictures are decoded ahead, the pixels of the textures a purge forgets wait with them
-  // (within their budget, and two scene rounds at most): a later load of the same file finds them
-  // instead of decoding it again, unless the file was written anew since it was read.
+  // (within their budget, the longest unused going first): a later load of the same file finds
+  // them instead of decoding it again, unless the file was written anew since it was read.
   void removeTexture(Texture* texture);
   std::size_t textureCount() const { return textures_.size(); }
 
