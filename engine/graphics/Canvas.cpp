@@ -69,7 +69,6 @@ Canvas::Canvas(int width, int height, const Size& design)
   base_ = {sx, 0, 0, -sy, 0, float(height_)};
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   cr_ = cairo_create(surface_);
-  PictureCache::notePaintable(surface_);
   dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_,
                                   reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
                                   cairo_image_surface_get_stride(surface_));
@@ -339,9 +338,9 @@ PixelBox nonTransparentPart(pixman_image_t* image, const PixelBox& within) {
   return found;
 }
 
-// Copies of at most this many pixels, and copies of a canvas, are looked at when made; larger
-// ones when their picture first changes (most never do: looking at every large picture of a
-// scene as it opens would cost its opening frames more than it saves).
+// Copies of at most this many pixels are looked at when made; larger ones when their picture
+// first changes (most never do: looking at every large picture of a scene as it opens would
+// cost its opening frames more than it saves).
 constexpr int kFoundWhenMadePixels = 160 * 160;
 // Copies of at least this many pixels keep which of their tiles hold anything.
 constexpr int kTiledCopyPixels = 256 * 256;
@@ -349,9 +348,9 @@ constexpr int kTiledCopyPixels = 256 * 256;
 // What the copy knows of where it is transparent, brought up to date after `region` of it was
 // made (`made`) or redone: its content box, and the tiles the region touches, each looked at
 // whole. The first time, all of it is looked at.
-void findContent(PictureCache::Copy& copy, PixelBox region, bool made, bool ofACanvas) {
+void findContent(PictureCache::Copy& copy, PixelBox region, bool made) {
   if (!copy.contentFound) {
-    if (made && !ofACanvas && copy.width * copy.height > kFoundWhenMadePixels) return;
+    if (made && copy.width * copy.height > kFoundWhenMadePixels) return;
     region = {0, 0, copy.width, copy.height};
     copy.contentFound = true;
   }
@@ -516,7 +515,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
       const bool done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image, at, 0, 0, own.x0, own.y0);
       pixman_image_unref(r.view);
       if (!done) return false;
-      findContent(*copy, redo, false, false);
+      findContent(*copy, redo, false);
       cache.counts().pixelsRedone += uint64_t(redo.x1 - redo.x0) * uint64_t(redo.y1 - redo.y0);
     }
     copy->version = version;
@@ -546,7 +545,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     }
     copy = cache.insert(key, image, own.x0, own.y0, version, r.m.tx, r.m.ty);
     if (!copy) return false;
-    findContent(*copy, {0, 0, w, h}, true, PictureCache::paintable(surface));
+    findContent(*copy, {0, 0, w, h}, true);
     ++cache.counts().made;
   } else {
     ++cache.counts().hits;

@@ -19,7 +19,6 @@ struct Stamp {
   uint64_t id = 0;
   uint64_t version = 0;
   bool versionSeen = true;  // whether pictureOf handed out `version` since it changed
-  bool paintable = false;
   PixelBox changed[kHistory];
 };
 
@@ -126,16 +125,6 @@ uint64_t PictureCache::pictureOf(cairo_surface_t* surface, uint64_t* version) {
   stamp->versionSeen = true;
   *version = stamp->version;
   return stamp->id;
-}
-
-void PictureCache::notePaintable(cairo_surface_t* surface) {
-  uint64_t version = 0;
-  if (pictureOf(surface, &version) != 0) stampOf(surface)->paintable = true;
-}
-
-bool PictureCache::paintable(cairo_surface_t* surface) {
-  const Stamp* stamp = stampOf(surface);
-  return stamp && stamp->paintable;
 }
 
 bool PictureCache::changedSince(cairo_surface_t* surface, uint64_t version, PixelBox* changed) {

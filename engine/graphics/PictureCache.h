@@ -78,8 +78,8 @@ class PictureCache {
     int width = 0, height = 0;
     uint64_t version = 0;  // of the picture's pixels it was made from
     PixelBox content;
-    // Whether `content` was looked for (small copies and copies of a canvas: when made; others:
-    // when their picture first changes, so a scene's opening frames look at no large picture).
+    // Whether `content` was looked for (small copies: when made; others: when their picture
+    // first changes, as a painting canvas does, so a scene's opening frames look at nothing).
     bool contentFound = false;
     // For a large copy, whether each of its tiles (kContentTile pixels a side, row by row) may
     // hold anything, so a canvas painted here and there is composited where it is painted only.
@@ -92,10 +92,6 @@ class PictureCache {
 
   // The stamp of a surface: its identity (stamped on first use) and the count of its changes.
   static uint64_t pictureOf(cairo_surface_t* surface, uint64_t* version);
-  // Marks a surface that is drawn into (a canvas): its copies look at once for where they are
-  // transparent, as a canvas is mostly transparent at first.
-  static void notePaintable(cairo_surface_t* surface);
-  static bool paintable(cairo_surface_t* surface);
   // The part of the surface changed since `version`; false when that is no longer known (then
   // all of it may have).
   static bool changedSince(cairo_surface_t* surface, uint64_t version, PixelBox* changed);
