@@ -115,6 +115,7 @@ void BM_DecodeAndCache200Png(benchmark::State& state) {
   auto& cache = TextureCache::instance();
   for (auto _ : state) {
     cache.removeAllTextures();
+    cache.cancelPreloads();  // the pixels a purge keeps for a later load: every picture is decoded
     AutoreleasePool::drain();
     for (const auto& f : files) benchmark::DoNotOptimize(cache.addImage(f));
   }
