@@ -63,6 +63,17 @@ struct Frame {
 
 // ---- one run, in this process ----------------------------------------------------------------
 
+// The pictures the texture cache has decoded on request so far (not ahead). The revision built
+// beside for comparison may be older than the count: it reads 0 there, and the program still builds.
+template <class Cache>
+auto decodedOnRequest(const Cache& cache, int) -> decltype(uint64_t(cache.decodedOnRequest())) {
+  return cache.decodedOnRequest();
+}
+template <class Cache>
+uint64_t decodedOnRequest(const Cache&, long) {
+  return 0;
+}
+
 int recordScript(const std::string& scriptPath, const std::string& assets) {
   std::ifstream in(scriptPath, std::ios::binary);
   std::stringstream text;
@@ -116,7 +127,7 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
       const std::size_t textures = engine::TextureCache::instance().textureCount();
       f.decoded = static_cast<long>(textures) - static_cast<long>(lastTextures);
       lastTextures = textures;
-      const uint64_t decodedHere = engine::TextureCache::instance().decodedOnRequest();
+      const uint64_t decodedHere = decodedOnRequest(engine::TextureCache::instance(), 0);
       f.decodedHere = static_cast<long>(decodedHere - lastDecodedHere);
       lastDecodedHere = decodedHere;
       f.scene = harness.runningLayerName();
