@@ -168,11 +168,13 @@ class TextureCache::Preloader {
     }
     wake_.notify_all();
     for (SDL_Thread* worker : workers_) SDL_WaitThread(worker, nullptr);
+    releaseDeferred();
   }
 
   // `first`: before every picture waiting (the scene about to be built needs it soonest).
   void add(const std::string& path, bool first = false) {
     std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeferred();
     if (auto it = jobs_.find(path); it != jobs_.end()) {
       it->second.round = round_;  // wanted again: kept as long as the new wish
       if (first && it->second.state == Job::Queued) {
@@ -214,6 +216,7 @@ class TextureCache::Preloader {
   // forgotten, and the caller decodes it itself.
   bool take(const std::string& path, cairo_surface_t** surface, std::string* why, FileStamp* stamp) {
     std::unique_lock<std::mutex> lock(mutex_);
+    releaseDeferred();
     auto it = jobs_.find(path);
     if (it == jobs_.end()) return false;
     if (it->second.state == Job::Queued) {
@@ -242,15 +245,19 @@ class TextureCache::Preloader {
 
   // Takes (a reference on) pixels decoded already, from the file as `stamp` says, as if decoded
   // ahead; `kept`: let go of by the cache, so taken only while the file is unchanged.
+  // A picture let go of is kept only while there is room: keeping it never frees others.
   void adopt(const std::string& path, cairo_surface_t* surface, const FileStamp& stamp, bool kept) {
     std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeferred();
     if (jobs_.count(path)) return;  // asked for already
+    if (kept && readyBytes_ + bytesOf(surface) > kPreloadedBytes) return;
     Job& job = jobs_[path];
     job.round = round_;
     job.state = Job::Done;
     job.surface = cairo_surface_reference(surface);
     job.stamp = stamp;
     job.kept = kept;
+    job.adopted = true;
     job.order = ++orders_;
     readyBytes_ += bytesOf(surface);
     dropOldestReady(job.order);
@@ -262,6 +269,7 @@ class TextureCache::Preloader {
   // fade's, the hints', the particles').
   void newRound() {
     std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeferred();
     ++round_;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
       Job& job = it->second;
@@ -280,6 +288,7 @@ class TextureCache::Preloader {
     queue_.clear();
     firsts_ = 0;
     done_.wait(lock, [&] { return decoding_ == 0; });
+    releaseDeferred();
     for (auto& [path, job] : jobs_)
       if (job.surface) cairo_surface_destroy(job.surface);
     jobs_.clear();
@@ -304,6 +313,7 @@ class TextureCache::Preloader {
     std::string why;
     FileStamp stamp;
     bool kept = false;
+    bool adopted = false;  // pixels the cache had: they may have been drawn (see drop)
     uint64_t order = 0;
     uint64_t round = 0;
   };
@@ -330,7 +340,7 @@ class TextureCache::Preloader {
       job.why = why;
       job.stamp = stamp;
       if (surface) readyBytes_ += bytesOf(surface);
-      dropOldestReady(job.order);
+      dropOldestReady(job.order, true);
       done_.notify_all();
     }
   }
@@ -348,18 +358,27 @@ class TextureCache::Preloader {
     queue_.erase(at);
   }
 
-  // Forgets a job that is not being decoded, with its pixels.
+  // Forgets a job that is not being decoded, with its pixels. Pixels the cache had may have been
+  // drawn, and letting go of a drawn picture tells the picture cache, which lives on the thread
+  // that draws: a worker leaves those to that thread (releaseDeferred).
   using Jobs = std::unordered_map<std::string, Job>;
-  Jobs::iterator drop(Jobs::iterator it) {
+  Jobs::iterator drop(Jobs::iterator it, bool onWorker = false) {
     if (it->second.surface) {
       readyBytes_ -= bytesOf(it->second.surface);
-      cairo_surface_destroy(it->second.surface);
+      if (onWorker && it->second.adopted) released_.push_back(it->second.surface);
+      else cairo_surface_destroy(it->second.surface);
     }
     return jobs_.erase(it);
   }
 
+  // On the thread that asks (under the lock): lets go of the pixels a worker dropped for room.
+  void releaseDeferred() {
+    for (cairo_surface_t* surface : released_) cairo_surface_destroy(surface);
+    released_.clear();
+  }
+
   // Past the budget, the pictures asked for longest ago go (never `keep`, the one just decoded).
-  void dropOldestReady(uint64_t keep) {
+  void dropOldestReady(uint64_t keep, bool onWorker = false) {
     while (readyBytes_ > kPreloadedBytes) {
       auto oldest = jobs_.end();
       for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
@@ -367,7 +386,7 @@ class TextureCache::Preloader {
             (oldest == jobs_.end() || it->second.order < oldest->second.order))
           oldest = it;
       if (oldest == jobs_.end()) return;
-      drop(oldest);
+      drop(oldest, onWorker);
     }
   }
 
@@ -376,6 +395,7 @@ class TextureCache::Preloader {
   std::deque<std::string> queue_;
   std::size_t firsts_ = 0;  // the urgent wishes at the front of the queue
   Jobs jobs_;
+  std::vector<cairo_surface_t*> released_;  // dropped by a worker, let go of by the asking thread
   std::vector<SDL_Thread*> workers_;
   uint64_t orders_ = 0;
   uint64_t round_ = 0;
