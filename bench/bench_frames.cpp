@@ -282,23 +282,30 @@ int compare(const std::string& self, const std::string& base, int runs, const st
   std::printf("\n| script | frames | median | p99 | worst | opening a scene (worst) |\n|---|---|---|---|---|---|\n");
   int status = 0;
   for (const std::string& script : scripts) {
+    // A script the base cannot play (a level it does not have) is not run on it again: this build's
+    // figures are given alone.
     std::vector<Run> mine, theirs;
+    bool baseFailed = false;
     for (int r = 0; r < runs; ++r) {
-      if (withBase) theirs.push_back(runChild(base, script));
+      if (withBase && !baseFailed) {
+        theirs.push_back(runChild(base, script));
+        baseFailed = theirs.back().status != 0;
+      }
       mine.push_back(runChild(self, script));
     }
     const Figures now = figuresOf(mine);
     const Figures before = withBase ? figuresOf(theirs) : Figures{};
-    const std::string name = fs::relative(script, scriptsDir).replace_extension().string();
-    if (!now.ok || (withBase && !before.ok)) {
-      const std::string why = !now.ok ? now.failure : "base: " + before.failure;
-      std::printf("| %s | - | %s | | | |\n", name.c_str(), why.c_str());
-      if (!now.ok && now.failure != "not a game script") status = 1;
+    const bool besideBase = withBase && before.ok;
+    std::string name = fs::relative(script, scriptsDir).replace_extension().string();
+    if (!now.ok) {
+      std::printf("| %s | - | %s | | | |\n", name.c_str(), now.failure.c_str());
+      if (now.failure != "not a game script") status = 1;
       continue;
     }
+    if (withBase && !besideBase) name += " (base: " + before.failure + ")";
     std::printf("| %s | %zu | %s | %s | %s | %s |\n", name.c_str(), now.frames,
-                pair(before.median, now.median, withBase).c_str(), pair(before.p99, now.p99, withBase).c_str(),
-                pair(before.worst, now.worst, withBase).c_str(), pair(before.open, now.open, withBase).c_str());
+                pair(before.median, now.median, besideBase).c_str(), pair(before.p99, now.p99, besideBase).c_str(),
+                pair(before.worst, now.worst, besideBase).c_str(), pair(before.open, now.open, besideBase).c_str());
     std::fflush(stdout);
   }
   return status;
