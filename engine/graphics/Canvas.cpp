@@ -347,14 +347,16 @@ constexpr int kTiledCopyPixels = 256 * 256;
 
 // What the copy knows of where it is transparent, brought up to date after `region` of it was
 // made (`made`) or redone: its content box, and the tiles the region touches, each looked at
-// whole. The first time, all of it is looked at.
+// whole. The first time, all of it is looked at. Only pixels it has made are looked at.
 void findContent(PictureCache::Copy& copy, PixelBox region, bool made) {
   if (!copy.contentFound) {
     if (made && copy.width * copy.height > kFoundWhenMadePixels) return;
-    region = {0, 0, copy.width, copy.height};
+    region = copy.made;
     copy.contentFound = true;
   }
-  const bool all = region.x0 == 0 && region.y0 == 0 && region.x1 == copy.width && region.y1 == copy.height;
+  region = region.intersect(copy.made);
+  const bool all =
+      region.x0 == copy.made.x0 && region.y0 == copy.made.y0 && region.x1 == copy.made.x1 && region.y1 == copy.made.y1;
   const PixelBox found = nonTransparentPart(copy.image, region);
   // Found anew when all of it was made; in part, it can only have grown.
   copy.content = all ? found : copy.content.unite(found);
@@ -364,10 +366,37 @@ void findContent(PictureCache::Copy& copy, PixelBox region, bool made) {
   if (copy.tiles.empty()) copy.tiles.assign(std::size_t(columns) * std::size_t(rows), 1);
   for (int ty = region.y0 / T; ty * T < region.y1; ++ty)
     for (int tx = region.x0 / T; tx * T < region.x1; ++tx) {
-      const PixelBox tile{tx * T, ty * T, std::min((tx + 1) * T, copy.width), std::min((ty + 1) * T, copy.height)};
+      const PixelBox tile =
+          PixelBox{tx * T, ty * T, std::min((tx + 1) * T, copy.width), std::min((ty + 1) * T, copy.height)}.intersect(
+              copy.made);
       copy.tiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)] =
           nonTransparentPart(copy.image, tile).empty() ? 0 : 1;
     }
+}
+
+// A copy of at least this many pixels is made where it shows, the rest as it comes into view: a
+// scene wider than the screen (a street panned by the finger) shows a third of its background.
+constexpr int kMadeWhereShownPixels = 256 * 256;
+
+// The part of `outer` outside `inner` (which it holds), as up to four boxes.
+int boxesAround(const PixelBox& outer, const PixelBox& inner, PixelBox out[4]) {
+  if (inner.empty()) {
+    out[0] = outer;
+    return outer.empty() ? 0 : 1;
+  }
+  const PixelBox parts[4] = {{outer.x0, outer.y0, outer.x1, inner.y0},
+                             {outer.x0, inner.y1, outer.x1, outer.y1},
+                             {outer.x0, inner.y0, inner.x0, inner.y1},
+                             {inner.x1, inner.y0, outer.x1, inner.y1}};
+  int n = 0;
+  for (const PixelBox& b : parts)
+    if (!b.empty()) out[n++] = b;
+  return n;
+}
+
+bool holds(const PixelBox& outer, const PixelBox& inner) {
+  return inner.empty() ||
+         (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
 }
 
 // Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
@@ -489,6 +518,8 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
       own.y1 >= kLargestCopySide)
     return false;
   const int w = own.x1 - own.x0, h = own.y1 - own.y0;
+  // The part of the copy the canvas shows, the copy's pixel (0, 0) at canvas pixel (x, y).
+  const auto onCanvas = [&](int x, int y) { return PixelBox{-x, -y, width_ - x, height_ - y}.intersect({0, 0, w, h}); };
 
   if (copy && (copy->width != w || copy->height != h)) copy = nullptr;  // never for one key; kept safe
   if (copy && copy->version != version) {
@@ -509,6 +540,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
                    .intersect({0, 0, w, h});
       }
     }
+    redo = redo.intersect(copy->made);  // the rest is made from the picture as it is when it shows
     if (!redo.empty()) {
       r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
       const PixelBox at{own.x0 + redo.x0, own.y0 + redo.y0, own.x0 + redo.x1, own.y0 + redo.y1};
@@ -531,13 +563,19 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     if (bytes > cache.largestCopy()) return false;
     if (!cache.seenBefore(key, bytes) && !worthAtOnce) return false;
-    if (!cache.mayMake(std::size_t(w) * std::size_t(h), worthAtOnce)) return false;
+    // A large copy is made where it shows only.
+    const PixelBox first =
+        w * h >= kMadeWhereShownPixels ? onCanvas(int(baseX) + own.x0, int(baseY) + own.y0) : PixelBox{0, 0, w, h};
+    const std::size_t makes = first.empty() ? 0 : std::size_t(first.x1 - first.x0) * std::size_t(first.y1 - first.y0);
+    if (!cache.mayMake(makes, worthAtOnce)) return false;
     // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
     const bool fills = opaque && aligned;
     pixman_image_t* image = cache.newImage(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h);
     if (!image) return false;
     r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
-    const bool done = r.composite(PIXMAN_OP_SRC, nullptr, image, own, 0, 0, own.x0, own.y0);
+    const bool done =
+        r.composite(PIXMAN_OP_SRC, nullptr, image,
+                    {own.x0 + first.x0, own.y0 + first.y0, own.x0 + first.x1, own.y0 + first.y1}, 0, 0, own.x0, own.y0);
     pixman_image_unref(r.view);
     if (!done) {
       pixman_image_unref(image);
@@ -545,14 +583,35 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     }
     copy = cache.insert(key, image, own.x0, own.y0, version, r.m.tx, r.m.ty);
     if (!copy) return false;
-    findContent(*copy, {0, 0, w, h}, true);
+    copy->made = first;
+    findContent(*copy, first, true);
     ++cache.counts().made;
+    cache.counts().pixelsMade += makes;
   } else {
     ++cache.counts().hits;
   }
 
   // The copy where the drawing puts it, within the canvas.
   const int x = int(baseX) + copy->offsetX, y = int(baseY) + copy->offsetY;
+  if (const PixelBox needed = onCanvas(x, y); !holds(copy->made, needed)) {
+    // A part of it not made yet comes into view: made now, from the picture as it is.
+    const PixelBox made = copy->made.unite(needed);
+    PixelBox parts[4];
+    const int count = boxesAround(made, copy->made, parts);
+    r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
+    bool done = true;
+    for (int k = 0; k < count && done; ++k)
+      done = r.composite(PIXMAN_OP_SRC, nullptr, copy->image,
+                         {own.x0 + parts[k].x0, own.y0 + parts[k].y0, own.x0 + parts[k].x1, own.y0 + parts[k].y1}, 0, 0,
+                         own.x0, own.y0);
+    pixman_image_unref(r.view);
+    if (!done) return false;
+    copy->made = made;
+    for (int k = 0; k < count; ++k) {
+      findContent(*copy, parts[k], true);
+      cache.counts().pixelsMade += uint64_t(parts[k].x1 - parts[k].x0) * uint64_t(parts[k].y1 - parts[k].y0);
+    }
+  }
   // Where the copy is transparent, most blends have nothing to do.
   const bool skipEmpty = transparentLeavesAlone(static_cast<pixman_op_t>(op));
   const PixelBox part = skipEmpty ? copy->content : PixelBox{0, 0, w, h};

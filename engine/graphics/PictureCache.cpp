@@ -239,7 +239,7 @@ PictureCache::Copy* PictureCache::insert(Store& store, std::size_t budget, const
   e.copy = copy;
   e.copy.width = pixman_image_get_width(copy.image);
   e.copy.height = pixman_image_get_height(copy.image);
-  e.copy.content = {0, 0, e.copy.width, e.copy.height};
+  e.copy.made = e.copy.content = {0, 0, e.copy.width, e.copy.height};
   e.bytes = size;
   store.lru.push_front(e);
   store.entries.emplace(key, store.lru.begin());

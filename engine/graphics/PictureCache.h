@@ -10,7 +10,10 @@
 // and costs nothing here but a lookup; but only when the copies of the drawings seen in between
 // would not have filled the budget: an animation's loop too long for the cache would make copies
 // that go before they are used again. A drawing that costs several times its copy when drawn
-// directly (an opaque picture scaled at an opacity: a fade) is copied the first time.
+// directly (an opaque picture scaled at an opacity: a fade) is copied the first time. A large
+// copy is made where the canvas shows it, and the rest of it as it comes into view: a scene wider
+// than the screen (a street dragged by the finger) would otherwise resample its whole background
+// in the frame the drag stops.
 //
 // What makes two drawings the same (Key): the picture, the part of it drawn, the linear part of the
 // map to canvas pixels and the fraction of a pixel of its translation (to 1/256 of a pixel), and
@@ -77,7 +80,11 @@ class PictureCache {
     float fractionX = 0, fractionY = 0;
     int width = 0, height = 0;
     uint64_t version = 0;  // of the picture's pixels it was made from
-    PixelBox content;
+    // The part of it whose pixels are made: all of it, or for a large drawing that does not all
+    // show (a street wider than the screen) what has shown so far; the rest is made as it comes
+    // into view. Its other pixels are undefined.
+    PixelBox made;
+    PixelBox content;  // within `made`
     // Whether `content` was looked for (small copies: when made; others: when their picture
     // first changes, as a painting canvas does, so a scene's opening frames look at nothing).
     bool contentFound = false;
@@ -113,7 +120,7 @@ class PictureCache {
   // when there is some of the right size. Null when there is no memory.
   pixman_image_t* newImage(int format, int width, int height);
   // Takes `image` (its reference) as the copy for `key`, making room for it; null when it is
-  // larger than the cache may hold (the image is released then). Its content is all of it.
+  // larger than the cache may hold (the image is released then). All of it is made and content.
   Copy* insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY, uint64_t version, float fractionX,
                float fractionY);
   // The largest copy worth making, in bytes.
@@ -153,6 +160,7 @@ class PictureCache {
   struct Counts {
     uint64_t hits = 0, made = 0, updated = 0;
     uint64_t pixelsRedone = 0;  // of copies brought up to date
+    uint64_t pixelsMade = 0;  // of copies made, and of their parts made as they came into view
     uint64_t tinted = 0;
   };
   Counts& counts() { return counts_; }

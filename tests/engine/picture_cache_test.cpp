@@ -563,15 +563,15 @@ TEST_F(PictureCacheTest, ANewScenesCopiesAreSpreadOverItsFirstFrames) {
   Texture* picture = detailedPicture(40, 30, true);
   Node* root = Node::create();
   root->retain();
-  // Three drawings whose copies take over half of what a frame makes each.
+  // Three drawings whose copies take over half of what a frame makes each, all of them shown.
   for (float scale : {23.0f, 23.5f, 24.0f}) {
     Sprite* s = Sprite::createWithTexture(picture);
-    s->setPosition(80, 60);
+    s->setPosition(500, 400);
     s->setScale(scale);
     ASSERT_GT(1200 * scale * scale, 0.5f * float(PictureCache::kPixelsMadePerFrame));
     root->addChild(s);
   }
-  Canvas canvas(160, 120), direct(160, 120);
+  Canvas canvas(1000, 800), direct(1000, 800);
   cache.setEnabled(false);
   direct.clear(Color4B(0, 0, 0, 255));
   renderScene(root, direct);
@@ -585,4 +585,83 @@ TEST_F(PictureCacheTest, ANewScenesCopiesAreSpreadOverItsFirstFrames) {
     EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "frame " << frame << " at " << where;
   }
   root->release();
+}
+
+// A large drawing that does not all show (a street wider than the screen, dragged) has its copy
+// made where it shows, and the rest as it comes into view, from the picture as it is then: every
+// frame comes out as drawn directly, and the copy is made once, a strip at a time.
+TEST_F(PictureCacheTest, ALargeCopyIsMadeWhereItShows) {
+  struct Case {
+    const char* what;
+    bool opaque;
+    float scaleX, scaleY, rotation;
+    Color3B tint;
+    uint8_t opacity;
+    bool flipX;
+    float stepX, stepY;  // layer units a frame: whole pixels on the canvas
+    bool painted;  // the picture is painted into between frames
+    // Once moved: a turned drawing's translation, summed in floats, lands within 1/512 of a pixel
+    // of the fraction its copy was made at, which is the filter's rounding (as for any copy).
+    int movedTolerance;
+  };
+  const Case cases[] = {
+      {"opaque, dragged to the left", true, 1, 1, 0, kWhite, 255, false, -9, 0, false, 0},
+      {"translucent, dragged up and to the right", false, 1, 1, 0, kWhite, 255, false, 6, 5, false, 0},
+      {"tinted, half opacity, mirrored", false, 1.5f, 1.5f, 0, kTint, 128, true, -7, -10, false, 0},
+      {"turned", false, 1, 1, 12, kWhite, 255, false, 8, 5, false, 2},
+      {"painted into while it moves", false, 1, 1, 0, kWhite, 255, false, -6, 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& cache = PictureCache::instance();
+    cache.clear();
+    RenderTexture* painted = c.painted ? RenderTexture::create(400, 300) : nullptr;
+    Sprite* brush = Sprite::createWithTexture(detailedPicture(12, 10, false));
+    brush->retain();
+    Sprite* s = nullptr;
+    if (painted) {
+      Sprite* ground = Sprite::createWithTexture(detailedPicture(400, 300, false));
+      ground->setPosition(200, 150);
+      painted->visit(ground);
+      s = Sprite::createWithTexture(painted->getTexture());
+    } else {
+      s = Sprite::createWithTexture(detailedPicture(400, 300, c.opaque));
+    }
+    Node* layer = Node::create();
+    layer->setScaleY(0.8f);
+    layer->retain();
+    s->setScale(c.scaleX, c.scaleY);
+    s->setRotation(c.rotation);
+    s->setColor(c.tint);
+    s->setOpacity(c.opacity);
+    s->setFlippedX(c.flipX);
+    layer->addChild(s);
+    Canvas canvas(160, 120), direct(160, 120);
+    const PictureCache::Counts before = cache.counts();
+    for (int frame = 0; frame < 24; ++frame) {
+      s->setPosition(80.25f + c.stepX * float(frame / 2), 75 + c.stepY * float(frame / 2));
+      if (painted && frame % 3 == 2) {
+        brush->setPosition(float(100 + 9 * frame), float(60 + 7 * frame));
+        painted->visit(brush);
+      }
+      canvas.clear(Color4B(0, 0, 0, 255));
+      renderScene(layer, canvas);
+      cache.setEnabled(false);
+      direct.clear(Color4B(0, 0, 0, 255));
+      renderScene(layer, direct);
+      cache.setEnabled(true);
+      std::string where;
+      ASSERT_LE(largestDifference(direct, canvas, &where), frame < 2 ? 0 : c.movedTolerance)
+          << "frame " << frame << " at " << where;
+    }
+    EXPECT_EQ(cache.counts().made - before.made, 1u);
+    ASSERT_EQ(cache.copies(), 1u);
+    // Far less made than the copy holds: what showed, about a canvas and the strips the moves
+    // brought into view.
+    const double copyPixels = double(cache.bytes()) / 4;
+    EXPECT_GT(copyPixels, 4.0 * 160 * 120);
+    EXPECT_LT(double(cache.counts().pixelsMade - before.pixelsMade), 0.6 * copyPixels);
+    layer->release();
+    brush->release();
+  }
 }
