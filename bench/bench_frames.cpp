@@ -39,6 +39,7 @@
 #include "app/AppEntry.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Texture.h"
 #include "engine/render/Capture.h"
 #include "engine/scene/Director.h"
@@ -74,6 +75,15 @@ uint64_t decodedOnRequest(const Cache&, long) {
   return 0;
 }
 
+// Copies made ahead, as in the window. The revision built beside for comparison may be older than
+// them: it makes every copy in its frames, and the program still builds.
+template <class Cache>
+auto setMakingAhead(Cache& cache, int) -> decltype(cache.setMakingAhead(true)) {
+  cache.setMakingAhead(true);
+}
+template <class Cache>
+void setMakingAhead(Cache&, long) {}
+
 int recordScript(const std::string& scriptPath, const std::string& assets) {
   std::ifstream in(scriptPath, std::ios::binary);
   std::stringstream text;
@@ -104,6 +114,7 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
     options.seed = script.seed.value_or(1);
     engine::testing::Harness harness(options);
     engine::LogRecorder::setStderrPriority(engine::LogPriority::Error);  // the pack has no sounds
+    setMakingAhead(engine::PictureCache::instance(), 0);  // as the window
 
     std::unique_ptr<engine::Canvas> canvas;
     Clock::time_point mark = Clock::now();

@@ -106,12 +106,24 @@ void Canvas::drawSurface(cairo_surface_t* surface, const Rect& sourceRect, const
 
 namespace {
 
-// The pixels [x0, x0 + w) x [y0, y0 + h) of `surface` times the tint, into `out` (a8r8g8b8; an
+// A picture's pixels as a worker reads them: its rows, and whether it is opaque (RGB24).
+struct PixelSource {
+  const uint8_t* bits = nullptr;
+  int stride = 0;
+  bool opaque = false;
+};
+
+PixelSource pixelsOf(cairo_surface_t* surface) {
+  return {cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+          cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24};
+}
+
+// The pixels [x0, x0 + w) x [y0, y0 + h) of `source` times the tint, into `out` (a8r8g8b8; an
 // opaque picture's pixels come out with alpha 255).
-void tintPixels(cairo_surface_t* surface, int x0, int y0, int w, int h, Color3B tint, uint8_t* out, int outStride) {
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  const uint8_t* in = cairo_image_surface_get_data(surface);
-  const int inStride = cairo_image_surface_get_stride(surface);
+void tintPixels(const PixelSource& source, int x0, int y0, int w, int h, Color3B tint, uint8_t* out, int outStride) {
+  const bool opaque = source.opaque;
+  const uint8_t* in = source.bits;
+  const int inStride = source.stride;
   const uint32_t tr = tint.r, tg = tint.g, tb = tint.b;
   const uint32_t alphaOr = opaque ? 0xff000000u : 0;
   for (int y = 0; y < h; ++y) {
@@ -164,13 +176,13 @@ pixman_image_t* Canvas::tintedPart(cairo_surface_t* surface, int x0, int y0, int
     if (!cache.seenBefore(key)) return nullptr;
     pixman_image_t* image = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!image) return nullptr;
-    tintPixels(surface, x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(image)),
+    tintPixels(pixelsOf(surface), x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(image)),
                pixman_image_get_stride(image));
     part = cache.insertTintedPart(key, image, version);
     if (!part) return nullptr;
     ++cache.counts().tinted;
   } else if (part->version != version) {
-    tintPixels(surface, x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(part->image)),
+    tintPixels(pixelsOf(surface), x0, y0, w, h, tint, reinterpret_cast<uint8_t*>(pixman_image_get_data(part->image)),
                pixman_image_get_stride(part->image));
     part->version = version;
     ++cache.counts().tinted;
@@ -189,7 +201,7 @@ cairo_surface_t* Canvas::tinted(cairo_surface_t* surface, int x0, int y0, int x1
   }
   cairo_surface_flush(surface);
   cairo_surface_flush(scratch_);
-  tintPixels(surface, x0, y0, w, h, tint, cairo_image_surface_get_data(scratch_),
+  tintPixels(pixelsOf(surface), x0, y0, w, h, tint, cairo_image_surface_get_data(scratch_),
              cairo_image_surface_get_stride(scratch_));
   cairo_surface_mark_dirty(scratch_);
   return scratch_;
@@ -399,6 +411,45 @@ bool holds(const PixelBox& outer, const PixelBox& inner) {
          (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
 }
 
+// Asks a worker for the copy of the fixed pixels [sx0, sx1) x [sy0, sy1) of `surface` drawn
+// through `r` (against the fraction of its translation) over the pixels `own`: the pixels the
+// drawing thread would make, from the same code. False when it is not taken.
+bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const Resample& r,
+                   const PixelBox& own, int sx0, int sy0, int sx1, int sy1, Color3B tint, int format,
+                   uint64_t version) {
+  PictureCache& cache = PictureCache::instance();
+  PictureCache::Copy copy;
+  copy.image = cache.newImage(format, own.x1 - own.x0, own.y1 - own.y0);
+  if (!copy.image) return false;
+  copy.offsetX = own.x0, copy.offsetY = own.y0;
+  copy.fractionX = r.m.tx, copy.fractionY = r.m.ty;
+  copy.width = own.x1 - own.x0, copy.height = own.y1 - own.y0;
+  copy.made = copy.content = {0, 0, copy.width, copy.height};
+  copy.version = version;
+  const PixelSource source = pixelsOf(surface);
+  auto make = [source, r, own, sx0, sy0, w = sx1 - sx0, h = sy1 - sy0, tint](PictureCache::Copy& made) {
+    Resample job = r;
+    std::vector<uint32_t> tinted;
+    if (tint != Color3B::WHITE) {
+      tinted.resize(std::size_t(w) * std::size_t(h));
+      tintPixels(source, sx0, sy0, w, h, tint, reinterpret_cast<uint8_t*>(tinted.data()), w * 4);
+      job.view = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, tinted.data(), w * 4);
+    } else {
+      auto* bits = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(source.bits + sy0 * source.stride) + sx0);
+      job.view =
+          pixman_image_create_bits(source.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, bits, source.stride);
+    }
+    if (!job.view) return false;
+    const bool done = job.composite(PIXMAN_OP_SRC, nullptr, made.image, own, 0, 0, own.x0, own.y0);
+    pixman_image_unref(job.view);
+    if (done) findContent(made, {0, 0, made.width, made.height}, true);
+    return done;
+  };
+  if (cache.makeAhead(key, copy, surface, std::move(make))) return true;
+  pixman_image_unref(copy.image);
+  return false;
+}
+
 // Copies are made only for drawings of a sensible size: far beyond the canvas they are not worth it.
 constexpr int kLargestCopySide = 4096;
 constexpr double kNearTranslation = 8192;
@@ -498,6 +549,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   key.tint = packTint(tint);
 
   PictureCache::Copy* copy = cache.find(key);
+  if (!copy && cache.beingMade(key)) return false;  // drawn directly until made
 
   // The drawing with its translation cut to the fraction: the copy's own pixels. A copy keeps the
   // fraction it was made at, so the drawing that made it and every one like it come out exactly
@@ -562,15 +614,22 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
         opaque && aligned && !exact && mask && tint == Color3B::WHITE && std::size_t(w) * std::size_t(h) <= 2 * shows;
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     if (bytes > cache.largestCopy()) return false;
-    if (!cache.seenBefore(key, bytes) && !worthAtOnce) return false;
+    const bool again = cache.seenBefore(key, bytes);
     // A large copy is made where it shows only.
     const PixelBox first =
         w * h >= kMadeWhereShownPixels ? onCanvas(int(baseX) + own.x0, int(baseY) + own.y0) : PixelBox{0, 0, w, h};
     const std::size_t makes = first.empty() ? 0 : std::size_t(first.x1 - first.x0) * std::size_t(first.y1 - first.y0);
-    if (!cache.mayMake(makes, worthAtOnce)) return false;
     // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
     const bool fills = opaque && aligned;
-    pixman_image_t* image = cache.newImage(fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h);
+    const int format = fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    // Fixed pixels drawn the first time since the cache was emptied, or again: their copy is
+    // made ahead, and drawn directly meanwhile.
+    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) && (again || cache.firstDrawing(key.picture)) &&
+        makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, format, version))
+      return false;
+    if (!again && !worthAtOnce) return false;
+    if (!cache.mayMake(makes, worthAtOnce)) return false;
+    pixman_image_t* image = cache.newImage(format, w, h);
     if (!image) return false;
     r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     const bool done =

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace engine {
 
@@ -23,6 +24,16 @@ struct Stamp {
 };
 
 const cairo_user_data_key_t kStampKey{};
+const cairo_user_data_key_t kFixedKey{};
+
+// Copies being made ahead take at most this share of the budget (beyond it), and are this many
+// at most.
+constexpr std::size_t kMostJobs = 64;
+
+int makingWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(cores) - 1, 1, 3);
+}
 
 // Drawings seen are remembered up to this many; then those seen too long ago are forgotten.
 constexpr std::size_t kSeenLimit = 8192;
@@ -39,6 +50,14 @@ struct PixelBlock {
   std::size_t bytes;  // of the whole block
   uint32_t* pixels() { return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) + kHeader); }
 };
+
+// What an image's pixels take: pixels from newImage() count as their whole block.
+std::size_t bytesOf(pixman_image_t* image) {
+  const auto* block = static_cast<const PixelBlock*>(pixman_image_get_destroy_data(image));
+  return block && block->mark == PixelBlock::kMark
+             ? block->bytes
+             : std::size_t(pixman_image_get_stride(image)) * std::size_t(pixman_image_get_height(image));
+}
 
 Stamp* stampOf(cairo_surface_t* surface) {
   return static_cast<Stamp*>(cairo_surface_get_user_data(surface, &kStampKey));
@@ -87,6 +106,15 @@ void notePixelsChanged(cairo_surface_t* surface, const PixelBox& where) {
   }
   PixelBox& latest = stamp->changed[stamp->version % Stamp::kHistory];
   latest = latest.unite(where);
+}
+
+void markPixelsFixed(cairo_surface_t* surface) {
+  static int fixed = 1;
+  if (surface) cairo_surface_set_user_data(surface, &kFixedKey, &fixed, nullptr);
+}
+
+bool pixelsFixed(cairo_surface_t* surface) {
+  return surface && cairo_surface_get_user_data(surface, &kFixedKey) != nullptr;
 }
 
 bool PictureCache::Key::operator==(const Key& o) const {
@@ -144,7 +172,108 @@ PictureCache::Copy* PictureCache::find(Store& store, const Key& key) {
   return &it->second->copy;
 }
 
-PictureCache::Copy* PictureCache::find(const Key& key) { return find(copies_, key); }
+PictureCache::Copy* PictureCache::find(const Key& key) {
+  if (finished_.load(std::memory_order_acquire) > 0) takeFinished(true);
+  return find(copies_, key);
+}
+
+void PictureCache::setMakingAhead(bool on) {
+  if (!on) finishMakingAhead();
+  makingAhead_ = on;
+}
+
+bool PictureCache::makeAhead(const Key& key, const Copy& copy, cairo_surface_t* picture,
+                             std::function<bool(Copy&)> make) {
+  if (!makingAhead_ || !copy.image || jobs_.count(key) || jobs_.size() >= kMostJobs) return false;
+  const std::size_t bytes = bytesOf(copy.image);
+  if (jobBytes_ + bytes > budget_ / 4) return false;
+  if (workers_.empty())
+    for (int k = makingWorkers(); k > 0; --k) workers_.emplace_back([this] { work(); });
+  auto job = std::make_unique<Job>();
+  job->key = key;
+  job->copy = copy;
+  job->picture = cairo_surface_reference(picture);
+  job->make = std::move(make);
+  job->bytes = bytes;
+  jobBytes_ += bytes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(job.get());
+    jobs_.emplace(key, std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+bool PictureCache::beingMade(const Key& key) {
+  auto it = jobs_.find(key);  // only this thread adds or removes jobs
+  if (it == jobs_.end()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return it->second->state != Job::Done;
+}
+
+void PictureCache::finishMakingAhead() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return queue_.empty() && making_ == 0; });
+  }
+  takeFinished(true);
+}
+
+void PictureCache::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return !queue_.empty(); });
+    Job* job = queue_.front();
+    queue_.pop_front();
+    job->state = Job::Making;
+    ++making_;
+    lock.unlock();
+    const bool made = job->make(job->copy);
+    lock.lock();
+    job->state = Job::Done;
+    job->made = made;
+    --making_;
+    finished_.fetch_add(1, std::memory_order_release);
+    done_.notify_all();
+  }
+}
+
+void PictureCache::takeFinished(bool adopt) {
+  std::vector<std::unique_ptr<Job>> taken;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      if (it->second->state != Job::Done) {
+        ++it;
+        continue;
+      }
+      taken.push_back(std::move(it->second));
+      it = jobs_.erase(it);
+    }
+    finished_.fetch_sub(taken.size(), std::memory_order_relaxed);
+  }
+  for (auto& job : taken) {
+    jobBytes_ -= job->bytes;
+    const Stamp* stamp = stampOf(job->picture);
+    const bool current = stamp && stamp->id == job->key.picture && stamp->version == job->copy.version;
+    if (adopt && job->made && !job->dropped && current && !find(copies_, job->key)) {
+      Copy made = job->copy;
+      if (Copy* copy = insert(copies_, budget_, job->key, made)) {
+        copy->content = job->copy.content;
+        copy->contentFound = job->copy.contentFound;
+        copy->tiles = std::move(job->copy.tiles);
+        ++counts_.made;
+        ++counts_.madeAhead;
+        counts_.pixelsMade += uint64_t(copy->width) * uint64_t(copy->height);
+      }
+    } else {
+      pixman_image_unref(job->copy.image);
+    }
+  }
+  // Letting go of a picture may tell the cache it is gone: after the jobs are out of the way.
+  for (auto& job : taken) cairo_surface_destroy(job->picture);
+}
 
 PictureCache::Copy* PictureCache::findTintedPart(const Key& key) { return find(parts_, key); }
 
@@ -222,12 +351,7 @@ void PictureCache::trimPool(std::size_t bytes) {
 }
 
 PictureCache::Copy* PictureCache::insert(Store& store, std::size_t budget, const Key& key, const Copy& copy) {
-  // Pixels from newImage() count as their whole block.
-  const auto* block = static_cast<const PixelBlock*>(pixman_image_get_destroy_data(copy.image));
-  const std::size_t size =
-      block && block->mark == PixelBlock::kMark
-          ? block->bytes
-          : std::size_t(pixman_image_get_stride(copy.image)) * std::size_t(pixman_image_get_height(copy.image));
+  const std::size_t size = bytesOf(copy.image);
   if (size > budget / 4) {
     pixman_image_unref(copy.image);
     return nullptr;
@@ -279,9 +403,31 @@ void PictureCache::evictTo(Store& store, std::size_t bytes) {
 }
 
 void PictureCache::clear() {
+  // Copies being made ahead are of the drawings before: those not started go, the others once made.
+  std::vector<std::unique_ptr<Job>> dropped;
+  if (!jobs_.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      it->second->dropped = true;
+      if (it->second->state == Job::Queued) {
+        dropped.push_back(std::move(it->second));
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  takeFinished(false);
   evictTo(copies_, 0);
   evictTo(parts_, 0);
   seen_.clear();
+  drawnPictures_.clear();
+  for (auto& job : dropped) {
+    jobBytes_ -= job->bytes;
+    pixman_image_unref(job->copy.image);
+    cairo_surface_destroy(job->picture);
+  }
 }
 
 void PictureCache::forgetPicture(uint64_t picture) {

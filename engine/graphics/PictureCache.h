@@ -30,14 +30,30 @@
 // next copies (within the copies' budget, a quarter of it at most, also once the cache is
 // emptied): fresh memory costs more to write the first time than the resample itself, and a new
 // scene makes its copies in its first frames.
-// One thread: the one that draws.
+//
+// Copies made ahead: while frames are paced (a window), the copies of pictures whose pixels never
+// change (decoded pictures, a label's text) are made by workers instead of in the frame that
+// needs them, so a new scene's first frames only draw. The first drawing of such a picture since
+// the cache was last emptied (a scene's first frame), or one seen again, asks a worker for its
+// copy and is drawn directly while the copy is made; a later frame finds it made.
+// The cache itself is used by one thread, the one that draws: a worker only writes the pixels of
+// the copy it was given (held by its job until the drawing thread takes it), and reads the
+// picture's pixels, which never change, through a reference the job holds.
 #include <cairo.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef union pixman_image pixman_image_t;
@@ -55,6 +71,10 @@ struct PixelBox {
 // Call after writing into the pixels of `surface`: all of them, or the pixels in `where`.
 void notePixelsChanged(cairo_surface_t* surface);
 void notePixelsChanged(cairo_surface_t* surface, const PixelBox& where);
+// Marks a surface whose pixels will never change (a decoded picture, a label's rasterised text):
+// workers may read them while it is drawn. Call before it is first drawn.
+void markPixelsFixed(cairo_surface_t* surface);
+bool pixelsFixed(cairo_surface_t* surface);
 
 class PictureCache {
  public:
@@ -103,7 +123,8 @@ class PictureCache {
   // all of it may have).
   static bool changedSince(cairo_surface_t* surface, uint64_t version, PixelBox* changed);
 
-  // The copy kept for `key`, made most recently used; null when there is none.
+  // The copy kept for `key` (one made ahead for it is taken now), made most recently used; null
+  // when there is none.
   Copy* find(const Key& key);
   // Whether a drawing with this key was seen before, lately enough for a copy of it to be used
   // again before it goes (it is noted now). `bytes`: what its copy would take.
@@ -125,6 +146,23 @@ class PictureCache {
                float fractionY);
   // The largest copy worth making, in bytes.
   std::size_t largestCopy() const { return budget_ / 4; }
+
+  // Copies made ahead by workers (off by default: where frames are not paced, or a test wants
+  // every copy made in the frame that decides it). Switching it off waits for the copies being
+  // made and takes them.
+  void setMakingAhead(bool on);
+  bool makingAhead() const { return makingAhead_; }
+  // Makes ahead the copy `copy` describes (its image from newImage(), uninitialised) for `key`
+  // of the fixed pixels of `picture`: `make` runs on a worker, writes the copy's pixels and may
+  // note its content, and says whether it succeeded. False when it is not taken (making ahead
+  // off, or too much being made already): the caller keeps the image.
+  bool makeAhead(const Key& key, const Copy& copy, cairo_surface_t* picture, std::function<bool(Copy&)> make);
+  // Whether a copy of `key` is being made ahead and not made yet.
+  bool beingMade(const Key& key);
+  // Whether this is the first drawing of `picture` since the cache was last emptied (it is noted).
+  bool firstDrawing(uint64_t picture) { return drawnPictures_.insert(picture).second; }
+  // Waits for every copy being made ahead and takes those made (tests).
+  void finishMakingAhead();
 
   // Tinted parts of pictures: the pixels a tinted drawing resamples, tinted once instead of every
   // frame (a turned or scaled drawing that changes every frame keeps its tinted source). Keyed
@@ -162,6 +200,7 @@ class PictureCache {
     uint64_t pixelsRedone = 0;  // of copies brought up to date
     uint64_t pixelsMade = 0;  // of copies made, and of their parts made as they came into view
     uint64_t tinted = 0;
+    uint64_t madeAhead = 0;  // of `made`, by a worker
   };
   Counts& counts() { return counts_; }
 
@@ -188,6 +227,22 @@ class PictureCache {
   // Frees kept pixels, the largest first, until at most `bytes` of them stay.
   void trimPool(std::size_t bytes);
 
+  // A copy being made ahead.
+  struct Job {
+    Key key;
+    Copy copy;
+    cairo_surface_t* picture = nullptr;  // held until the drawing thread takes the job
+    std::function<bool(Copy&)> make;
+    enum State { Queued, Making, Done } state = Queued;
+    bool made = false;
+    bool dropped = false;  // by clear() while a worker made it
+    std::size_t bytes = 0;
+  };
+  // Takes the jobs the workers finished: their copies into the cache (when `adopt`, and made),
+  // their pictures let go of. Under no lock when it lets go of pictures.
+  void takeFinished(bool adopt);
+  void work();
+
   Store copies_, parts_;
   // Each drawing seen and not copied, with `seenBytes_` when it was last seen: a running count
   // of the bytes the copies of every drawing seen without one would take.
@@ -199,6 +254,19 @@ class PictureCache {
   std::size_t budget_ = std::size_t(64) << 20;
   bool enabled_ = true;
   Counts counts_;
+
+  bool makingAhead_ = false;
+  std::unordered_set<uint64_t> drawnPictures_;  // pictures drawn since the cache was emptied
+  // The jobs, under `mutex_` (the drawing thread alone adds and removes them; workers change
+  // their state and write their copies' pixels).
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::unordered_map<Key, std::unique_ptr<Job>, KeyHash> jobs_;
+  std::deque<Job*> queue_;
+  std::atomic<std::size_t> finished_{0};  // jobs done and not taken yet
+  int making_ = 0;  // jobs a worker is on
+  std::size_t jobBytes_ = 0;  // pixels of the jobs' copies
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace engine

@@ -105,6 +105,7 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
     std::free(pixels);
     return nullptr;
   }
+  markPixelsFixed(out);  // a decoded picture is never drawn into
   return out;
 }
 

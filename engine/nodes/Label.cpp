@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/graphics/PictureCache.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -370,6 +371,7 @@ void Label::rasterise(float scale) {
   paintText(0, 0, outlineColor_, textColor_);
   cairo_destroy(cr);
   cairo_surface_flush(raster_);
+  markPixelsFixed(raster_);  // rasterised anew, never drawn into again
 }
 
 void Label::draw(Canvas& canvas, const AffineTransform& toWorld, float alpha) {
