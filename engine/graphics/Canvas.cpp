@@ -507,6 +507,11 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const Af
   cairo_surface_flush(surface_);
   const bool plain = r.exact && r.m.a == 1.0f && r.m.d == 1.0f && tint == Color3B::WHITE;
   PixelBox drawn = box;
+  if (preparing_) {
+    if (!plain) drawFromCopy(surface, src, sx0, sy0, sx1, sy1, r.m, r.exact, r.aligned, tint, op, mask, &drawn);
+    if (mask) pixman_image_unref(mask);
+    return;
+  }
   if (plain || !drawFromCopy(surface, src, sx0, sy0, sx1, sy1, r.m, r.exact, r.aligned, tint, op, mask, &drawn)) {
     r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     // Counted from the translation's whole pixel when the picture is near it (always, unless it
@@ -550,6 +555,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
 
   PictureCache::Copy* copy = cache.find(key);
   if (!copy && cache.beingMade(key)) return false;  // drawn directly until made
+  if (preparing_ && copy) return true;
 
   // The drawing with its translation cut to the fraction: the copy's own pixels. A copy keeps the
   // fraction it was made at, so the drawing that made it and every one like it come out exactly
@@ -572,6 +578,14 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   const int w = own.x1 - own.x0, h = own.y1 - own.y0;
   // The part of the copy the canvas shows, the copy's pixel (0, 0) at canvas pixel (x, y).
   const auto onCanvas = [&](int x, int y) { return PixelBox{-x, -y, width_ - x, height_ - y}.intersect({0, 0, w, h}); };
+  if (preparing_) {
+    // A scene about to be shown: its copy made ahead, if it may be.
+    const bool fills = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 && aligned;
+    if (cache.makingAhead() && pixelsFixed(surface) && std::size_t(w) * std::size_t(h) * 4 <= cache.largestCopy() &&
+        cache.firstDrawing(key))
+      makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, version);
+    return true;
+  }
 
   if (copy && (copy->width != w || copy->height != h)) copy = nullptr;  // never for one key; kept safe
   if (copy && copy->version != version) {
@@ -624,7 +638,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     const int format = fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
     // Fixed pixels drawn the first time since the cache was emptied, or again: their copy is
     // made ahead, and drawn directly meanwhile.
-    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) && (again || cache.firstDrawing(key.picture)) &&
+    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) && (again || cache.firstDrawing(key)) &&
         makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, format, version))
       return false;
     if (!again && !worthAtOnce) return false;
@@ -709,7 +723,7 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
 
 void Canvas::fillRect(const Rect& rect, const AffineTransform& toWorld, const Color4B& c, float alpha,
                       BlendFunc blend) {
-  if (!rect.hasArea()) return;
+  if (!rect.hasArea() || preparing_) return;
   const AffineTransform full = base_ * toWorld;
   if (!usable(full)) return;
   const double a = c.a / 255.0 * std::clamp(alpha, 0.0f, 1.0f);
@@ -731,10 +745,11 @@ void Canvas::fillRect(const Rect& rect, const AffineTransform& toWorld, const Co
 cairo_t* Canvas::beginPath(const AffineTransform& toWorld) {
   cairo_save(cr_);
   cairo_matrix_t m = toCairo(base_ * toWorld);
-  if (usable(base_ * toWorld)) {
+  if (usable(base_ * toWorld) && !preparing_) {
     cairo_set_matrix(cr_, &m);
   } else {
-    // Nothing drawn through a degenerate map shows; a zero clip keeps cairo out of error state.
+    // Nothing drawn through a degenerate map shows (nor while preparing); a zero clip keeps cairo
+    // out of error state.
     cairo_identity_matrix(cr_);
     cairo_rectangle(cr_, 0, 0, 0, 0);
     cairo_clip(cr_);
@@ -746,7 +761,7 @@ cairo_t* Canvas::beginPath(const AffineTransform& toWorld) {
 void Canvas::endPath() {
   cairo_new_path(cr_);
   cairo_restore(cr_);
-  notePixelsChanged(surface_);  // whatever the caller drew
+  if (!preparing_) notePixelsChanged(surface_);  // whatever the caller drew
 }
 
 const uint8_t* Canvas::data() const {

@@ -71,6 +71,11 @@ class Canvas {
 
   void clear(const Color4B& color);
 
+  // Looking over a scene about to be shown: its drawings only ask for the copies its first frames
+  // will draw to be made ahead (a label still rasterises its text), and nothing is drawn.
+  void setPreparing(bool on) { preparing_ = on; }
+  bool preparing() const { return preparing_; }
+
   // Draws the part `sourceRect` (texture pixels) of a texture into `destRect` (node space),
   // through `toWorld` (node space -> design units). Flips mirror the picture inside destRect.
   // `tint` multiplies the colour; `alpha` (0..1) scales the whole picture.
@@ -127,6 +132,7 @@ class Canvas {
   pixman_image_t* dst_ = nullptr;  // the same pixels, for compositing pictures
   cairo_surface_t* scratch_ = nullptr;  // reused for tinted copies
   int scratchW_ = 0, scratchH_ = 0;
+  bool preparing_ = false;
 };
 
 }  // namespace engine

@@ -212,6 +212,14 @@ bool PictureCache::beingMade(const Key& key) {
   return it->second->state != Job::Done;
 }
 
+bool PictureCache::firstDrawing(const Key& key) {
+  if (drawnParts_.size() >= kSeenLimit) drawnParts_.clear();
+  Key part;
+  part.picture = key.picture;
+  std::memcpy(part.src, key.src, sizeof part.src);
+  return drawnParts_.insert(part).second;
+}
+
 void PictureCache::finishMakingAhead() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -422,7 +430,7 @@ void PictureCache::clear() {
   evictTo(copies_, 0);
   evictTo(parts_, 0);
   seen_.clear();
-  drawnPictures_.clear();
+  drawnParts_.clear();
   for (auto& job : dropped) {
     jobBytes_ -= job->bytes;
     pixman_image_unref(job->copy.image);

@@ -159,8 +159,9 @@ class PictureCache {
   bool makeAhead(const Key& key, const Copy& copy, cairo_surface_t* picture, std::function<bool(Copy&)> make);
   // Whether a copy of `key` is being made ahead and not made yet.
   bool beingMade(const Key& key);
-  // Whether this is the first drawing of `picture` since the cache was last emptied (it is noted).
-  bool firstDrawing(uint64_t picture) { return drawnPictures_.insert(picture).second; }
+  // Whether this is the first drawing of the part of the picture `key` draws since the cache was
+  // last emptied, whatever its transform (it is noted).
+  bool firstDrawing(const Key& key);
   // Waits for every copy being made ahead and takes those made (tests).
   void finishMakingAhead();
 
@@ -256,7 +257,7 @@ class PictureCache {
   Counts counts_;
 
   bool makingAhead_ = false;
-  std::unordered_set<uint64_t> drawnPictures_;  // pictures drawn since the cache was emptied
+  std::unordered_set<Key, KeyHash> drawnParts_;  // parts of pictures drawn since the cache was emptied
   // The jobs, under `mutex_` (the drawing thread alone adds and removes them; workers change
   // their state and write their copies' pixels).
   std::mutex mutex_;

@@ -20,9 +20,10 @@ class Collector {
  public:
   explicit Collector(std::vector<DrawItem>& items) : items_(items) {}
 
-  // `inherited` is the alpha the parent passes on (1 unless it cascades).
-  void visit(Node* node, const AffineTransform& parentToWorld, float inherited) {
-    if (!node->isVisible()) return;
+  // `inherited` is the alpha the parent passes on (1 unless it cascades); `shown`: the node is
+  // taken as visible (a scene looked over before it is shown).
+  void visit(Node* node, const AffineTransform& parentToWorld, float inherited, bool shown = false) {
+    if (!shown && !node->isVisible()) return;
     const AffineTransform toWorld = parentToWorld * node->getNodeToParentTransform();
     const float alpha = node->getOpacity() / 255.0f * inherited;
     if (node->getGlobalZOrder() != 0) hasGlobalZ_ = true;
@@ -50,13 +51,13 @@ class Collector {
   bool hasGlobalZ_ = false;
 };
 
-void drawTree(Node* node, Canvas& canvas, const AffineTransform& parentToWorld) {
+void drawTree(Node* node, Canvas& canvas, const AffineTransform& parentToWorld, bool shown = false) {
   if (!node) return;
   // Reused between frames so a steady scene allocates nothing.
   static thread_local std::vector<DrawItem> items;
   items.clear();
   Collector collector(items);
-  collector.visit(node, parentToWorld, 1.0f);
+  collector.visit(node, parentToWorld, 1.0f, shown);
   if (collector.hasGlobalZ()) {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& x, const DrawItem& y) {
       return x.node->getGlobalZOrder() < y.node->getGlobalZOrder();
@@ -72,10 +73,26 @@ void drawTree(Node* node, Canvas& canvas, const AffineTransform& parentToWorld) 
   if (items.capacity() < list.capacity()) items.swap(list);
 }
 
+// A transition's incoming scene stays hidden until its swap: in the frame after the one that
+// began the transition (that one built the scene), it is looked over once as it will be drawn, so
+// the copies its first frames draw are made ahead meanwhile.
+void prepareIncoming(TransitionScene& transition, Canvas& canvas) {
+  Scene* incoming = transition.getInScene();
+  const int frame = transition.noteFrameDrawn();
+  if (!incoming || incoming->isVisible() || transition.incomingPrepared() || frame < 2 ||
+      !PictureCache::instance().makingAhead())
+    return;
+  transition.setIncomingPrepared();
+  canvas.setPreparing(true);
+  drawTree(incoming, canvas, AffineTransform::identity(), true);
+  canvas.setPreparing(false);
+}
+
 }  // namespace
 
 void renderScene(Node* root, Canvas& canvas) {
   PictureCache::instance().beginFrame();
+  if (auto* transition = dynamic_cast<TransitionScene*>(root)) prepareIncoming(*transition, canvas);
   drawTree(root, canvas, AffineTransform::identity());
 }
 

@@ -32,6 +32,12 @@ class TransitionScene : public Scene {
   // The director binds the outgoing scene when it applies the transition.
   void bindOutScene(Scene* out) { out_.reset(out); }
 
+  // For the renderer: counts the frames drawn of the transition (the count after this one).
+  int noteFrameDrawn() { return ++framesDrawn_; }
+  // Whether the incoming scene, hidden until the swap, was looked over for what it will draw.
+  bool incomingPrepared() const { return incomingPrepared_; }
+  void setIncomingPrepared() { incomingPrepared_ = true; }
+
  protected:
   RefPtr<Scene> in_;
   RefPtr<Scene> out_;
@@ -42,6 +48,8 @@ class TransitionScene : public Scene {
  private:
   friend class Director;
   bool finishedPending_ = false;  // the end step ran; the director hands over at its scene step
+  int framesDrawn_ = 0;
+  bool incomingPrepared_ = false;
 };
 
 // Fades to a colour over the first half, swaps, fades back over the second.
