@@ -39,7 +39,10 @@
 #include "app/AppEntry.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Canvas.h"
+#if __has_include("engine/graphics/PictureCache.h")
 #include "engine/graphics/PictureCache.h"
+#define BENCH_PICTURE_CACHE 1
+#endif
 #include "engine/graphics/Texture.h"
 #include "engine/render/Capture.h"
 #include "engine/scene/Director.h"
@@ -76,13 +79,19 @@ uint64_t decodedOnRequest(const Cache&, long) {
 }
 
 // Copies made ahead, as in the window. The revision built beside for comparison may be older than
-// them: it makes every copy in its frames, and the program still builds.
+// them, or than the picture cache: it makes every copy in its frames, and the program still builds.
 template <class Cache>
 auto setMakingAhead(Cache& cache, int) -> decltype(cache.setMakingAhead(true)) {
   cache.setMakingAhead(true);
 }
 template <class Cache>
 void setMakingAhead(Cache&, long) {}
+
+void makeCopiesAhead() {
+#ifdef BENCH_PICTURE_CACHE
+  setMakingAhead(engine::PictureCache::instance(), 0);
+#endif
+}
 
 int recordScript(const std::string& scriptPath, const std::string& assets) {
   std::ifstream in(scriptPath, std::ios::binary);
@@ -114,7 +123,7 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
     options.seed = script.seed.value_or(1);
     engine::testing::Harness harness(options);
     engine::LogRecorder::setStderrPriority(engine::LogPriority::Error);  // the pack has no sounds
-    setMakingAhead(engine::PictureCache::instance(), 0);  // as the window
+    makeCopiesAhead();
 
     std::unique_ptr<engine::Canvas> canvas;
     Clock::time_point mark = Clock::now();

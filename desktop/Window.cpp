@@ -21,6 +21,7 @@
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/PictureCache.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Capture.h"
 #include "engine/scene/Startup.h"
@@ -309,7 +310,10 @@ int runWindow(const Options& options) {
     } else {
       AudioPlayer::instance().setBackend(std::make_unique<MixerBackend>());
       setUrlOpener(openWithDesktop);
+      // Frames are paced here: the copies of pictures a frame will draw are made between them.
+      PictureCache::instance().setMakingAhead(true);
       window.run(app, log);
+      PictureCache::instance().setMakingAhead(false);
       Director::instance().reset();
       setUrlOpener(nullptr);
       AudioPlayer::instance().setBackend(nullptr);

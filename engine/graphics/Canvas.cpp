@@ -414,9 +414,8 @@ bool holds(const PixelBox& outer, const PixelBox& inner) {
 // Asks a worker for the copy of the fixed pixels [sx0, sx1) x [sy0, sy1) of `surface` drawn
 // through `r` (against the fraction of its translation) over the pixels `own`: the pixels the
 // drawing thread would make, from the same code. False when it is not taken.
-bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const Resample& r,
-                   const PixelBox& own, int sx0, int sy0, int sx1, int sy1, Color3B tint, int format,
-                   uint64_t version) {
+bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const Resample& r, const PixelBox& own,
+                   int sx0, int sy0, int sx1, int sy1, Color3B tint, int format, uint64_t version) {
   PictureCache& cache = PictureCache::instance();
   PictureCache::Copy copy;
   copy.image = cache.newImage(format, own.x1 - own.x0, own.y1 - own.y0);
@@ -436,8 +435,7 @@ bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const
       job.view = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, tinted.data(), w * 4);
     } else {
       auto* bits = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(source.bits + sy0 * source.stride) + sx0);
-      job.view =
-          pixman_image_create_bits(source.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, bits, source.stride);
+      job.view = pixman_image_create_bits(source.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h, bits, source.stride);
     }
     if (!job.view) return false;
     const bool done = job.composite(PIXMAN_OP_SRC, nullptr, made.image, own, 0, 0, own.x0, own.y0);

@@ -15,7 +15,9 @@
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Transition.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;
@@ -148,51 +150,40 @@ const BlendFunc kNormal = BlendFunc::NORMAL;
 const Color3B kWhite = Color3B::WHITE;
 const Color3B kTint{255, 140, 60};
 
+// Drawings of every kind a copy is made for.
+const Drawing kDrawings[] = {
+    {"opaque, the scene's squash", true, 70.3f, 50.6f, 1, 1, 0, kWhite, 255, kNormal, false, 0.8f, {}, false},
+    {"translucent, the other squash", false, 61, 47.5f, 1, 1, 0, kWhite, 255, kNormal, false, 0.85f, {}, false},
+    {"scaled up", false, 80, 60, 1.7f, 1.3f, 0, kWhite, 255, kNormal, false, 1, {}, false},
+    {"tinted, not scaled", false, 50, 40, 1, 1, 0, kTint, 255, kNormal, false, 1, {}, false},
+    {"tinted and squashed", true, 72.2f, 55, 1, 1, 0, kTint, 255, kNormal, false, 0.8f, {}, false},
+    {"turned", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 255, kNormal, false, 1, {}, false},
+    {"turned, squashed, tinted, half seen",
+     false,
+     80,
+     60,
+     1.2f,
+     1.2f,
+     200,
+     kTint,
+     128,
+     kNormal,
+     false,
+     0.8f,
+     {},
+     false},
+    {"a right angle, mirrored", false, 60, 50, 1, 1, 90, kWhite, 255, kNormal, true, 1, {}, false},
+    {"half opacity, squashed (a fade)", true, 80, 60, 1, 1, 0, kWhite, 128, kNormal, false, 0.8f, {}, true},
+    {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}, false},
+    {"part of an atlas, squashed", false, 60, 60, 2, 2, 0, kWhite, 255, kNormal, false, 0.8f, {5.5f, 4, 20, 14}, false},
+    {"turned, half opacity", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
+    {"opaque, turned, half opacity", true, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
+    {"turned and squashed: sheared", false, 80, 60, 1.2f, 1.2f, 200, kWhite, 255, kNormal, false, 0.8f, {}, false},
+    {"off the edge", true, 150, 10, 1.3f, 1.3f, 10, kWhite, 255, kNormal, false, 0.8f, {}, false},
+};
+
 TEST_F(PictureCacheTest, ACopyDrawsWhatTheDirectPathDraws) {
-  const Drawing cases[] = {
-      {"opaque, the scene's squash", true, 70.3f, 50.6f, 1, 1, 0, kWhite, 255, kNormal, false, 0.8f, {}, false},
-      {"translucent, the other squash", false, 61, 47.5f, 1, 1, 0, kWhite, 255, kNormal, false, 0.85f, {}, false},
-      {"scaled up", false, 80, 60, 1.7f, 1.3f, 0, kWhite, 255, kNormal, false, 1, {}, false},
-      {"tinted, not scaled", false, 50, 40, 1, 1, 0, kTint, 255, kNormal, false, 1, {}, false},
-      {"tinted and squashed", true, 72.2f, 55, 1, 1, 0, kTint, 255, kNormal, false, 0.8f, {}, false},
-      {"turned", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 255, kNormal, false, 1, {}, false},
-      {"turned, squashed, tinted, half seen",
-       false,
-       80,
-       60,
-       1.2f,
-       1.2f,
-       200,
-       kTint,
-       128,
-       kNormal,
-       false,
-       0.8f,
-       {},
-       false},
-      {"a right angle, mirrored", false, 60, 50, 1, 1, 90, kWhite, 255, kNormal, true, 1, {}, false},
-      {"half opacity, squashed (a fade)", true, 80, 60, 1, 1, 0, kWhite, 128, kNormal, false, 0.8f, {}, true},
-      {"added, scaled", false, 80, 60, 1.5f, 1.5f, 0, kWhite, 200, BlendFunc::ADDITIVE, false, 1, {}, false},
-      {"part of an atlas, squashed",
-       false,
-       60,
-       60,
-       2,
-       2,
-       0,
-       kWhite,
-       255,
-       kNormal,
-       false,
-       0.8f,
-       {5.5f, 4, 20, 14},
-       false},
-      {"turned, half opacity", false, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
-      {"opaque, turned, half opacity", true, 77.7f, 61.2f, 1, 1, 33, kWhite, 128, kNormal, false, 1, {}, false},
-      {"turned and squashed: sheared", false, 80, 60, 1.2f, 1.2f, 200, kWhite, 255, kNormal, false, 0.8f, {}, false},
-      {"off the edge", true, 150, 10, 1.3f, 1.3f, 10, kWhite, 255, kNormal, false, 0.8f, {}, false},
-  };
-  for (const Drawing& d : cases) {
+  for (const Drawing& d : kDrawings) {
     SCOPED_TRACE(d.what);
     PictureCache& cache = PictureCache::instance();
     cache.clear();
@@ -664,4 +655,127 @@ TEST_F(PictureCacheTest, ALargeCopyIsMadeWhereItShows) {
     layer->release();
     brush->release();
   }
+}
+
+namespace {
+
+// The detailed picture with pixels that never change, as a decoded picture's.
+Texture* fixedPicture(int w, int h, bool opaque) {
+  Texture* t = detailedPicture(w, h, opaque);
+  markPixelsFixed(t->surface());
+  return t;
+}
+
+}  // namespace
+
+TEST_F(PictureCacheTest, CopiesMadeAheadDrawWhatTheDirectPathDraws) {
+  PictureCache& cache = PictureCache::instance();
+  cache.setMakingAhead(true);
+  for (const Drawing& d : kDrawings) {
+    SCOPED_TRACE(d.what);
+    cache.clear();
+    Texture* picture = fixedPicture(40, 30, d.opaque);
+    cache.setEnabled(false);
+    Canvas direct(160, 120);
+    drawFrames(d, picture, direct, 1);
+    cache.setEnabled(true);
+    // The first frame draws directly while a worker makes the copy (a fade's is made at once);
+    // the next one is served from it.
+    const PictureCache::Counts before = cache.counts();
+    Canvas first(160, 120), next(160, 120);
+    drawFrames(d, picture, first, 1);
+    cache.finishMakingAhead();
+    drawFrames(d, picture, next, 1);
+    EXPECT_EQ(cache.counts().made - before.made, 1u);
+    EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, d.copiedAtOnce ? 0u : 1u);
+    EXPECT_EQ(cache.counts().hits - before.hits, 1u);
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, first, &where), 0) << "first frame at " << where;
+    EXPECT_EQ(largestDifference(direct, next, &where), 0) << "next frame at " << where;
+  }
+
+  // Pixels that may change (a painting's canvas) are copied in the frame, the second time.
+  cache.clear();
+  const PictureCache::Counts before = cache.counts();
+  Canvas canvas(160, 120);
+  Texture* painted = detailedPicture(40, 30, true);
+  drawFrames(kDrawings[0], painted, canvas, 1);
+  cache.finishMakingAhead();
+  EXPECT_EQ(cache.counts().made - before.made, 0u);
+  drawFrames(kDrawings[0], painted, canvas, 1);
+  EXPECT_EQ(cache.counts().made - before.made, 1u);
+  EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, 0u);
+  cache.setMakingAhead(false);
+}
+
+TEST_F(PictureCacheTest, CopiesBeingMadeWhenTheCacheEmptiesAreDropped) {
+  PictureCache& cache = PictureCache::instance();
+  cache.clear();
+  cache.setMakingAhead(true);
+  Node* root = Node::create();
+  root->retain();
+  for (int k = 0; k < 12; ++k) {
+    Sprite* s = Sprite::createWithTexture(fixedPicture(40, 30, k % 2 == 0));
+    s->setPosition(80, 60);
+    s->setScale(2.0f + 0.1f * float(k));
+    root->addChild(s);
+  }
+  Canvas canvas(160, 120);
+  renderScene(root, canvas);  // twelve copies asked for
+  TextureCache::instance().removeAllTextures();
+  const PictureCache::Counts before = cache.counts();
+  root->removeAllChildren();  // their pictures go while their copies may still be being made
+  AutoreleasePool::drain();
+  cache.finishMakingAhead();
+  EXPECT_EQ(cache.copies(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
+  EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, 0u);
+  cache.setMakingAhead(false);
+  root->release();
+}
+
+// A transition's incoming scene is looked over in the transition's second frame, so its first
+// frame after the swap is drawn from copies, as it would be drawn directly.
+TEST_F(PictureCacheTest, AnIncomingScenesCopiesAreMadeBeforeItShows) {
+  PictureCache& cache = PictureCache::instance();
+  cache.clear();
+  cache.setMakingAhead(true);
+  Director& director = Director::instance();
+  director.runWithScene(Scene::create());
+  harness_.step();
+  Scene* incoming = Scene::create();
+  Node* layer = Node::create();
+  layer->setScaleY(0.8f);
+  incoming->addChild(layer);
+  for (int k = 0; k < 3; ++k) {
+    Sprite* s = Sprite::createWithTexture(fixedPicture(40, 30, k == 0));
+    s->setPosition(50.3f + 30 * float(k), 60);
+    s->setScale(1.5f);
+    layer->addChild(s);
+  }
+  RefPtr<Scene> hold(incoming);
+  director.replaceScene(TransitionFade::create(1.0f, incoming));
+  Canvas canvas(160, 120), direct(160, 120);
+  const auto frame = [&] {
+    harness_.step();
+    canvas.clear(Color4B(0, 0, 0, 255));
+    renderScene(director.getRootScene(), canvas);
+  };
+  const PictureCache::Counts before = cache.counts();
+  frame();  // the transition's first frame: the scene was built in it
+  cache.finishMakingAhead();
+  EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, 0u);
+  frame();
+  cache.finishMakingAhead();
+  EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, 3u);
+  while (!incoming->isVisible()) frame();
+  EXPECT_EQ(cache.counts().hits - before.hits, 3u);
+  EXPECT_EQ(cache.counts().made - before.made, 3u);
+  cache.setEnabled(false);
+  direct.clear(Color4B(0, 0, 0, 255));
+  renderScene(director.getRootScene(), direct);
+  cache.setEnabled(true);
+  std::string where;
+  EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "at " << where;
+  cache.setMakingAhead(false);
 }
