@@ -665,10 +665,20 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   // The copy where the drawing puts it, within the canvas.
   const int x = int(baseX) + copy->offsetX, y = int(baseY) + copy->offsetY;
   if (const PixelBox needed = onCanvas(x, y); !holds(copy->made, needed)) {
-    // A part of it not made yet comes into view: made now, from the picture as it is.
-    const PixelBox made = copy->made.unite(needed);
+    // A part of it not made yet comes into view: made now, from the picture as it is. When that
+    // would make more than shows (what shows is far from what was made: the street dragged back),
+    // what shows is made afresh and the rest forgotten.
+    const auto area = [](const PixelBox& b) { return b.empty() ? 0 : int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0); };
+    PixelBox made = copy->made.unite(needed), kept = copy->made;
+    if (area(made) - area(kept) > area(needed)) {
+      made = needed;
+      kept = {};
+      copy->contentFound = false;  // looked for again when its picture changes
+      copy->content = {0, 0, w, h};
+      copy->tiles.clear();
+    }
     PixelBox parts[4];
-    const int count = boxesAround(made, copy->made, parts);
+    const int count = boxesAround(made, kept, parts);
     r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
     bool done = true;
     for (int k = 0; k < count && done; ++k)

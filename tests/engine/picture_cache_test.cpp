@@ -589,18 +589,21 @@ TEST_F(PictureCacheTest, ALargeCopyIsMadeWhereItShows) {
     Color3B tint;
     uint8_t opacity;
     bool flipX;
-    float stepX, stepY;  // layer units a frame: whole pixels on the canvas
+    float stepX, stepY;  // layer units every other frame: whole pixels on the canvas
+    float jumpX;  // to its other end and back, every other move
     bool painted;  // the picture is painted into between frames
     // Once moved: a turned drawing's translation, summed in floats, lands within 1/512 of a pixel
     // of the fraction its copy was made at, which is the filter's rounding (as for any copy).
     int movedTolerance;
   };
   const Case cases[] = {
-      {"opaque, dragged to the left", true, 1, 1, 0, kWhite, 255, false, -9, 0, false, 0},
-      {"translucent, dragged up and to the right", false, 1, 1, 0, kWhite, 255, false, 6, 5, false, 0},
-      {"tinted, half opacity, mirrored", false, 1.5f, 1.5f, 0, kTint, 128, true, -7, -10, false, 0},
-      {"turned", false, 1, 1, 12, kWhite, 255, false, 8, 5, false, 2},
-      {"painted into while it moves", false, 1, 1, 0, kWhite, 255, false, -6, 5, true, 0},
+      {"opaque, dragged to the left", true, 1, 1, 0, kWhite, 255, false, -9, 0, 0, false, 0},
+      {"translucent, dragged up and to the right", false, 1, 1, 0, kWhite, 255, false, 6, 5, 0, false, 0},
+      {"tinted, half opacity, mirrored", false, 1.5f, 1.5f, 0, kTint, 128, true, -7, -10, 0, false, 0},
+      {"turned", false, 1, 1, 12, kWhite, 255, false, 8, 5, 0, false, 2},
+      {"painted into while it moves", false, 1, 1, 0, kWhite, 255, false, -6, 5, 0, true, 0},
+      {"stretched, thrown from one end to the other", false, 2, 1, 0, kWhite, 255, false, 0, 5, -440, false, 0},
+      {"painted into, thrown from one end to the other", false, 2, 1, 0, kWhite, 255, false, -3, 0, -440, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -630,7 +633,9 @@ TEST_F(PictureCacheTest, ALargeCopyIsMadeWhereItShows) {
     Canvas canvas(160, 120), direct(160, 120);
     const PictureCache::Counts before = cache.counts();
     for (int frame = 0; frame < 24; ++frame) {
-      s->setPosition(80.25f + c.stepX * float(frame / 2), 75 + c.stepY * float(frame / 2));
+      const int move = frame / 2;
+      s->setPosition(80.25f + c.stepX * float(move) + (move % 2 ? c.jumpX : 0), 75 + c.stepY * float(move));
+      const uint64_t madeBefore = cache.counts().pixelsMade;
       if (painted && frame % 3 == 2) {
         brush->setPosition(float(100 + 9 * frame), float(60 + 7 * frame));
         painted->visit(brush);
@@ -644,14 +649,18 @@ TEST_F(PictureCacheTest, ALargeCopyIsMadeWhereItShows) {
       std::string where;
       ASSERT_LE(largestDifference(direct, canvas, &where), frame < 2 ? 0 : c.movedTolerance)
           << "frame " << frame << " at " << where;
+      // A frame makes no more of it than it shows.
+      EXPECT_LE(cache.counts().pixelsMade - madeBefore, uint64_t(160 * 120)) << "frame " << frame;
     }
     EXPECT_EQ(cache.counts().made - before.made, 1u);
     ASSERT_EQ(cache.copies(), 1u);
-    // Far less made than the copy holds: what showed, about a canvas and the strips the moves
-    // brought into view.
+    // Dragged, far less made than the copy holds: what showed, about a canvas and the strips the
+    // moves brought into view.
     const double copyPixels = double(cache.bytes()) / 4;
     EXPECT_GT(copyPixels, 4.0 * 160 * 120);
-    EXPECT_LT(double(cache.counts().pixelsMade - before.pixelsMade), 0.6 * copyPixels);
+    if (c.jumpX == 0) {
+      EXPECT_LT(double(cache.counts().pixelsMade - before.pixelsMade), 0.6 * copyPixels);
+    }
     layer->release();
     brush->release();
   }
