@@ -125,20 +125,28 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
     engine::LogRecorder::setStderrPriority(engine::LogPriority::Error);  // the pack has no sounds
     makeCopiesAhead();
 
+    // The canvas of the screen's size, as the window makes it: anew when that changes, its pixels
+    // written once as it is made.
     std::unique_ptr<engine::Canvas> canvas;
+    const auto screenCanvas = [&]() -> engine::Canvas& {
+      int w = 0, h = 0;
+      engine::screenPixelSize(&w, &h);
+      const engine::Size design = engine::Director::instance().getWinSize();
+      if (!canvas || canvas->width() != w || canvas->height() != h || !(canvas->designSize() == design)) {
+        canvas = std::make_unique<engine::Canvas>(w, h, design);
+        canvas->clear(engine::Color4B(0, 0, 0, 255));
+      }
+      return *canvas;
+    };
     Clock::time_point mark = Clock::now();
     engine::Scene* lastRoot = nullptr;
     engine::Scene* lastIncoming = nullptr;
     std::size_t lastTextures = 0;
     uint64_t lastDecodedHere = 0;
     engine::Director::instance().setRenderHook([&](engine::Scene* root) {
-      int w = 0, h = 0;
-      engine::screenPixelSize(&w, &h);
-      const engine::Size design = engine::Director::instance().getWinSize();
-      if (!canvas || canvas->width() != w || canvas->height() != h || !(canvas->designSize() == design))
-        canvas = std::make_unique<engine::Canvas>(w, h, design);
+      engine::Canvas& screen = screenCanvas();
       const Clock::time_point drawStart = Clock::now();
-      engine::renderScreen(*canvas);
+      engine::renderScreen(screen);
       const Clock::time_point now = Clock::now();
       Frame f;
       f.micros = std::chrono::duration<double, std::micro>(now - mark).count();
@@ -166,6 +174,7 @@ int recordScript(const std::string& scriptPath, const std::string& assets) {
     mark = Clock::now();
     engine::testing::PlayResult result = runner.run(launch);
     runner.setLauncher(nullptr);
+    screenCanvas();  // before the first frame, as the window
     for (const engine::testing::PlayCommand& c : script.commands) {
       if (result.status != engine::testing::PlayResult::Status::Passed) break;
       if (c.kind != engine::testing::PlayCommand::Kind::Level) mark = Clock::now();

@@ -82,13 +82,21 @@ class DesktopWindow {
   // The platform's side of a frame: draws what the director hands over.
   void draw() {
     if (background_) return;
+    renderScreen(canvas());
+    presenter_->present(*canvas_);
+  }
+
+  // The canvas of the screen's size, made anew when that changes. Its pixels are written once as
+  // it is made, so a frame that draws into it does not also pay for new memory.
+  Canvas& canvas() {
     int w = 0, h = 0;
     screenPixelSize(&w, &h);
     Size design = Director::instance().getWinSize();
-    if (!canvas_ || canvas_->width() != w || canvas_->height() != h || !(canvas_->designSize() == design))
+    if (!canvas_ || canvas_->width() != w || canvas_->height() != h || !(canvas_->designSize() == design)) {
       canvas_ = std::make_unique<Canvas>(w, h, design);
-    renderScreen(*canvas_);
-    presenter_->present(*canvas_);
+      canvas_->clear(Color4B(0, 0, 0, 255));
+    }
+    return *canvas_;
   }
 
   // Handles the queued window events; false once the window was closed.
@@ -159,6 +167,7 @@ class DesktopWindow {
     Director& director = Director::instance();
     director.setRenderHook([this](Scene*) { draw(); });
     app.applicationDidFinishLaunching();
+    canvas();  // before the first frame
     const double frequency = double(SDL_GetPerformanceFrequency());
     double next = double(SDL_GetPerformanceCounter()) / frequency;
     while (log.failure().empty() && pollEvents()) {

@@ -418,15 +418,16 @@ bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const
                    int sx0, int sy0, int sx1, int sy1, Color3B tint, int format, uint64_t version) {
   PictureCache& cache = PictureCache::instance();
   PictureCache::Copy copy;
-  copy.image = cache.newImage(format, own.x1 - own.x0, own.y1 - own.y0);
-  if (!copy.image) return false;
+  copy.image = cache.pooledImage(format, own.x1 - own.x0, own.y1 - own.y0);  // else made by the worker
   copy.offsetX = own.x0, copy.offsetY = own.y0;
   copy.fractionX = r.m.tx, copy.fractionY = r.m.ty;
   copy.width = own.x1 - own.x0, copy.height = own.y1 - own.y0;
   copy.made = copy.content = {0, 0, copy.width, copy.height};
   copy.version = version;
   const PixelSource source = pixelsOf(surface);
-  auto make = [source, r, own, sx0, sy0, w = sx1 - sx0, h = sy1 - sy0, tint](PictureCache::Copy& made) {
+  auto make = [source, r, own, sx0, sy0, w = sx1 - sx0, h = sy1 - sy0, tint, format](PictureCache::Copy& made) {
+    if (!made.image) made.image = PictureCache::freshImage(format, made.width, made.height);
+    if (!made.image) return false;
     Resample job = r;
     std::vector<uint32_t> tinted;
     if (tint != Color3B::WHITE) {
@@ -444,7 +445,7 @@ bool makeCopyAhead(cairo_surface_t* surface, const PictureCache::Key& key, const
     return done;
   };
   if (cache.makeAhead(key, copy, surface, std::move(make))) return true;
-  pixman_image_unref(copy.image);
+  if (copy.image) pixman_image_unref(copy.image);
   return false;
 }
 

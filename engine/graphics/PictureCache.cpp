@@ -51,6 +51,13 @@ struct PixelBlock {
   uint32_t* pixels() { return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) + kHeader); }
 };
 
+bool sizeAllowed(int width, int height) { return width > 0 && height > 0 && width <= (1 << 14) && height <= (1 << 14); }
+
+// The block of a copy of w x h pixels.
+std::size_t blockBytes(int width, int height) {
+  return PixelBlock::kHeader + std::size_t(width) * 4 * std::size_t(height);
+}
+
 // What an image's pixels take: pixels from newImage() count as their whole block.
 std::size_t bytesOf(pixman_image_t* image) {
   const auto* block = static_cast<const PixelBlock*>(pixman_image_get_destroy_data(image));
@@ -180,15 +187,15 @@ PictureCache::Copy* PictureCache::find(const Key& key) {
 void PictureCache::setMakingAhead(bool on) {
   if (!on) finishMakingAhead();
   makingAhead_ = on;
+  if (on && workers_.empty())
+    for (int k = makingWorkers(); k > 0; --k) workers_.emplace_back([this] { work(); });
 }
 
 bool PictureCache::makeAhead(const Key& key, const Copy& copy, cairo_surface_t* picture,
                              std::function<bool(Copy&)> make) {
-  if (!makingAhead_ || !copy.image || jobs_.count(key) || jobs_.size() >= kMostJobs) return false;
-  const std::size_t bytes = bytesOf(copy.image);
+  if (!makingAhead_ || jobs_.count(key) || jobs_.size() >= kMostJobs) return false;
+  const std::size_t bytes = copy.image ? bytesOf(copy.image) : blockBytes(copy.width, copy.height);
   if (jobBytes_ + bytes > budget_ / 4) return false;
-  if (workers_.empty())
-    for (int k = makingWorkers(); k > 0; --k) workers_.emplace_back([this] { work(); });
   auto job = std::make_unique<Job>();
   job->key = key;
   job->copy = copy;
@@ -275,7 +282,7 @@ void PictureCache::takeFinished(bool adopt) {
         ++counts_.madeAhead;
         counts_.pixelsMade += uint64_t(copy->width) * uint64_t(copy->height);
       }
-    } else {
+    } else if (job->copy.image) {
       pixman_image_unref(job->copy.image);
     }
   }
@@ -311,24 +318,39 @@ bool PictureCache::mayMake(std::size_t pixels, bool anyway) {
 }
 
 pixman_image_t* PictureCache::newImage(int format, int width, int height) {
-  if (width <= 0 || height <= 0 || width > (1 << 14) || height > (1 << 14)) return nullptr;
-  const int stride = width * 4;
-  const std::size_t need = PixelBlock::kHeader + std::size_t(stride) * std::size_t(height);
-  PixelBlock* block = nullptr;
-  if (auto it = pool_.lower_bound(need); it != pool_.end() && it->first <= need + need / 4) {
-    block = static_cast<PixelBlock*>(it->second);
-    pooled_ -= it->first;
-    pool_.erase(it);
-  } else {
-    block = static_cast<PixelBlock*>(std::malloc(need));
-    if (!block) return nullptr;
-    block->mark = PixelBlock::kMark;
-    block->bytes = need;
-  }
+  if (pixman_image_t* image = pooledImage(format, width, height)) return image;
+  return freshImage(format, width, height);
+}
+
+pixman_image_t* PictureCache::pooledImage(int format, int width, int height) {
+  if (!sizeAllowed(width, height)) return nullptr;
+  const std::size_t need = blockBytes(width, height);
+  auto it = pool_.lower_bound(need);
+  if (it == pool_.end() || it->first > need + need / 4) return nullptr;
+  auto* block = static_cast<PixelBlock*>(it->second);
+  pooled_ -= it->first;
+  pool_.erase(it);
   pixman_image_t* image =
-      pixman_image_create_bits(static_cast<pixman_format_code_t>(format), width, height, block->pixels(), stride);
+      pixman_image_create_bits(static_cast<pixman_format_code_t>(format), width, height, block->pixels(), width * 4);
   if (!image) {
     keepPixels(block, block->bytes);
+    return nullptr;
+  }
+  pixman_image_set_destroy_function(image, recycle, block);
+  return image;
+}
+
+pixman_image_t* PictureCache::freshImage(int format, int width, int height) {
+  if (!sizeAllowed(width, height)) return nullptr;
+  const std::size_t need = blockBytes(width, height);
+  auto* block = static_cast<PixelBlock*>(std::malloc(need));
+  if (!block) return nullptr;
+  block->mark = PixelBlock::kMark;
+  block->bytes = need;
+  pixman_image_t* image =
+      pixman_image_create_bits(static_cast<pixman_format_code_t>(format), width, height, block->pixels(), width * 4);
+  if (!image) {
+    std::free(block);
     return nullptr;
   }
   pixman_image_set_destroy_function(image, recycle, block);
@@ -433,7 +455,7 @@ void PictureCache::clear() {
   drawnParts_.clear();
   for (auto& job : dropped) {
     jobBytes_ -= job->bytes;
-    pixman_image_unref(job->copy.image);
+    if (job->copy.image) pixman_image_unref(job->copy.image);
     cairo_surface_destroy(job->picture);
   }
 }

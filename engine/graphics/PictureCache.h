@@ -140,6 +140,10 @@ class PictureCache {
   // An image of w x h pixels for a copy, its pixels uninitialised: memory of copies that went
   // when there is some of the right size. Null when there is no memory.
   pixman_image_t* newImage(int format, int width, int height);
+  // The same from the memory of copies that went only: null when none is of the right size.
+  pixman_image_t* pooledImage(int format, int width, int height);
+  // The same in new memory; any thread may make one (the drawing thread lets go of it).
+  static pixman_image_t* freshImage(int format, int width, int height);
   // Takes `image` (its reference) as the copy for `key`, making room for it; null when it is
   // larger than the cache may hold (the image is released then). All of it is made and content.
   Copy* insert(const Key& key, pixman_image_t* image, int offsetX, int offsetY, uint64_t version, float fractionX,
@@ -152,10 +156,11 @@ class PictureCache {
   // made and takes them.
   void setMakingAhead(bool on);
   bool makingAhead() const { return makingAhead_; }
-  // Makes ahead the copy `copy` describes (its image from newImage(), uninitialised) for `key`
-  // of the fixed pixels of `picture`: `make` runs on a worker, writes the copy's pixels and may
-  // note its content, and says whether it succeeded. False when it is not taken (making ahead
-  // off, or too much being made already): the caller keeps the image.
+  // Makes ahead the copy `copy` describes for `key` of the fixed pixels of `picture`: `make` runs
+  // on a worker, writes the copy's pixels (into its image: from pooledImage(), uninitialised, or
+  // when there is none one it makes with freshImage(), so that new memory is first written there)
+  // and may note its content, and says whether it succeeded. False when it is not taken (making
+  // ahead off, or too much being made already): the caller keeps the image.
   bool makeAhead(const Key& key, const Copy& copy, cairo_surface_t* picture, std::function<bool(Copy&)> make);
   // Whether a copy of `key` is being made ahead and not made yet.
   bool beingMade(const Key& key);
