@@ -143,14 +143,21 @@ uint32_t packTint(Color3B tint) { return (uint32_t(tint.r) << 16) | (uint32_t(ti
 
 // The pixels [x0, x1) x [y0, y1) of `surface` as an image to resample, tinted unless the tint is
 // white: from the picture cache's tinted parts once the same part was drawn with the same tint
-// before (a turned part of a skeleton whose bones move every frame), else in the scratch surface.
-pixman_image_t* Canvas::viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint) {
+// before (a turned part of a skeleton whose bones move every frame), else in the scratch surface,
+// or, given `tintAsSampled`, not at all: the tint goes there (0xrrggbb) for the drawing to apply
+// to the pixels it samples (a particle, whose colour changes every frame).
+pixman_image_t* Canvas::viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint,
+                               uint32_t* tintAsSampled) {
   cairo_surface_t* pixels = surface;
   int vx = x0, vy = y0;
   if (tint != Color3B::WHITE) {
     if (pixman_image_t* part = tintedPart(surface, x0, y0, x1, y1, tint)) return part;
-    pixels = tinted(surface, x0, y0, x1, y1, tint);
-    vx = vy = 0;
+    if (tintAsSampled) {
+      *tintAsSampled = packTint(tint);
+    } else {
+      pixels = tinted(surface, x0, y0, x1, y1, tint);
+      vx = vy = 0;
+    }
   }
   const int stride = cairo_image_surface_get_stride(pixels);
   auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels) + vy * stride) + vx;
@@ -253,6 +260,9 @@ PixelBox coveredPixels(const Rect& box, bool aligned, int lo, int hiX, int hiY) 
           pixelIn(std::ceil(box.getMaxX()), lo, hiX), pixelIn(std::ceil(box.getMaxY()), lo, hiY)};
 }
 
+// A scaled picture is drawn in one pass when at least this share of its pixels sample a plain area.
+constexpr double kPlainShareForOnePass = 0.6;
+
 // One drawing of a picture: the view of its pixels and the map from them to canvas pixels.
 struct Resample {
   pixman_image_t* view = nullptr;
@@ -260,6 +270,14 @@ struct Resample {
   bool exact = false;  // whole-pixel moves, mirrors and right-angle turns: copied, not filtered
   bool aligned = false;
   uint8_t opacity = 255;  // the alpha of the opacity mask, as the compositor reads it
+  // Not white: the view is not tinted yet, and the one-pass drawing tints what it samples.
+  uint32_t tint = 0xffffff;
+
+  // Whether the one-pass drawing may take it over the canvas (then a tint may wait for it):
+  // turned, sheared, or scaled without a turn, composited "over" or added.
+  bool onePass(pixman_op_t op) const {
+    return !exact && (op == PIXMAN_OP_OVER || op == PIXMAN_OP_ADD) && (!aligned || (m.b == 0.0f && m.c == 0.0f));
+  }
 
   // Composites the pixels `box` (canvas pixels) of the drawing into `target`, whose pixel (0, 0)
   // is canvas pixel `origin`. The compositor's transform counts canvas pixels from pixel `from`:
@@ -267,7 +285,8 @@ struct Resample {
   // leaves the fixed point for a small picture far from the origin. The offset is worked out in
   // double precision from the translation itself, so a copy made against the translation's
   // fraction samples exactly as the picture drawn directly against its whole pixel. False when the
-  // drawing is shrunk to far less than a pixel (nothing of it can show).
+  // drawing is shrunk to far less than a pixel (nothing of it can show), or when the view waits
+  // for its tint and the one-pass drawing cannot take it (nothing drawn: tint the view first).
   bool composite(pixman_op_t op, pixman_image_t* mask, pixman_image_t* target, const PixelBox& box, int fromX,
                  int fromY, int originX, int originY) const {
     if (box.empty()) return true;
@@ -292,8 +311,11 @@ struct Resample {
     t.matrix[1][0] = pixman_double_to_fixed(b);
     t.matrix[1][1] = pixman_double_to_fixed(d);
     t.matrix[1][2] = pixman_double_to_fixed(ty);
-    if (!exact && !aligned && op == PIXMAN_OP_OVER && pixman_image_get_format(target) == PIXMAN_a8r8g8b8) {
-      // Turned or sheared over the canvas: the one-pass path (the same pixels).
+    // A turned picture copied (replacing what the copy held) is the same drawing onto a cleared
+    // box: "over" transparent pixels leaves exactly the sample.
+    const bool intoCopy = op == PIXMAN_OP_SRC && !mask && !exact && !aligned;
+    if ((onePass(op) || intoCopy) && pixman_image_get_format(target) == PIXMAN_a8r8g8b8) {
+      // Turned, sheared or scaled over (or added to) the canvas: the one-pass path (the same pixels).
       const pixman_format_code_t format = pixman_image_get_format(view);
       SourcePixels source;
       source.bits = pixman_image_get_data(view);
@@ -301,12 +323,25 @@ struct Resample {
       source.height = pixman_image_get_height(view);
       source.stride = pixman_image_get_stride(view) / 4;
       source.opaque = format == PIXMAN_x8r8g8b8;
-      if ((format == PIXMAN_a8r8g8b8 || source.opaque) && source.bits &&
-          compositeBilinearOver(source, t, mask ? opacity : 255, pixman_image_get_data(target),
-                                pixman_image_get_stride(target) / 4, box.x0 - fromX, box.y0 - fromY, box.x0 - originX,
-                                box.y0 - originY, box.x1 - box.x0, box.y1 - box.y0))
-        return true;
+      source.tint = tint;
+      const auto draw = aligned ? compositeScaledBilinearOver : compositeBilinearOver;
+      const int x0 = box.x0 - fromX, y0 = box.y0 - fromY, w = box.x1 - box.x0, h = box.y1 - box.y0;
+      uint32_t* const pixels = pixman_image_get_data(target);
+      const int stride = pixman_image_get_stride(target) / 4;
+      // A scaled picture of fine detail is pixman's (its scaled path filters faster), unless its
+      // tint waits for this path.
+      const bool worth = !aligned || tint != 0xffffff || plainShare(source, t, x0, y0, w, h) >= kPlainShareForOnePass;
+      if ((format == PIXMAN_a8r8g8b8 || source.opaque) && source.bits && pixels && worth) {
+        if (intoCopy) {
+          for (int y = box.y0; y < box.y1; ++y)
+            std::fill_n(pixels + std::ptrdiff_t(y - originY) * stride + (box.x0 - originX), w, 0u);
+        }
+        if (draw(source, t, mask ? opacity : 255, pixels, stride, x0, y0, box.x0 - originX, box.y0 - originY, w, h,
+                 op == PIXMAN_OP_ADD ? BilinearBlend::Add : BilinearBlend::Over))
+          return true;
+      }
     }
+    if (tint != 0xffffff) return false;
     pixman_image_set_transform(view, &t);
     pixman_image_set_filter(view, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view, aligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
@@ -512,14 +547,23 @@ void Canvas::drawSurfaceImpl(cairo_surface_t* surface, const Rect& src, const Af
     return;
   }
   if (plain || !drawFromCopy(surface, src, sx0, sy0, sx1, sy1, r.m, r.exact, r.aligned, tint, op, mask, &drawn)) {
-    r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
+    // A tint not kept by the picture cache is applied by the one-pass drawing to what it samples
+    // rather than to a copy of the whole part (a particle: a few hundred pixels of a larger picture).
+    r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint, r.onePass(op) ? &r.tint : nullptr);
     // Counted from the translation's whole pixel when the picture is near it (always, unless it
     // is scaled far beyond the canvas), as its copies are.
     const double wholeX = std::floor(double(r.m.tx)), wholeY = std::floor(double(r.m.ty));
     const bool nearIt = std::fabs(box.x0 - wholeX) < kNearTranslation &&
                         std::fabs(box.x1 - wholeX) < kNearTranslation &&
                         std::fabs(box.y0 - wholeY) < kNearTranslation && std::fabs(box.y1 - wholeY) < kNearTranslation;
-    r.composite(op, mask, dst_, box, nearIt ? int(wholeX) : box.x0, nearIt ? int(wholeY) : box.y0, 0, 0);
+    const int fromX = nearIt ? int(wholeX) : box.x0, fromY = nearIt ? int(wholeY) : box.y0;
+    if (!r.composite(op, mask, dst_, box, fromX, fromY, 0, 0) && r.tint != 0xffffff) {
+      // The one-pass drawing could not take it after all: through a tinted copy.
+      pixman_image_unref(r.view);
+      r.view = viewOf(surface, sx0, sy0, sx1, sy1, tint);
+      r.tint = 0xffffff;
+      r.composite(op, mask, dst_, box, fromX, fromY, 0, 0);
+    }
     pixman_image_unref(r.view);
   }
   if (mask) pixman_image_unref(mask);

@@ -122,7 +122,8 @@ class Canvas {
                     PixelBox* drawn);
   cairo_surface_t* tinted(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
   pixman_image_t* tintedPart(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
-  pixman_image_t* viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint);
+  pixman_image_t* viewOf(cairo_surface_t* surface, int x0, int y0, int x1, int y1, Color3B tint,
+                         uint32_t* tintAsSampled = nullptr);
 
   int width_, height_;
   Size design_;
