@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -199,11 +200,57 @@ inline uint32_t blendPixel(uint32_t s, uint32_t maskAlpha, uint32_t d) {
   return blendPortable(s, maskAlpha, d);
 }
 
+// One sample over (or added to) n pixels in a row, through the opacity: four at a time.
+template <bool kSse2, bool kAdd>
+void blendRun(uint32_t* out, int n, uint32_t s, uint32_t maskAlpha) {
+  int k = 0;
+#if defined(__SSE2__)
+  if constexpr (kSse2) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(s)), zero);
+    if (maskAlpha != 255) s16 = multiply16(s16, _mm_set1_epi16(int16_t(maskAlpha)));
+    const __m128i s8 = _mm_packus_epi16(s16, s16);
+    const __m128i sAll = _mm_shuffle_epi32(s8, 0);
+    const __m128i inverse = _mm_shuffle_epi32(
+        _mm_unpacklo_epi64(_mm_xor_si128(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _mm_set1_epi16(0xff)),
+                           zero),
+        _MM_SHUFFLE(1, 0, 1, 0));
+    for (; k + 4 <= n; k += 4) {
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+      if constexpr (kAdd) {
+        d = _mm_adds_epu8(d, sAll);
+      } else {
+        const __m128i lo = multiply16(_mm_unpacklo_epi8(d, zero), inverse);
+        const __m128i hi = multiply16(_mm_unpackhi_epi8(d, zero), inverse);
+        d = _mm_adds_epu8(sAll, _mm_packus_epi16(lo, hi));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), d);
+    }
+  }
+#endif
+  for (; k < n; ++k) out[k] = blendPixel<kSse2, kAdd>(s, maskAlpha, out[k]);
+}
+
 // The sample "over" (or added to) the pixel through the opacity: an opaque one "over" without
 // the opacity replaces it.
 template <bool kSse2, bool kAdd>
 inline void put(uint32_t* out, uint32_t s, uint32_t maskAlpha) {
   *out = !kAdd && maskAlpha == 255 && s >= 0xff000000u ? s : blendPixel<kSse2, kAdd>(s, maskAlpha, *out);
+}
+
+// Narrows [first, last) to the steps i at which lo <= a + i b < hi.
+void narrowTo(int64_t a, int64_t b, int64_t lo, int64_t hi, int* first, int* last) {
+  const auto floorDiv = [](int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); };
+  int64_t from, to;
+  if (b == 0) {
+    from = 0, to = lo <= a && a < hi ? INT32_MAX : 0;
+  } else if (b > 0) {
+    from = -floorDiv(a - lo, b), to = -floorDiv(a - hi, b);  // ceil((lo - a) / b), ceil((hi - a) / b)
+  } else {
+    from = floorDiv(a - hi, -b) + 1, to = floorDiv(a - lo, -b) + 1;
+  }
+  *first = int(std::clamp<int64_t>(from, *first, std::max<int64_t>(*first, *last)));
+  *last = int(std::clamp<int64_t>(to, *first, *last));
 }
 
 // Turned or sheared: what lies beyond the picture is transparent.
@@ -225,8 +272,19 @@ void turned(const SourcePixels& source, const pixman_transform_t& transform, uin
   uint32_t rowX = uint32_t(fx) - 0x8000u, rowY = uint32_t(fy) - 0x8000u;
   for (int j = 0; j < height; ++j, rowX += vx, rowY += vy) {
     uint32_t* out = dst + std::ptrdiff_t(dstY + j) * dstStride + dstX;
-    uint32_t x = rowX, y = rowY;
-    for (int i = 0; i < width; ++i, x += ux, y += uy) {
+    // Only the pixels whose samples may touch the picture are looked at (a turned picture's box
+    // has empty corners), as far as the row's positions do not wrap around.
+    int first = 0, last = width;
+    const int64_t x0 = int32_t(rowX), y0 = int32_t(rowY), dx = int32_t(ux), dy = int32_t(uy);
+    const auto inInt32 = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (inInt32(x0 + dx * (width - 1)) && inInt32(y0 + dy * (width - 1))) {
+      narrowTo(x0, dx, -65536, int64_t(w) << 16, &first, &last);
+      narrowTo(y0, dy, -65536, int64_t(h) << 16, &first, &last);
+      first = std::max(first - 1, 0);
+      last = std::min(last + 1, width);
+    }
+    uint32_t x = rowX + uint32_t(first) * ux, y = rowY + uint32_t(first) * uy;
+    for (int i = first; i < last; ++i, x += ux, y += uy) {
       const int x1 = int32_t(x) >> 16, y1 = int32_t(y) >> 16;
       uint32_t s;
       if (unsigned(x1) < unsigned(w - 1) && unsigned(y1) < unsigned(h - 1)) {
@@ -292,6 +350,24 @@ struct RowFilter {
   }
 };
 
+// The first column from `from` on (before w) where either row differs from v (w if none).
+template <bool kSse2>
+int plainUntil(const uint32_t* top, const uint32_t* bottom, int from, int w, uint32_t v, uint32_t alphaOr) {
+  int e = from;
+#if defined(__SSE2__)
+  if constexpr (kSse2) {
+    const __m128i value = _mm_set1_epi32(int32_t(v)), high = _mm_set1_epi32(int32_t(alphaOr));
+    for (; e + 4 <= w; e += 4) {
+      const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + e)), high);
+      const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + e)), high);
+      if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(t, value), _mm_cmpeq_epi32(b, value))) != 0xffff) break;
+    }
+  }
+#endif
+  while (e < w && (top[e] | alphaOr) == v && (bottom[e] | alphaOr) == v) ++e;
+  return e;
+}
+
 // Scaled only (and moved): each row samples one pair of picture rows, and what lies beyond the
 // picture is its edge pixels again (pad repeat), as the canvas draws pictures that are not turned.
 // Where both rows hold one value over several columns (a plain area, the transparent ground, an
@@ -341,7 +417,7 @@ void scaled(const SourcePixels& source, const pixman_transform_t& transform, uin
       int n = 1;
       if (forward) {
         int e = x1 + 2 < 1 ? 1 : x1 + 2 > w ? w : x1 + 2;  // columns before e hold v (from the first sampled)
-        while (e < w && column(top, e) == v && column(bottom, e) == v) ++e;
+        e = plainUntil<kSse2>(top, bottom, e, w, v, alphaOr);
         // Samples up to column e - 2 read only such columns; at the right edge, all that follow do.
         const int64_t room = e == w ? int64_t(width - i) * int64_t(ux) : (int64_t(e - 1) << 16) - int64_t(int32_t(x));
         n = int(std::min<int64_t>(width - i, (room + int64_t(ux) - 1) / int64_t(ux)));
@@ -350,8 +426,7 @@ void scaled(const SourcePixels& source, const pixman_transform_t& transform, uin
       if (v != 0) {
         const uint32_t s = filter.one(v);
         if (!kAdd && maskAlpha == 255 && s >= 0xff000000u) std::fill_n(out + i, n, s);
-        else
-          for (int k = 0; k < n; ++k) out[i + k] = blendPixel<kSse2, kAdd>(s, maskAlpha, out[i + k]);
+        else blendRun<kSse2, kAdd>(out + i, n, s, maskAlpha);
       }
       i += n;
       x += uint32_t(n) * ux;

@@ -202,6 +202,9 @@ TEST(BilinearTest, ScaledTintedAndAddedDrawWhatPixmanDraws) {
       {"turned, tinted", 32, 32, false, 0.8, 0.8, 60.2, 30.9, 65535, 0xffa040, true, false},
       {"turned, tinted, faded", 32, 32, false, 1.4, 1.2, 50.2, 20.9, 26000, 0x4080ff, true, false},
       {"opaque, turned, tinted", 37, 23, true, 1, 0.8, 50.1, 40.9, 65535, 0xc0c0c0, true, false},
+      {"a dim, grown", 40, 30, false, 2.7, 3.1, -10.3, -5.6, 65535, 0xffffff, false, false},
+      {"a dim, shrunk, faded", 200, 150, false, 0.45, 0.6, 3.3, 2.6, 30000, 0xffffff, false, false},
+      {"a dim, added", 40, 30, false, 2.2, 1.5, 1.5, 7.5, 65535, 0xffffff, false, true},
       {"added", 32, 32, false, 0.8, 0.8, 60.2, 30.9, 65535, 0xffffff, false, true},
       {"added, tinted, at an opacity", 32, 32, false, 1.3, 1.1, 20.2, 30.9, 30000, 0xffc040, false, true},
       {"added, turned, tinted, faded", 32, 32, false, 1.4, 1.2, 50.2, 20.9, 26000, 0x4080ff, true, true},
@@ -210,7 +213,12 @@ TEST(BilinearTest, ScaledTintedAndAddedDrawWhatPixmanDraws) {
   constexpr int kW = 120, kH = 110;
   for (const ScaledCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<uint32_t> pixels = picture(c.w, c.h, c.opaque, std::strstr(c.what, "wrongly") != nullptr);
+    std::vector<uint32_t> pixels = picture(c.w, c.h, c.opaque, std::strstr(c.what, "wrongly") != nullptr);
+    if (std::strstr(c.what, "dim")) {
+      // One translucent value, but for a darker band: long runs of a plain sample, blended.
+      for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i / std::size_t(c.w)) % 7 == 3 ? 0xa0000000u : 0x70000000u;
+    }
     const bool tint = c.tint != 0xffffff;
     std::vector<uint32_t> reference = tint ? tinted(pixels, c.opaque, c.tint) : pixels;
     pixman_image_t* view = pixman_image_create_bits(c.opaque && !tint ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, c.w, c.h,
