@@ -671,7 +671,12 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
         opaque && aligned && !exact && mask && tint == Color3B::WHITE && std::size_t(w) * std::size_t(h) <= 2 * shows;
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     if (bytes > cache.largestCopy()) return false;
-    const bool again = cache.seenBefore(key, bytes);
+    // A copy much larger than what shows of it (a picture grown far over the canvas's edges, an
+    // iris closing) would take room that copies of still pictures could use: made only for a
+    // drawing seen in three frames running, not for one whose transforms come back now and then
+    // (an iris opening again through the scales it closed through, and at the next scene change).
+    const unsigned framesRunning = std::size_t(w) * std::size_t(h) > 2 * shows ? 3 : 1;
+    const bool again = cache.seenBefore(key, bytes, framesRunning);
     // A large copy is made where it shows only.
     const PixelBox first =
         w * h >= kMadeWhereShownPixels ? onCanvas(int(baseX) + own.x0, int(baseY) + own.y0) : PixelBox{0, 0, w, h};

@@ -292,22 +292,25 @@ void PictureCache::takeFinished(bool adopt) {
 
 PictureCache::Copy* PictureCache::findTintedPart(const Key& key) { return find(parts_, key); }
 
-bool PictureCache::seenBefore(const Key& key, std::size_t bytes) {
+bool PictureCache::seenBefore(const Key& key, std::size_t bytes, unsigned framesRunning) {
   // Seen again after more drawings without a copy than the budget could keep: too late, a copy
   // made now would go before it is used again.
   const auto lately = [this](uint64_t at) { return seenBytes_ - at <= budget_; };
   if (auto it = seen_.find(key); it != seen_.end()) {
-    const bool again = lately(it->second);
+    Seen& seen = it->second;
+    const bool again = lately(seen.at);
     seenBytes_ += bytes;
-    it->second = seenBytes_;
-    return again;
+    seen.at = seenBytes_;
+    if (seen.frame != frame_) seen.framesRunning = seen.frame + 1 == frame_ ? seen.framesRunning + 1 : 1;
+    seen.frame = frame_;
+    return again && seen.framesRunning >= framesRunning;
   }
   if (seen_.size() >= kSeenLimit) {
-    std::erase_if(seen_, [&](const auto& entry) { return !lately(entry.second); });
+    std::erase_if(seen_, [&](const auto& entry) { return !lately(entry.second.at); });
     if (seen_.size() >= kSeenLimit) seen_.clear();
   }
   seenBytes_ += bytes;
-  seen_.emplace(key, seenBytes_);
+  seen_.emplace(key, Seen{seenBytes_, frame_, 1});
   return false;
 }
 

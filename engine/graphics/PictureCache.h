@@ -127,10 +127,15 @@ class PictureCache {
   // when there is none.
   Copy* find(const Key& key);
   // Whether a drawing with this key was seen before, lately enough for a copy of it to be used
-  // again before it goes (it is noted now). `bytes`: what its copy would take.
-  bool seenBefore(const Key& key, std::size_t bytes = 0);
+  // again before it goes (it is noted now). `bytes`: what its copy would take. `framesRunning`
+  // (more than 1): only if it was also seen in each of that many frames running, this one
+  // included (a still picture, not one whose transforms come back now and then).
+  bool seenBefore(const Key& key, std::size_t bytes = 0, unsigned framesRunning = 1);
   // A new frame begins (the screen is drawn again).
-  void beginFrame() { madeThisFrame_ = 0; }
+  void beginFrame() {
+    madeThisFrame_ = 0;
+    if (enabled_) ++frame_;  // frames drawn with the cache off (tests comparing the paths) see nothing
+  }
   // Whether a copy of `pixels` may be made in this frame: a frame makes copies of about
   // kPixelsMadePerFrame at most (always one), so a new scene's copies are spread over its first
   // frames instead of all falling into its second. `anyway` counts one made regardless (a copy
@@ -250,11 +255,18 @@ class PictureCache {
   void work();
 
   Store copies_, parts_;
-  // Each drawing seen and not copied, with `seenBytes_` when it was last seen: a running count
-  // of the bytes the copies of every drawing seen without one would take.
-  std::unordered_map<Key, uint64_t, KeyHash> seen_;
+  // Each drawing seen and not copied, with `seenBytes_` when it was last seen (a running count
+  // of the bytes the copies of every drawing seen without one would take) and in how many frames
+  // running.
+  struct Seen {
+    uint64_t at = 0;
+    uint64_t frame = 0;  // the last frame it was seen in
+    unsigned framesRunning = 0;  // frames running it was seen in, up to that one
+  };
+  std::unordered_map<Key, Seen, KeyHash> seen_;
   uint64_t seenBytes_ = 0;
   std::size_t madeThisFrame_ = 0;  // pixels of the copies made in this frame
+  uint64_t frame_ = 0;  // frames begun with the cache on
   std::multimap<std::size_t, void*> pool_;  // by size in bytes
   std::size_t pooled_ = 0;
   std::size_t budget_ = std::size_t(64) << 20;

@@ -382,6 +382,24 @@ TEST_F(PictureCacheTest, MovesByWholePixelsReuseTheCopyAndTweensMakeNone) {
   EXPECT_EQ(cache.copies(), 0u);
   cache.setBudget(kBudget);
 
+  // An iris: grown far over the canvas, closing and opening again through the same scales, and
+  // again at the next scene change. A copy of the grown picture would take the room of many
+  // copies of still pictures, and each scale comes back only now and then: none is made. Held at
+  // one scale, it is copied on its third frame.
+  cache.clear();
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 10; ++k) frameAt(80, 60, 14.0f - 0.5f * float(k));
+    for (int k = 9; k >= 0; --k) frameAt(80, 60, 14.0f - 0.5f * float(k));
+    frameAt(80, 60, 1.0f);
+  }
+  EXPECT_EQ(cache.copies(), 1u);  // the picture at its own size between the rounds
+  cache.clear();
+  frameAt(80, 60, 8.5f);
+  frameAt(80, 60, 8.5f);
+  EXPECT_EQ(cache.copies(), 0u);
+  frameAt(80, 60, 8.5f);
+  EXPECT_EQ(cache.copies(), 1u);
+
   // A conveyor: whole pixels along x, the same fraction of a pixel in y.
   frameAt(30, 60, 1.1f);
   frameAt(30, 60, 1.1f);
