@@ -1,7 +1,8 @@
 // Software drawing, picture decoding and headless stepping.
 //
 // A typical frame: a full-window 768x1024 background and 40 translucent sprites, a few of them
-// rotated or scaled. Decoding: 200 PNG files loaded through the cache from a cold start.
+// rotated or scaled. The drawings made anew every frame: a burst of particles, the round fade's
+// iris. Decoding: 200 PNG files loaded through the cache from a cold start.
 // Headless: a frame of logic with the same scene and no renderer, which must cost no drawing.
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,75 @@ void BM_AllRotatedFrame(benchmark::State& state) {
   scene->release();
 }
 BENCHMARK(BM_AllRotatedFrame)->Unit(benchmark::kMillisecond);
+
+// A burst of 150 small glowing particles (a 32 x 32 star, 14 to 30 pixels across) whose turn,
+// colour and opacity change every frame, over a squashed scene layer: "over" (/0) or added (/1).
+// Each is drawn anew every frame, tinted as it samples.
+void BM_ParticleBurstFrame(benchmark::State& state) {
+  engine::testing::Harness harness;
+  Scene* scene = Scene::create();
+  scene->retain();
+  Node* layer = Node::create();
+  layer->setScaleY(0.8f);
+  scene->addChild(layer);
+  Texture* star = makeTexture(32, 32, false, 0.9);
+  std::vector<Sprite*> particles;
+  for (int i = 0; i < 150; ++i) {
+    Sprite* p = Sprite::createWithTexture(star);
+    p->setPosition(float(60 + (i * 131) % 650), float(80 + (i * 211) % 860));
+    p->setScale(0.45f + float(i % 11) * 0.05f);
+    if (state.range(0) == 1) p->setBlendFunc(BlendFunc::ADDITIVE);
+    layer->addChild(p);
+    particles.push_back(p);
+  }
+  Canvas canvas(768, 1024);
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+      const int k = frame + int(i) * 7;
+      particles[i]->setRotation(float(k * 3 % 360) + 0.5f);
+      particles[i]->setColor(Color3B(uint8_t(200 + k % 55), uint8_t(120 + k % 100), uint8_t(k * 3 % 256)));
+      particles[i]->setOpacity(uint8_t(90 + k % 160));
+    }
+    canvas.clear(Color4B(30, 60, 90, 255));
+    renderScene(scene, canvas);
+    benchmark::DoNotOptimize(canvas.data());
+  }
+  scene->release();
+}
+BENCHMARK(BM_ParticleBurstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The round fade's iris: a 768 x 1024 picture, opaque black but for a transparent hole, grown from
+// 17 times its size to its own and back over 30 frames, drawn anew every frame over the scenes.
+void BM_RoundFadeIrisFrame(benchmark::State& state) {
+  engine::testing::Harness harness;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 768, 1024);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_arc(cr, 384, 512, 48, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  Texture* picture = Texture::createWithSurface(s);
+  cairo_surface_destroy(s);
+  Scene* scene = typicalScene(0);
+  scene->retain();
+  Sprite* iris = Sprite::createWithTexture(picture);
+  iris->setPosition(384, 512);
+  scene->addChild(iris, 2);
+  Canvas canvas(768, 1024);
+  int frame = 0;
+  for (auto _ : state) {
+    const int k = frame++ % 30;
+    iris->setScale(1.0f + 16.0f * std::fabs(float(k - 15)) / 15.0f);
+    renderScene(scene, canvas);
+    benchmark::DoNotOptimize(canvas.data());
+  }
+  scene->release();
+}
+BENCHMARK(BM_RoundFadeIrisFrame)->Unit(benchmark::kMillisecond);
 
 // 200 files from a cold cache: read, decode, premultiply, store.
 void BM_DecodeAndCache200Png(benchmark::State& state) {
