@@ -622,10 +622,11 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
   // The part of the copy the canvas shows, the copy's pixel (0, 0) at canvas pixel (x, y).
   const auto onCanvas = [&](int x, int y) { return PixelBox{-x, -y, width_ - x, height_ - y}.intersect({0, 0, w, h}); };
   if (preparing_) {
-    // A scene about to be shown: its copy made ahead, if it may be.
+    // A scene about to be shown: its copy made ahead, if it may be. Not for a turned drawing (a
+    // skeleton's part, a particle): its next frames rarely draw it the same way.
     const bool fills = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 && aligned;
-    if (cache.makingAhead() && pixelsFixed(surface) && std::size_t(w) * std::size_t(h) * 4 <= cache.largestCopy() &&
-        cache.firstDrawing(key))
+    if (aligned && cache.makingAhead() && pixelsFixed(surface) &&
+        std::size_t(w) * std::size_t(h) * 4 <= cache.largestCopy() && cache.firstDrawing(key))
       makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, version);
     return true;
   }
@@ -684,9 +685,11 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     // An opaque picture that fills its box stays opaque: compositing it is then a plain copy.
     const bool fills = opaque && aligned;
     const int format = fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
-    // Fixed pixels drawn the first time since the cache was emptied, or again: their copy is
-    // made ahead, and drawn directly meanwhile.
-    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) && (again || cache.firstDrawing(key)) &&
+    // Fixed pixels drawn again, or the first time since the cache was emptied and not turned (a
+    // turned drawing is mostly a skeleton's part or a particle, rarely drawn the same way twice):
+    // their copy is made ahead, and drawn directly meanwhile.
+    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) &&
+        (again || (aligned && cache.firstDrawing(key))) &&
         makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, format, version))
       return false;
     if (!again && !worthAtOnce) return false;

@@ -707,18 +707,22 @@ TEST_F(PictureCacheTest, CopiesMadeAheadDrawWhatTheDirectPathDraws) {
     drawFrames(d, picture, direct, 1);
     cache.setEnabled(true);
     // The first frame draws directly while a worker makes the copy (a fade's is made at once);
-    // the next one is served from it.
+    // the next ones are served from it. A turned drawing's copy is asked for when it is seen
+    // again, so from its third frame.
+    const bool turned = std::fmod(d.rotation, 90.0f) != 0;
     const PictureCache::Counts before = cache.counts();
-    Canvas first(160, 120), next(160, 120);
-    drawFrames(d, picture, first, 1);
-    cache.finishMakingAhead();
-    drawFrames(d, picture, next, 1);
+    Canvas frames[3] = {Canvas(160, 120), Canvas(160, 120), Canvas(160, 120)};
+    for (Canvas& frame : frames) {
+      drawFrames(d, picture, frame, 1);
+      cache.finishMakingAhead();
+    }
     EXPECT_EQ(cache.counts().made - before.made, 1u);
     EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, d.copiedAtOnce ? 0u : 1u);
-    EXPECT_EQ(cache.counts().hits - before.hits, 1u);
-    std::string where;
-    EXPECT_EQ(largestDifference(direct, first, &where), 0) << "first frame at " << where;
-    EXPECT_EQ(largestDifference(direct, next, &where), 0) << "next frame at " << where;
+    EXPECT_EQ(cache.counts().hits - before.hits, turned ? 1u : 2u);
+    for (const Canvas& frame : frames) {
+      std::string where;
+      EXPECT_EQ(largestDifference(direct, frame, &where), 0) << "frame " << (&frame - frames) << " at " << where;
+    }
   }
 
   // Pixels that may change (a painting's canvas) are copied in the frame, the second time.
