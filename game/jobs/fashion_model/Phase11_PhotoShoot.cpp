@@ -210,6 +210,8 @@ bool Phase11_PhotoShoot::init() {
 
   schedule(&Phase11_PhotoShoot::char_Random_Anim, kCycleSeconds);
   FinishFrame();
+  // The shoot has no end: next may be tapped at any moment.
+  panel->preloadNextTarget();
   return true;
 }
 

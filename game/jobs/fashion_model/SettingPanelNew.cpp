@@ -193,8 +193,10 @@ void SettingPanelNew::BuildPopup() {
 
 // ---- what the scenes call ----------------------------------------------------------------------
 
+void SettingPanelNew::preloadNextTarget() { preloadTarget(nextSceneOf(WhichLevel)); }
+
 void SettingPanelNew::levelScaleInOut() {
-  preloadTarget(nextSceneOf(WhichLevel));  // the likely next step: decoded while next pulses
+  preloadNextTarget();  // the likely next step: decoded while next pulses
   const float mean = ScreenFactorMean();
   nextButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
       engine::ScaleTo::create(kPulseSeconds, kPulsePeak * mean), engine::ScaleTo::create(kPulseSeconds, mean))));

@@ -5,6 +5,7 @@
 // to its layer; the panel knows its level from that global alone.
 //
 //   panel->levelScaleInOut();          // the level is done: next pulses for good
+//   panel->preloadNextTarget();        // no such signal: next's scene decoded ahead at once
 //   panel->hideUI(); ... panel->showUI();   // around a drag or an overlay of the scene
 //   panel->MarkTryAgain("Phase19_tryagain_Text.png");  // a lost round: the try-again popup
 //   panel->call_WellDone_Popup();      // opens the popup (it is never closed)
@@ -45,6 +46,9 @@ class SettingPanelNew : public SceneLayerOf<SettingPanelNew> {
   // The level-done signal: next pulses for good (to 1.1 and back, 0.2 s each way). A second call
   // adds a second pulse.
   void levelScaleInOut();
+  // For a scene that never gives that signal (next may be tapped at any moment): the pictures of
+  // the scene next leads to are decoded ahead now, as the signal would have them.
+  void preloadNextTarget();
   // Home, done, next and previous (when there is one) hidden or shown; hidden ones take no tap.
   void hideUI();
   void showUI();

@@ -9,6 +9,7 @@
 #include "state/Globals.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/ScenePreload.h"
 #include "toolkit/SceneRegistry.h"
 #include "toolkit/VoiceOver.h"
 
@@ -226,6 +227,8 @@ void LevelCompleteFail::Button_TouchMethod(engine::Ref* sender) {
   chosen_ = true;
   Touch_Disable();
   Tap_Sound();
+  // The scene the button leads to is decoded while the button squashes.
+  PreloadNextScene(navigation == &LevelCompleteFail::callLevel ? "LevelScreen" : "IntroductionScreen");
   const float fx = ScreenFactorX(), fy = ScreenFactorY();
   item->runAction(engine::Sequence::create(engine::DelayTime::create(kSquashDelay),
                                            engine::ScaleTo::create(kSquashStep, kSquashStretch * ScreenFactorMean()),
