@@ -177,7 +177,10 @@ class TextureCache::Preloader {
     std::lock_guard<std::mutex> lock(mutex_);
     releaseDeferred();
     if (auto it = jobs_.find(path); it != jobs_.end()) {
-      it->second.round = round_;  // wanted again: kept as long as the new wish
+      // Wanted again: kept as long as the new wish, and dropped for room as late.
+      it->second.round = round_;
+      it->second.order = ++orders_;
+      it->second.asked = true;
       if (first && it->second.state == Job::Queued) {
         unqueue(path);
         queueFirst(path);
@@ -244,6 +247,16 @@ class TextureCache::Preloader {
     return true;
   }
 
+  // Forgets `path` unless a worker is decoding it (its pixels are had another way).
+  void discard(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeferred();
+    auto it = jobs_.find(path);
+    if (it == jobs_.end() || it->second.state == Job::Decoding) return;
+    if (it->second.state == Job::Queued) unqueue(path);
+    drop(it);
+  }
+
   // Takes (a reference on) pixels decoded already, from the file as `stamp` says, as if decoded
   // ahead; `kept`: let go of by the cache, so taken only while the file is unchanged.
   // A picture let go of is kept only while there is room: keeping it never frees others.
@@ -258,6 +271,7 @@ class TextureCache::Preloader {
     job.surface = cairo_surface_reference(surface);
     job.stamp = stamp;
     job.kept = kept;
+    job.asked = !kept;
     job.adopted = true;
     job.order = ++orders_;
     readyBytes_ += bytesOf(surface);
@@ -314,6 +328,7 @@ class TextureCache::Preloader {
     std::string why;
     FileStamp stamp;
     bool kept = false;
+    bool asked = true;  // by a scene (kept pixels: since they were let go of)
     bool adopted = false;  // pixels the cache had: they may have been drawn (see drop)
     uint64_t order = 0;
     uint64_t round = 0;
@@ -378,13 +393,15 @@ class TextureCache::Preloader {
     released_.clear();
   }
 
-  // Past the budget, the pictures asked for longest ago go (never `keep`, the one just decoded).
+  // Past the budget, the pictures asked for longest ago go (never `keep`, the one just decoded):
+  // those the cache let go of and no scene asked for since first, then the wishes.
   void dropOldestReady(uint64_t keep, bool onWorker = false) {
     while (readyBytes_ > kPreloadedBytes) {
       auto oldest = jobs_.end();
+      const auto before = [](const Job& a, const Job& b) { return a.asked != b.asked ? b.asked : a.order < b.order; };
       for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
         if (it->second.state == Job::Done && it->second.surface && it->second.order != keep &&
-            (oldest == jobs_.end() || it->second.order < oldest->second.order))
+            (oldest == jobs_.end() || before(it->second, oldest->second)))
           oldest = it;
       if (oldest == jobs_.end()) return;
       drop(oldest, onWorker);
@@ -440,9 +457,64 @@ Texture::~Texture() {
 
 // ---- TextureCache ----------------------------------------------------------------------------
 
+// On the surface of a forgotten picture: when its pixels go, so does the cache's note of them.
+// A hook whose note went first (taken back, replaced, the cache gone) only frees itself.
+struct TextureCache::ForgetHook {
+  TextureCache* cache;
+  std::string path;
+  cairo_surface_t* surface;
+};
+
+namespace {
+
+const cairo_user_data_key_t kForgetHookKey{};
+
+}  // namespace
+
 TextureCache::TextureCache() : preloader_(std::make_unique<Preloader>()) {}
 
-TextureCache::~TextureCache() = default;
+TextureCache::~TextureCache() {
+  for (auto& [path, entry] : forgotten_) entry.hook->cache = nullptr;
+}
+
+void TextureCache::forget(const std::string& path, Texture* texture, const FileStamp& stamp) {
+  if (auto it = forgotten_.find(path); it != forgotten_.end()) unforget(it);
+  cairo_surface_t* surface = texture->surface();
+  auto* hook = new ForgetHook{this, path, surface};
+  const auto gone = [](void* data) {
+    auto* h = static_cast<ForgetHook*>(data);
+    if (h->cache) {
+      auto entry = h->cache->forgotten_.find(h->path);
+      if (entry != h->cache->forgotten_.end() && entry->second.hook == h) h->cache->forgotten_.erase(entry);
+    }
+    delete h;
+  };
+  // Replacing an earlier hook of the surface frees it (it is no longer any entry's).
+  if (cairo_surface_set_user_data(surface, &kForgetHookKey, hook, gone) != CAIRO_STATUS_SUCCESS) {
+    delete hook;
+    return;
+  }
+  forgotten_[path] = {surface, stamp, hook};
+}
+
+void TextureCache::unforget(std::unordered_map<std::string, Forgotten>::iterator it) {
+  it->second.hook->cache = nullptr;  // freed with the surface
+  forgotten_.erase(it);
+}
+
+Texture* TextureCache::takeBack(const std::string& path, const std::string& file) {
+  auto it = forgotten_.find(path);
+  if (it == forgotten_.end()) return nullptr;
+  const Forgotten entry = it->second;
+  unforget(it);
+  if (!(fileStampOf(path) == entry.stamp)) return nullptr;
+  Texture* t = Texture::createWithSurface(entry.surface, file, path);
+  if (!t) return nullptr;
+  textures_.emplace(path, t);
+  stamps_[path] = entry.stamp;
+  preloader_->discard(path);  // kept there too, maybe: the same pixels
+  return t;
+}
 
 TextureCache& TextureCache::instance() {
   static TextureCache cache;
@@ -460,6 +532,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     cairo_surface_t* surface = nullptr;
     FileStamp stamp;
     if (!preloader_->take(path, &surface, &why, &stamp)) {
+      if (Texture* t = takeBack(path, file)) return t;
       stamp = fileStampOf(path);
       surface = decodeFile(path, &why);
       ++decodedOnRequest_;
@@ -470,6 +543,7 @@ Texture* TextureCache::addImage(const std::string& file) {
       if (t) {
         textures_.emplace(path, t);
         stamps_[path] = stamp;
+        if (auto old = forgotten_.find(path); old != forgotten_.end()) unforget(old);
         return t;
       }
     }
@@ -489,7 +563,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     if (file.empty()) continue;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (!path.empty() && !textures_.count(path)) preloader_->add(path);
+    if (!path.empty() && !textures_.count(path) && !takeBack(path, file)) preloader_->add(path);
   }
 }
 
@@ -501,7 +575,7 @@ void TextureCache::preloadNext(const std::vector<std::string>& files) {
     if (file.empty()) continue;
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) continue;
-    if (textures_.count(path)) next_.insert(path);
+    if (textures_.count(path) || takeBack(path, file)) next_.insert(path);
     else preloader_->add(path, true);
   }
 }
@@ -510,6 +584,7 @@ void TextureCache::startPreloadRound() { preloader_->newRound(); }
 
 void TextureCache::cancelPreloads() {
   next_.clear();
+  while (!forgotten_.empty()) unforget(forgotten_.begin());
   preloader_->cancelAll();
 }
 
@@ -551,8 +626,9 @@ void TextureCache::removeAllTextures() {
 // The pictures let go of wait for a later load of their file, up to the budget of pictures
 // decoded ahead: those the next scene asked for as if decoded ahead for it (taken whatever their
 // file's stamp, as a picture decoded ahead is), then all others while their file is unchanged,
-// the next scene's kept longest. Not while nothing is decoded ahead (a program whose frames are
-// not paced keeps nothing).
+// the next scene's kept longest. Those still held elsewhere are also remembered, without a hold,
+// for as long as their pixels live: found again even when there was no room to keep them. Not
+// while nothing is decoded ahead (a program whose frames are not paced keeps nothing).
 void TextureCache::keepForLater(const std::vector<Entry>& gone) {
   std::vector<std::pair<const Entry*, FileStamp>> forNext;
   for (const Entry& entry : gone) {
@@ -561,8 +637,12 @@ void TextureCache::keepForLater(const std::vector<Entry>& gone) {
       known = stamp->second;
       stamps_.erase(stamp);
     }
-    if (next_.erase(entry.first)) forNext.emplace_back(&entry, known);
-    else if (preloading_) preloader_->adopt(entry.first, entry.second->surface(), known, true);
+    if (next_.erase(entry.first)) {
+      forNext.emplace_back(&entry, known);
+    } else if (preloading_) {
+      if (entry.second->referenceCount() > 1) forget(entry.first, entry.second.get(), known);
+      preloader_->adopt(entry.first, entry.second->surface(), known, true);
+    }
   }
   for (const auto& [entry, known] : forNext) preloader_->adopt(entry->first, entry->second->surface(), known, false);
 }

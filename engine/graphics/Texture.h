@@ -75,7 +75,10 @@ class TextureCache {
   void removeAllTextures();
   // While pictures are decoded ahead, the pixels of the textures a purge forgets wait with them
   // (within their budget, the longest unused going first): a later load of the same file finds
-  // them instead of decoding it again, unless the file was written anew since it was read.
+  // them instead of decoding it again, unless the file was written anew since it was read. A
+  // texture still held elsewhere costs nothing to find again: its pixels live on with its holders
+  // (a scene being built purges while the one it replaces still shows, and both show the hints'
+  // and the fades' pictures), so a load of its unchanged file takes them for as long as they live.
   void removeTexture(Texture* texture);
   std::size_t textureCount() const { return textures_.size(); }
 
@@ -98,7 +101,8 @@ class TextureCache {
   // Off: preload and preloadNext do nothing (a program whose frames are not paced by a clock has
   // no time ahead of them to decode in). On by default.
   void setPreloading(bool on) { preloading_ = on; }
-  // Forgets every picture asked for ahead and not taken yet (a test starts afresh).
+  // Forgets every picture asked for ahead and not taken yet, and those a purge let go of (a test
+  // starts afresh).
   void cancelPreloads();
   // Pictures asked for ahead and not decoded yet; and all those not taken yet, decoded or not.
   std::size_t preloadsPending() const;
@@ -113,7 +117,21 @@ class TextureCache {
   using Entry = std::pair<std::string, TexturePtr>;
   TextureCache();
   void keepForLater(const std::vector<Entry>& gone);
+  // Pictures a purge forgot while they were held elsewhere, by resolved path, not owned: each
+  // goes when its pixels do (a hook on its surface), or when it is taken back.
+  struct ForgetHook;
+  struct Forgotten {
+    cairo_surface_t* surface = nullptr;
+    FileStamp stamp;
+    ForgetHook* hook = nullptr;
+  };
+  void forget(const std::string& path, Texture* texture, const FileStamp& stamp);
+  // Takes back the texture of a forgotten picture while its file is unchanged; null otherwise
+  // (then it is no longer remembered).
+  Texture* takeBack(const std::string& path, const std::string& file);
+  void unforget(std::unordered_map<std::string, Forgotten>::iterator it);
   std::unordered_map<std::string, TexturePtr> textures_;  // by resolved path
+  std::unordered_map<std::string, Forgotten> forgotten_;
   std::unordered_map<std::string, FileStamp> stamps_;  // of the files of textures_
   std::set<std::string> reportedMissing_;
   std::set<std::string> next_;  // held pictures the next scene asked for

@@ -365,3 +365,107 @@ TEST_F(TextureTest, APurgedPictureComesBackUndecodedWhileItsFileIsUnchanged) {
     }
   }
 }
+
+// A purged picture still held elsewhere (the scene a new one replaces still shows it) comes back
+// without decoding while its file is unchanged, even when the pictures decoded ahead leave no
+// room to keep it: its pixels live on with its holder. Once the holder lets go, they are gone.
+TEST_F(TextureTest, APurgedPictureStillHeldComesBackUndecodedWithNoRoomToKeepIt) {
+  engine_test::TempDir dir;
+  const std::string file = dir / "held.png";
+  // One picture decoded ahead and not taken fills their whole budget (48 MB).
+  const std::string filler = dir / "filler.png";
+  {
+    cairo_surface_t* big = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4096, 3072);
+    ASSERT_EQ(cairo_surface_write_to_png(big, filler.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(big);
+  }
+  const auto fill = [&] {
+    cache().preload({filler});
+    waitForPreloads();
+  };
+  const auto write = [&](const char* picture) {
+    std::ifstream in(kImages + "/" + picture, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomic(file, std::string_view(bytes)));
+  };
+
+  struct Step {
+    const char* what;
+    bool holderKeeps;  // through the load after the purge
+    const char* rewriteWith;  // the file written anew after the purge, or null
+    bool cancel;
+    bool decoded;
+    int width;
+  };
+  const Step steps[] = {
+      {"held, file unchanged", true, nullptr, false, false, 48},
+      {"held, file written anew", true, "frame_1.png", false, true, 12},
+      {"held, then everything cancelled", true, nullptr, true, true, 48},
+      {"let go of before the load", false, nullptr, false, true, 48},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    write("quadrants_48x32.png");
+    SpritePtr holder = Sprite::create(file);
+    ASSERT_TRUE(holder);
+    const Seen first(holder->getTexture());
+    AutoreleasePool::drain();
+    fill();
+    cache().removeAllTextures();
+    ASSERT_EQ(cache().textureCount(), 0u);
+    EXPECT_EQ(holder->getContentSize(), Size(48, 32));
+    if (step.rewriteWith) write(step.rewriteWith);
+    if (step.cancel) cache().cancelPreloads();
+    cairo_surface_t* pixels = holder->getTexture()->surface();
+    if (!step.holderKeeps) holder = nullptr;
+    const uint64_t before = cache().decodedOnRequest();
+    Texture* again = cache().addImage(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache().decodedOnRequest() - before, step.decoded ? 1u : 0u);
+    EXPECT_EQ(again->getPixelsWide(), step.width);
+    if (!step.decoded) {
+      EXPECT_EQ(again->surface(), pixels);  // the holder's own pixels
+      EXPECT_TRUE(Seen(again) == first);
+    }
+    holder = nullptr;
+    AutoreleasePool::drain();
+    cache().removeAllTextures();
+  }
+  cache().cancelPreloads();
+}
+
+// When the pictures decoded ahead run out of room, those a purge let go of and no scene asked for
+// since go before the scenes' wishes, however old the wishes.
+TEST_F(TextureTest, WishesOutlivePurgedPicturesWhenRoomRunsOut) {
+  engine_test::TempDir dir;
+  // Four pictures of 16 MB: three fill the room.
+  std::vector<std::string> files;
+  for (int k = 0; k < 4; ++k) {
+    files.push_back(dir / ("big" + std::to_string(k) + ".png"));
+    cairo_surface_t* big = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4096, 1024);
+    ASSERT_EQ(cairo_surface_write_to_png(big, files.back().c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(big);
+  }
+  const std::string& wish = files[0];
+  const std::string& later = files[3];
+  cache().preload({wish});
+  waitForPreloads();
+  for (int k : {1, 2}) ASSERT_NE(cache().addImage(files[static_cast<std::size_t>(k)]), nullptr);
+  AutoreleasePool::drain();
+  cache().removeAllTextures();  // both kept: the room is full
+  EXPECT_EQ(cache().preloadsHeld(), 3u);
+
+  cache().preload({later});  // a new wish: one picture has to go
+  waitForPreloads();
+  EXPECT_EQ(cache().preloadsHeld(), 3u);
+  const auto decodes = [&](const std::string& file) {
+    const uint64_t before = cache().decodedOnRequest();
+    EXPECT_NE(cache().addImage(file), nullptr);
+    return cache().decodedOnRequest() - before;
+  };
+  EXPECT_EQ(decodes(wish), 0u);
+  EXPECT_EQ(decodes(later), 0u);
+  EXPECT_EQ(decodes(files[1]) + decodes(files[2]), 1u);  // the one kept longest went
+  cache().removeAllTextures();
+  cache().cancelPreloads();
+}
