@@ -29,6 +29,8 @@ bool SkeletonNode::init(const std::string& jsonFile, const std::string& atlasFil
   pose_ = std::make_unique<SkeletonPose>(data_);
   state_ = std::make_unique<AnimationState>(data_);
   setAnimated(true);
+  // Decoded ahead meanwhile, where pictures are (a skeleton often shows only later in its scene).
+  TextureCache::instance().preload({data_->getAtlas().getImagePath()});
   return true;
 }
 

@@ -72,7 +72,8 @@ class SkeletonNode : public Node {
   std::shared_ptr<const SkeletonData> data_;
   std::unique_ptr<SkeletonPose> pose_;
   std::unique_ptr<AnimationState> state_;
-  // The atlas picture, read at the first draw so headless runs never decode it.
+  // The atlas picture, read at the first draw so headless runs never decode it (asked ahead at
+  // init where pictures are decoded ahead).
   TexturePtr texture_;
   bool textureTried_ = false;
 };

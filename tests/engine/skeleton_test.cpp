@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
@@ -655,6 +657,21 @@ TEST_F(SkeletonNodeTest, DrawsRegionsTintedAndFadedBySlotColour) {
   EXPECT_EQ(tinted.b, 0);
   EXPECT_EQ(pixelAt(80.5f, 20.5f).a, 0);
   EXPECT_EQ(arm->getBoundingBox().getMaxX(), 50 + 34);  // hidden slots still count
+}
+
+// The atlas picture is asked for ahead as the node is made, so its first draw decodes nothing.
+TEST_F(SkeletonNodeTest, TheAtlasPictureIsDecodedAheadOfTheFirstDraw) {
+  TextureCache& textures = TextureCache::instance();
+  textures.cancelPreloads();
+  addArm({50, 20});
+  for (int k = 0; k < 2000 && textures.preloadsPending() > 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(textures.preloadsPending(), 0u);
+  const uint64_t before = textures.decodedOnRequest();
+  Canvas canvas(100, 100);
+  renderScene(scene, canvas);
+  EXPECT_EQ(textures.decodedOnRequest(), before);
+  EXPECT_EQ(canvas.pixel(80, 100 - 1 - 20).a, 255);  // drawn: the hand
 }
 
 }  // namespace
