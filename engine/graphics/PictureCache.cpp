@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
+
+#include "engine/graphics/Releaser.h"
 
 namespace engine {
 
@@ -87,6 +90,18 @@ inline uint32_t bitsOf(float f) {
 }
 
 }  // namespace
+
+// What clear() lets go of: the pixels of copies the pool does not keep, the stores' records (their
+// images already let go of) and the drawings seen.
+struct PictureCache::Released : Garbage {
+  std::vector<void*> blocks;
+  std::vector<Store> stores;
+  decltype(PictureCache::seen_) seen;
+  decltype(PictureCache::drawnParts_) drawnParts;
+  ~Released() override {
+    for (void* block : blocks) std::free(block);
+  }
+};
 
 PixelBox PixelBox::unite(const PixelBox& o) const {
   if (empty()) return o;
@@ -367,7 +382,12 @@ void PictureCache::recycle(pixman_image_t*, void* pixels) {
 
 void PictureCache::keepPixels(void* pixels, std::size_t bytes) {
   if (bytes < kSmallestPooled || pooled_ + bytes > budget_ / 4 || copies_.bytes + pooled_ + bytes > budget_) {
-    std::free(pixels);
+    if (releasing_) {
+      releasing_->blocks.push_back(pixels);
+      releasing_->bytes += bytes;
+    } else {
+      std::free(pixels);
+    }
     return;
   }
   pool_.emplace(bytes, pixels);
@@ -451,16 +471,30 @@ void PictureCache::clear() {
       }
     }
   }
+  // The images are let go of here (a copy's pixels go back to the pool through recycle(), on
+  // this thread); what the pool does not keep, and the records, wait for the releaser.
+  auto released = std::make_unique<Released>();
+  releasing_ = released.get();
   takeFinished(false);
-  evictTo(copies_, 0);
-  evictTo(parts_, 0);
-  seen_.clear();
-  drawnParts_.clear();
+  for (Store* store : {&copies_, &parts_}) {
+    for (auto it = store->lru.rbegin(); it != store->lru.rend(); ++it) {  // the least recently used first
+      store->bytes -= it->bytes;
+      pixman_image_unref(it->copy.image);
+    }
+    released->stores.push_back(std::move(*store));
+    *store = Store();
+  }
+  released->seen = std::move(seen_);
+  seen_ = {};
+  released->drawnParts = std::move(drawnParts_);
+  drawnParts_ = {};
   for (auto& job : dropped) {
     jobBytes_ -= job->bytes;
     if (job->copy.image) pixman_image_unref(job->copy.image);
     cairo_surface_destroy(job->picture);
   }
+  releasing_ = nullptr;
+  releaseLater(std::move(released));
 }
 
 void PictureCache::forgetPicture(uint64_t picture) {

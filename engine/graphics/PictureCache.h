@@ -187,7 +187,9 @@ class PictureCache {
   std::size_t tintedPartBytes() const { return parts_.bytes; }
   std::size_t tintedParts() const { return parts_.entries.size(); }
 
-  // Forgets every copy, tinted part and drawing seen.
+  // Forgets every copy, tinted part and drawing seen. What that frees (the copies' pixels beyond
+  // what the pool keeps, the cache's own records) is freed on the releasing thread (Releaser.h),
+  // so that a scene change does not spend its frame on it.
   void clear();
   // Forgets the copies of a picture that no longer exists.
   void forgetPicture(uint64_t picture);
@@ -230,6 +232,7 @@ class PictureCache {
   static Copy* find(Store& store, const Key& key);
   Copy* insert(Store& store, std::size_t budget, const Key& key, const Copy& copy);
   static void evictTo(Store& store, std::size_t bytes);
+  struct Released;
   static void drop(Store& store, std::list<Entry>::iterator it);
   std::size_t partsBudget() const { return budget_ / 4; }
   // The pixels of a copy that went: kept for the next copies when they fit in the budget.
@@ -269,6 +272,7 @@ class PictureCache {
   uint64_t frame_ = 0;  // frames begun with the cache on
   std::multimap<std::size_t, void*> pool_;  // by size in bytes
   std::size_t pooled_ = 0;
+  Released* releasing_ = nullptr;  // while clear() runs: where the pixels it frees go
   std::size_t budget_ = std::size_t(64) << 20;
   bool enabled_ = true;
   Counts counts_;

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageHeader.h"
 #include "engine/graphics/PictureCache.h"
+#include "engine/graphics/Releaser.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -27,6 +28,11 @@ inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
 }
 
 const cairo_user_data_key_t kPixelsKey{};
+
+// A picture's pixels: a block of their size in bytes, then the pixels (aligned as malloc's).
+constexpr std::size_t kPixelsHeader = 64;
+
+void releasePixels(void* block) { freeLater(block, *static_cast<std::size_t*>(block)); }
 
 // Pixels of the SDL formats the decoder hands out, read as straight 0xAARRGGBB.
 template <int R, int G, int B, int A>
@@ -68,8 +74,11 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
   const int w = in->w, h = in->h;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);  // the same for RGB24
   if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
-  auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(stride) * size_t(h)));
-  if (!pixels) return nullptr;
+  const std::size_t bytes = kPixelsHeader + size_t(stride) * size_t(h);
+  void* block = std::malloc(bytes);
+  if (!block) return nullptr;
+  *static_cast<std::size_t*>(block) = bytes;
+  auto* pixels = static_cast<uint8_t*>(block) + kPixelsHeader;
   bool opaque = false;
   if (SDL_MUSTLOCK(in)) SDL_LockSurface(in);
   switch (in->format->format) {
@@ -89,7 +98,7 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
       SDL_Surface* argb = SDL_ConvertSurfaceFormat(in, SDL_PIXELFORMAT_ARGB8888, 0);
       if (!argb) {
         if (SDL_MUSTLOCK(in)) SDL_UnlockSurface(in);
-        std::free(pixels);
+        std::free(block);
         return nullptr;
       }
       opaque = convertRows<4, 2, 1, 0, 3>(argb, pixels, stride);
@@ -99,10 +108,11 @@ cairo_surface_t* surfaceFromSdl(SDL_Surface* in) {
   if (SDL_MUSTLOCK(in)) SDL_UnlockSurface(in);
   cairo_surface_t* out =
       cairo_image_surface_create_for_data(pixels, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h, stride);
+  // Let go of off the drawing thread (a scene change lets go of many pictures at once).
   if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(out, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_user_data(out, &kPixelsKey, block, releasePixels) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(out);
-    std::free(pixels);
+    std::free(block);
     return nullptr;
   }
   markPixelsFixed(out);  // a decoded picture is never drawn into

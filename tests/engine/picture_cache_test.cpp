@@ -11,6 +11,7 @@
 
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/PictureCache.h"
+#include "engine/graphics/Releaser.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
@@ -562,6 +563,51 @@ TEST_F(PictureCacheTest, CopiesThatGoLeaveTheirPixelsToTheNextWithinTheBudget) {
   EXPECT_LE(cache.bytes() + cache.pooledBytes(), cache.budget());
   cache.clear();
   EXPECT_LE(cache.pooledBytes(), cache.budget() / 4);
+  cache.setBudget(kBudget);
+  root->release();
+}
+
+// Emptying the cache (a scene change) leaves the pool what it keeps and hands the rest to be freed
+// off the drawing thread: round after round, nothing of it is seen again, and the next copies
+// draw what the direct path draws.
+TEST_F(PictureCacheTest, EmptyingHandsWhatItFreesAwayAndTheNextCopiesDrawTheSame) {
+  PictureCache& cache = PictureCache::instance();
+  cache.setBudget(0);  // nothing kept from earlier tests
+  cache.setBudget(1024 * 1024);
+  Texture* picture = detailedPicture(40, 30, true);
+  Node* root = Node::create();
+  root->retain();
+  // Twelve copies of 10 to 50 KB: more than the pool keeps (a quarter of the budget).
+  for (int k = 0; k < 12; ++k) {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setPosition(80, 60);
+    s->setScale(1.5f + 0.15f * float(k));
+    s->setColor(k % 3 == 0 ? kTint : Color3B::WHITE);
+    root->addChild(s);
+  }
+  Canvas canvas(160, 120), direct(160, 120);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    for (int frame = 0; frame < 2; ++frame) {
+      canvas.clear(Color4B(0, 0, 0, 255));
+      renderScene(root, canvas);
+    }
+    ASSERT_GT(cache.copies(), 0u);
+    cache.setEnabled(false);
+    direct.clear(Color4B(0, 0, 0, 255));
+    renderScene(root, direct);
+    cache.setEnabled(true);
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "at " << where;
+    cache.clear();
+    EXPECT_EQ(cache.copies(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_EQ(cache.tintedParts(), 0u);
+    EXPECT_GT(cache.pooledBytes(), 0u);
+    EXPECT_LE(cache.pooledBytes(), cache.budget() / 4);
+    if (round % 5 == 4) waitForReleases();
+  }
+  waitForReleases();
   cache.setBudget(kBudget);
   root->release();
 }
