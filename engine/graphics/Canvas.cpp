@@ -687,11 +687,14 @@ bool Canvas::drawFromCopy(cairo_surface_t* surface, const Rect& src, int sx0, in
     const int format = fills ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
     // Fixed pixels drawn again, or the first time since the cache was emptied and not turned (a
     // turned drawing is mostly a skeleton's part or a particle, rarely drawn the same way twice):
-    // their copy is made ahead, and drawn directly meanwhile.
-    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface) &&
-        (again || (aligned && cache.firstDrawing(key))) &&
-        makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, format, version))
+    // their copy is made ahead, and drawn directly meanwhile; also while the workers have too much
+    // to make (a frame that made a large copy itself, in new memory, would take several times as
+    // long).
+    if (!worthAtOnce && cache.makingAhead() && pixelsFixed(surface)) {
+      if (again || (aligned && cache.firstDrawing(key)))
+        makeCopyAhead(surface, key, r, own, sx0, sy0, sx1, sy1, tint, format, version);
       return false;
+    }
     if (!again && !worthAtOnce) return false;
     if (!cache.mayMake(makes, worthAtOnce)) return false;
     pixman_image_t* image = cache.newImage(format, w, h);

@@ -785,6 +785,44 @@ TEST_F(PictureCacheTest, CopiesMadeAheadDrawWhatTheDirectPathDraws) {
   cache.setMakingAhead(false);
 }
 
+// While the workers have as much to make as they may, a drawing that would be made ahead is
+// drawn directly rather than copied in the frame (a large copy made in new memory in the frame
+// costs several times the drawing), and asked for again in a later frame.
+TEST_F(PictureCacheTest, WhileTheWorkersAreFullADrawingIsDrawnDirectly) {
+  PictureCache& cache = PictureCache::instance();
+  cache.setBudget(8 << 20);  // two copies of 1.5 MB are more than a quarter of it being made
+  cache.setMakingAhead(true);
+  cache.clear();
+  Node* root = Node::create();
+  root->retain();
+  for (float x : {60.0f, 100.0f}) {
+    Sprite* s = Sprite::createWithTexture(fixedPicture(40, 30, true));
+    s->setPosition(x, 60);
+    s->setScale(17.7f, 17.7f + x / 1000);
+    root->addChild(s);
+  }
+  Canvas canvas(160, 120), direct(160, 120);
+  cache.setEnabled(false);
+  direct.clear(Color4B(0, 0, 0, 255));
+  renderScene(root, direct);
+  cache.setEnabled(true);
+  const PictureCache::Counts before = cache.counts();
+  for (int frame = 0; frame < 4; ++frame) {
+    canvas.clear(Color4B(0, 0, 0, 255));
+    renderScene(root, canvas);
+    std::string where;
+    EXPECT_EQ(largestDifference(direct, canvas, &where), 0) << "frame " << frame << " at " << where;
+    EXPECT_EQ(cache.counts().made - before.made, cache.counts().madeAhead - before.madeAhead)
+        << "a copy made in frame " << frame;
+    if (frame >= 1) cache.finishMakingAhead();
+  }
+  EXPECT_EQ(cache.counts().madeAhead - before.madeAhead, 2u);
+  EXPECT_EQ(cache.copies(), 2u);
+  cache.setMakingAhead(false);
+  cache.setBudget(kBudget);
+  root->release();
+}
+
 TEST_F(PictureCacheTest, CopiesBeingMadeWhenTheCacheEmptiesAreDropped) {
   PictureCache& cache = PictureCache::instance();
   cache.clear();
