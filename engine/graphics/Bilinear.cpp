@@ -22,10 +22,8 @@ inline int weightOf(uint32_t fixed) { return int((fixed >> 9) & 0x7f); }
 // The four neighbours weighted by the fractions, each channel truncated: pixman's arithmetic,
 // sum of channel x weight (the weights 7 bits a side, 2^14 together) shifted down by 14.
 #if defined(__SSE2__)
-inline uint32_t interpolateSse2(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(tr) << 32) | tl)), zero);
-  const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(br) << 32) | bl)), zero);
+// The top pair (tl, tr) and the bottom pair (bl, br) on 16-bit channels.
+inline uint32_t weighPairsSse2(__m128i top, __m128i bottom, int distx, int disty) {
   // Rows first (at most 255 x 128 a lane), then the columns pairwise: tl, tr for each channel.
   __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(int16_t(128 - disty))),
                             _mm_mullo_epi16(bottom, _mm_set1_epi16(int16_t(disty))));
@@ -34,6 +32,14 @@ inline uint32_t interpolateSse2(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t 
   sum = _mm_srli_epi32(sum, 14);
   sum = _mm_packs_epi32(sum, sum);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+
+inline __m128i pairSse2(uint32_t left, uint32_t right) {
+  return _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(right) << 32) | left)), _mm_setzero_si128());
+}
+
+inline uint32_t interpolateSse2(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+  return weighPairsSse2(pairSse2(tl, tr), pairSse2(bl, br), distx, disty);
 }
 #endif
 
@@ -82,17 +88,7 @@ inline uint32_t tintSse2(uint32_t p, __m128i factors) {
 // interpolateSse2 of the four tinted.
 inline uint32_t interpolateTintedSse2(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty,
                                       __m128i factors) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = tint16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(tr) << 32) | tl)), zero), factors);
-  const __m128i bottom =
-      tint16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t((uint64_t(br) << 32) | bl)), zero), factors);
-  __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(int16_t(128 - disty))),
-                            _mm_mullo_epi16(bottom, _mm_set1_epi16(int16_t(disty))));
-  v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-  __m128i sum = _mm_madd_epi16(v, _mm_set1_epi32(int32_t((uint32_t(distx) << 16) | uint32_t(128 - distx))));
-  sum = _mm_srli_epi32(sum, 14);
-  sum = _mm_packs_epi32(sum, sum);
-  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+  return weighPairsSse2(tint16(pairSse2(tl, tr), factors), tint16(pairSse2(bl, br), factors), distx, disty);
 }
 #endif
 
