@@ -61,6 +61,29 @@ struct Case {
   int opacity;  // 16-bit, 65535: no mask
 };
 
+// The map from canvas to picture in the compositor's fixed point, for a picture mapped to the
+// canvas by the linear part (a b; cc d) (columns: x, y) and placed at (x, y).
+pixman_transform_t canvasToPicture(double a, double b, double cc, double d, double x, double y) {
+  const double det = a * d - b * cc;
+  const double ia = d / det, ib = -b / det, ic = -cc / det, id = a / det;
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(ia);
+  t.matrix[0][1] = pixman_double_to_fixed(ic);
+  t.matrix[0][2] = pixman_double_to_fixed(-(ia * x + ic * y));
+  t.matrix[1][0] = pixman_double_to_fixed(ib);
+  t.matrix[1][1] = pixman_double_to_fixed(id);
+  t.matrix[1][2] = pixman_double_to_fixed(-(ib * x + id * y));
+  return t;
+}
+
+// A 16-bit opacity as the compositor's mask; none at full opacity.
+pixman_image_t* opacityMask(int opacity) {
+  if (opacity >= 65535) return nullptr;
+  const pixman_color_t m{0, 0, 0, uint16_t(opacity)};
+  return pixman_image_create_solid_fill(&m);
+}
+
 TEST(BilinearTest, DrawsWhatPixmanDraws) {
   const Case cases[] = {
       {"turned a little", 40, 30, false, false, 0.7, 1, 0.8, 0, 30.3, 20.6, 65535},
@@ -88,24 +111,11 @@ TEST(BilinearTest, DrawsWhatPixmanDraws) {
     const double rad = c.angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
     const double a = cs * c.scaleX, b = sn * c.scaleX, cc = (c.shear * cs - sn) * c.scaleY,
                  d = (c.shear * sn + cs) * c.scaleY;
-    const double det = a * d - b * cc;
-    const double ia = d / det, ib = -b / det, ic = -cc / det, id = a / det;
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(ia);
-    t.matrix[0][1] = pixman_double_to_fixed(ic);
-    t.matrix[0][2] = pixman_double_to_fixed(-(ia * c.x + ic * c.y));
-    t.matrix[1][0] = pixman_double_to_fixed(ib);
-    t.matrix[1][1] = pixman_double_to_fixed(id);
-    t.matrix[1][2] = pixman_double_to_fixed(-(ib * c.x + id * c.y));
+    const pixman_transform_t t = canvasToPicture(a, b, cc, d, c.x, c.y);
     pixman_image_set_transform(view, &t);
     pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
-    pixman_image_t* mask = nullptr;
-    if (c.opacity < 65535) {
-      pixman_color_t m{0, 0, 0, uint16_t(c.opacity)};
-      mask = pixman_image_create_solid_fill(&m);
-    }
+    pixman_image_t* mask = opacityMask(c.opacity);
 
     // Drawn into a box inside the canvas, at an offset into the picture's coordinates.
     const int srcX = 3, srcY = -2, dstX = 5, dstY = 4, w = kW - 10, h = kH - 8;
@@ -225,24 +235,11 @@ TEST(BilinearTest, ScaledTintedAndAddedDrawWhatPixmanDraws) {
                                                     reference.data(), c.w * 4);
     const double rad = c.turned ? 20 * M_PI / 180.0 : 0, cs = std::cos(rad), sn = std::sin(rad);
     const double a = cs * c.scaleX, b = sn * c.scaleX, cc = -sn * c.scaleY, d = cs * c.scaleY;
-    const double det = a * d - b * cc;
-    const double ia = d / det, ib = -b / det, ic = -cc / det, id = a / det;
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(ia);
-    t.matrix[0][1] = pixman_double_to_fixed(ic);
-    t.matrix[0][2] = pixman_double_to_fixed(-(ia * c.x + ic * c.y));
-    t.matrix[1][0] = pixman_double_to_fixed(ib);
-    t.matrix[1][1] = pixman_double_to_fixed(id);
-    t.matrix[1][2] = pixman_double_to_fixed(-(ib * c.x + id * c.y));
+    const pixman_transform_t t = canvasToPicture(a, b, cc, d, c.x, c.y);
     pixman_image_set_transform(view, &t);
     pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view, c.turned ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
-    pixman_image_t* mask = nullptr;
-    if (c.opacity < 65535) {
-      pixman_color_t m{0, 0, 0, uint16_t(c.opacity)};
-      mask = pixman_image_create_solid_fill(&m);
-    }
+    pixman_image_t* mask = opacityMask(c.opacity);
     const int srcX = 3, srcY = -2, dstX = 5, dstY = 4, w = kW - 10, h = kH - 8;
     std::vector<uint32_t> theirs = ground(kW, kH), ours = theirs, portable = theirs;
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, theirs.data(), kW * 4);
